@@ -1,0 +1,16 @@
+# One interface target carries the project's warning and sanitizer flags.
+add_library(korvel_warnings INTERFACE)
+target_compile_options(korvel_warnings INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+  -Woverloaded-virtual -Wimplicit-fallthrough)
+if(KORVEL_WERROR)
+  target_compile_options(korvel_warnings INTERFACE -Werror)
+endif()
+if(KORVEL_ASAN)
+  target_compile_options(korvel_warnings INTERFACE -fsanitize=address -fno-omit-frame-pointer)
+  target_link_options(korvel_warnings INTERFACE -fsanitize=address)
+endif()
+if(KORVEL_UBSAN)
+  target_compile_options(korvel_warnings INTERFACE -fsanitize=undefined -fno-sanitize-recover=undefined)
+  target_link_options(korvel_warnings INTERFACE -fsanitize=undefined)
+endif()

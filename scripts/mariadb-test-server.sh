@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# A private MariaDB server for tests and trials: its own data directory, loopback only, no
+# system service. Usage:
+#   mariadb-test-server.sh start DIR [PORT]   prints the environment for the tests to DIR/env
+#   mariadb-test-server.sh stop DIR
+# The application user's password is generated per data directory and kept in DIR/password
+# (mode 600); it never appears in the source or on a command line.
+set -euo pipefail
+
+cmd=${1:?start or stop}
+dir=$(realpath -m "${2:?data directory}")
+port=${3:-}
+
+client() { mariadb --no-defaults --default-character-set=utf8mb4 --socket="$dir/mysqld.sock" -uroot "$@"; }
+
+case "$cmd" in
+start)
+  mkdir -p "$dir"
+  if [ -f "$dir/mariadbd.pid" ] && kill -0 "$(cat "$dir/mariadbd.pid")" 2>/dev/null; then
+    echo "MariaDB already runs for $dir" >&2
+    exit 0
+  fi
+  if [ ! -d "$dir/data/mysql" ]; then
+    mariadb-install-db --no-defaults --user=root --datadir="$dir/data" \
+      --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 \
+      || { cat "$dir/install.log" >&2; exit 1; }
+  fi
+  if [ -z "$port" ]; then
+    # A free loopback port, chosen by the kernel.
+    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  fi
+  mariadbd --no-defaults --user=root --datadir="$dir/data" --socket="$dir/mysqld.sock" \
+    --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
+    --log-error="$dir/error.log" --character-set-server=utf8mb4 \
+    --collation-server=utf8mb4_croatian_ci --skip-name-resolve \
+    --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
+    </dev/null >/dev/null 2>&1 &
+  pid=$!
+  echo "$pid" >"$dir/server.pid"
+  for _ in $(seq 1 200); do
+    if mariadb-admin --no-defaults --socket="$dir/mysqld.sock" -uroot ping >/dev/null 2>&1; then
+      break
+    fi
+    if ! kill -0 "$pid" 2>/dev/null; then
+      echo "MariaDB did not start:" >&2
+      cat "$dir/error.log" >&2
+      exit 1
+    fi
+    sleep 0.1
+  done
+  if [ ! -f "$dir/password" ]; then
+    (umask 077; head -c 24 /dev/urandom | base64 | tr -d '/+=' >"$dir/password")
+  fi
+  password=$(cat "$dir/password")
+  # The password goes to the client on standard input, not on its command line.
+  client <<SQL
+CREATE USER IF NOT EXISTS 'korvel'@'127.0.0.1' IDENTIFIED BY '$password';
+ALTER USER 'korvel'@'127.0.0.1' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON \`korvel%\`.* TO 'korvel'@'127.0.0.1';
+SQL
+  cat >"$dir/env" <<ENV
+export KORVEL_TEST_MARIADB_PORT=$port
+export KORVEL_TEST_MARIADB_USER=korvel
+export KORVEL_TEST_MARIADB_PASSWORD_FILE=$dir/password
+export KORVEL_TEST_MARIADB_SOCKET=$dir/mysqld.sock
+ENV
+  echo "MariaDB runs on 127.0.0.1:$port (pid $pid); environment in $dir/env"
+  ;;
+stop)
+  if [ -f "$dir/server.pid" ]; then
+    pid=$(cat "$dir/server.pid")
+    if kill -0 "$pid" 2>/dev/null; then
+      kill -TERM "$pid"
+      for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+      kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
+    fi
+    rm -f "$dir/server.pid"
+  fi
+  ;;
+*)
+  echo "usage: $0 start|stop DIR [PORT]" >&2
+  exit 2
+  ;;
+esac

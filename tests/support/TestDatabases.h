@@ -1,0 +1,27 @@
+#pragma once
+// The databases that test cases run on: a fresh in-memory SQLite database, and a fresh
+// database on the private MariaDB server that the test command starts. A suite written as
+// TEST_P over `allDialects()` runs every case on both engines.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dataset/Connection.h"
+
+namespace testing_support {
+
+std::vector<dataset::Dialect> allDialects();
+std::string dialectName(const ::testing::TestParamInfo<dataset::Dialect> &info);
+
+// A connection to an empty database of that engine, dropped when the connection is released.
+// For MariaDB the test is skipped when no server is configured, unless KORVEL_REQUIRE_MARIADB
+// is set (as in CI), when it fails instead.
+std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect);
+
+// Runs several statements separated by ';' at line ends (no ';' inside literals).
+void executeScript(dataset::Connection &connection, const std::string &script);
+
+} // namespace testing_support
