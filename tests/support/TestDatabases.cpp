@@ -1,6 +1,8 @@
 #include "support/TestDatabases.h"
 
 #include <atomic>
+#include <cstdio>
+#include <stdexcept>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -26,20 +28,11 @@ std::string readFirstLine(const std::string &path)
     return line;
 }
 
-// Drops its database when the test releases the connection.
-class ScratchMariaDb : public dataset::Connection {
+// A scratch database: forwards to its connection and removes the database when released.
+class ScratchDatabase : public dataset::Connection {
 public:
-    ScratchMariaDb(std::unique_ptr<dataset::Connection> admin, std::unique_ptr<dataset::Connection> inner,
-                   std::string name)
-        : admin_(std::move(admin)), inner_(std::move(inner)), name_(std::move(name)) {}
-    ~ScratchMariaDb() override
-    {
-        try {
-            inner_->close();
-            admin_->execute("DROP DATABASE IF EXISTS " + name_);
-        } catch (...) {
-        }
-    }
+    explicit ScratchDatabase(std::unique_ptr<dataset::Connection> inner) : inner_(std::move(inner)) {}
+    virtual std::unique_ptr<dataset::Connection> openAnother() const = 0;
     dataset::Dialect dialect() const override { return inner_->dialect(); }
     bool connected() const override { return inner_->connected(); }
     void open() override { inner_->open(); }
@@ -62,10 +55,54 @@ public:
         return inner_->tableColumns(table);
     }
 
+protected:
+    std::unique_ptr<dataset::Connection> inner_;
+};
+
+class ScratchSqlite : public ScratchDatabase {
+public:
+    ScratchSqlite(std::unique_ptr<dataset::Connection> inner, std::string path)
+        : ScratchDatabase(std::move(inner)), path_(std::move(path)) {}
+    ~ScratchSqlite() override
+    {
+        inner_.reset();
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            std::remove((path_ + suffix).c_str());
+    }
+    std::unique_ptr<dataset::Connection> openAnother() const override
+    {
+        auto c = dataset::createSqliteConnection(path_);
+        c->open();
+        return c;
+    }
+
+private:
+    std::string path_;
+};
+
+class ScratchMariaDb : public ScratchDatabase {
+public:
+    ScratchMariaDb(std::unique_ptr<dataset::Connection> admin, std::unique_ptr<dataset::Connection> inner,
+                   dataset::MariaDbSettings settings)
+        : ScratchDatabase(std::move(inner)), admin_(std::move(admin)), settings_(std::move(settings)) {}
+    ~ScratchMariaDb() override
+    {
+        try {
+            inner_->close();
+            admin_->execute("DROP DATABASE IF EXISTS " + settings_.database);
+        } catch (...) {
+        }
+    }
+    std::unique_ptr<dataset::Connection> openAnother() const override
+    {
+        auto c = dataset::createMariaDbConnection(settings_);
+        c->open();
+        return c;
+    }
+
 private:
     std::unique_ptr<dataset::Connection> admin_;
-    std::unique_ptr<dataset::Connection> inner_;
-    std::string name_;
+    dataset::MariaDbSettings settings_;
 };
 
 } // namespace
@@ -79,10 +116,15 @@ std::string dialectName(const ::testing::TestParamInfo<dataset::Dialect> &info)
 
 std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect)
 {
+    static std::atomic<int> counter{0};
     if (dialect == dataset::Dialect::SQLite) {
-        auto c = dataset::createSqliteConnection(":memory:");
+        const char *tmp = std::getenv("TMPDIR");
+        const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/korvel_test_" +
+                                 std::to_string(getpid()) + "_" + std::to_string(counter++) + ".db";
+        std::remove(path.c_str());
+        auto c = dataset::createSqliteConnection(path);
         c->open();
-        return c;
+        return std::make_unique<ScratchSqlite>(std::move(c), path);
     }
     // Settings come from the test command (scripts/run-tests.sh), which starts the server.
     dataset::MariaDbSettings s;
@@ -96,7 +138,6 @@ std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect)
         return nullptr;
     }
     s.password = readFirstLine(passwordFile);
-    static std::atomic<int> counter{0};
     const std::string name = "korvel_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     auto admin = dataset::createMariaDbConnection(s);
     admin->open();
@@ -105,7 +146,15 @@ std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect)
     s.database = name;
     auto inner = dataset::createMariaDbConnection(s);
     inner->open();
-    return std::make_unique<ScratchMariaDb>(std::move(admin), std::move(inner), name);
+    return std::make_unique<ScratchMariaDb>(std::move(admin), std::move(inner), s);
+}
+
+std::unique_ptr<dataset::Connection> anotherConnection(dataset::Connection &fresh)
+{
+    auto *scratch = dynamic_cast<ScratchDatabase *>(&fresh);
+    if (!scratch)
+        throw std::logic_error("anotherConnection needs a connection made by freshDatabase");
+    return scratch->openAnother();
 }
 
 void executeScript(dataset::Connection &connection, const std::string &script)

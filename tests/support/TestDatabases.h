@@ -16,10 +16,13 @@ namespace testing_support {
 std::vector<dataset::Dialect> allDialects();
 std::string dialectName(const ::testing::TestParamInfo<dataset::Dialect> &info);
 
-// A connection to an empty database of that engine, dropped when the connection is released.
+// A connection to an empty database of that engine (SQLite: a temporary file), dropped when the connection is released.
 // For MariaDB the test is skipped when no server is configured, unless KORVEL_REQUIRE_MARIADB
 // is set (as in CI), when it fails instead.
 std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect);
+
+// A second, independent connection to the database of a connection made by freshDatabase.
+std::unique_ptr<dataset::Connection> anotherConnection(dataset::Connection &fresh);
 
 // Runs several statements separated by ';' at line ends (no ';' inside literals).
 void executeScript(dataset::Connection &connection, const std::string &script);

@@ -1,0 +1,194 @@
+#pragma once
+// A query dataset: SQL text with named parameters, persistent fields, the states inactive /
+// browse / edit / insert, navigation, editing with write-back to the base table (the first
+// table of FROM) by its key, cached updates, client-side filter and sort, locate, bookmarks
+// and observers. Rows are held in memory once read.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataset/Connection.h"
+#include "dataset/DataSource.h"
+#include "dataset/Field.h"
+#include "dataset/Filter.h"
+
+namespace dataset {
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+using DataSetEvent = std::function<void(Query &)>;
+
+// Identifies a row as long as it exists; survives sorting and filtering.
+using Bookmark = const void *;
+
+struct LocateOptions {
+    bool partialKey = false; // the value is a prefix of the field's text
+};
+
+class DATASET_EXPORT Query {
+public:
+    explicit Query(Connection *connection = nullptr);
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    void setConnection(Connection *connection);
+    Connection *connection() const { return connection_; }
+
+    // SQL text as lines; changed only while the dataset is closed.
+    std::vector<std::string> &sql() { return sql_; }
+    const std::vector<std::string> &sql() const { return sql_; }
+    void setSql(std::vector<std::string> lines);
+    std::string sqlText() const;
+
+    // Named parameters of the SQL text; every one must be set before open.
+    void setParam(const std::string &name, Value value);
+    Value param(const std::string &name) const;
+
+    // Persistent fields, defined while the dataset is closed. A query without them gets one
+    // field per result column when it opens (text, integer or real by the first row).
+    Field &addField(FieldDef def);
+    Field &fieldByName(std::string_view name) const; // throws when unknown
+    Field *findField(std::string_view name) const;
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    Field &field(int index) const { return *fields_[static_cast<std::size_t>(index)]; }
+
+    void open();
+    void close();
+    bool active() const { return state_ != DataSetState::Inactive; }
+    // Reads the rows again and stands on the row with the same key, if it is still there.
+    void refresh();
+    DataSetState state() const { return state_; }
+    const std::string &baseTable() const { return baseTable_; }
+    const std::string &keyFieldName() const { return keyField_; }
+
+    // Navigation over the visible rows (after filter and sort). Leaving an edited row posts
+    // it; leaving an unchanged new row drops it.
+    void first();
+    void prior();
+    void next();
+    void last();
+    bool bof() const { return bof_; }
+    bool eof() const { return eof_; }
+    bool isEmpty() const { return view_.empty(); }
+    int recordCount() const { return static_cast<int>(view_.size()); }
+    int recNo() const { return current_ + 1; } // 1-based; 0 without a current row
+    void setRecNo(int recNo);
+
+    void append(); // a new row at the end
+    void insert(); // a new row before the current one
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    bool modified() const { return modified_; }
+    // Leaves edit or insert: posts when modified, otherwise cancels.
+    void checkBrowseMode();
+
+    // Cached updates: posts and deletions are kept until applyUpdates writes all of them in
+    // one transaction; cancelUpdates restores the rows as read.
+    void setCachedUpdates(bool cached);
+    bool cachedUpdates() const { return cached_; }
+    void applyUpdates();
+    void cancelUpdates();
+    bool updatesPending() const;
+
+    void setFilter(std::string expression);
+    const std::string &filter() const { return filterText_; }
+    void setFiltered(bool filtered);
+    bool filtered() const { return filtered_; }
+    // "transporterranddate DESC, transporterrandid DESC"; empty keeps the order read.
+    void setSortedFields(std::string spec);
+    const std::string &sortedFields() const { return sortText_; }
+
+    bool locate(std::string_view fieldName, const Value &value, LocateOptions options = {});
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark bookmark) const;
+    void gotoBookmark(Bookmark bookmark);
+
+    // While disabled (counted), observers get no events; enabling sends one DataSetChanged.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disableCount_ > 0; }
+    void addObserver(DataSetObserver *observer);
+    void removeObserver(DataSetObserver *observer);
+
+    // Row access for grids without moving the current row (row is 0-based, visible rows).
+    int currentRow() const { return current_; }
+    void moveTo(int row);
+    const Value &valueAt(int row, int fieldIndex) const;
+    std::string displayTextAt(int row, int fieldIndex) const;
+
+    DataSetEvent beforeOpen, afterOpen, beforeClose, afterClose;
+    DataSetEvent beforeInsert, afterInsert, beforeEdit, afterEdit;
+    DataSetEvent beforePost, afterPost, beforeCancel, afterCancel;
+    DataSetEvent beforeDelete, afterDelete, onNewRecord;
+    DataSetEvent beforeScroll, afterScroll;
+
+private:
+    friend class Field;
+    struct Row;
+    enum class RowOp { None, Inserted, Modified, Deleted };
+
+    const Value &cell(int fieldIndex) const;
+    Value originalCell(int fieldIndex) const;
+    void setCell(int fieldIndex, Value value);
+    void requireBrowsable() const;
+    void requireEditing(const Field &field) const;
+    void notify(DataEvent event, Field *field = nullptr);
+    void setState(DataSetState state);
+    void fire(const DataSetEvent &event);
+    void readRows(Cursor &cursor);
+    void createAutoFields(Cursor &cursor);
+    void resolveWritableColumns();
+    void rebuildView(const Row *keep);
+    void scrollTo(int row);
+    void beginNewRow(bool atEnd);
+    void checkRowValues() const;
+    void writeInsert(Row &row, const std::vector<Value> &values, const std::vector<bool> &assigned,
+                     std::int64_t *newKey);
+    void writeUpdate(const std::vector<Value> &before, const std::vector<Value> &after);
+    void writeDelete(const std::vector<Value> &values);
+    int keyIndex() const;
+    void removeRow(const Row *row);
+    FieldResolver resolver() const;
+
+    Connection *connection_ = nullptr;
+    std::vector<std::string> sql_;
+    std::map<std::string, Value> params_;
+    std::vector<std::unique_ptr<Field>> fields_;
+    bool autoFields_ = false;
+
+    DataSetState state_ = DataSetState::Inactive;
+    std::vector<std::unique_ptr<Row>> rows_; // every row read or added, in reading order
+    std::vector<Row *> view_;                // visible rows in their order
+    int current_ = -1;
+    bool bof_ = true, eof_ = true;
+    mutable int paintRow_ = -1; // while a grid asks for another row's text
+
+    // Edit buffer of the current row while editing or inserting.
+    std::vector<Value> buffer_;
+    std::vector<bool> assigned_;
+    bool modified_ = false;
+
+    std::string baseTable_, keyField_;
+    std::vector<Value> defaults_; // per field: the default its table column declares
+    bool keyAutoIncrement_ = false;
+
+    bool cached_ = false;
+    std::string filterText_;
+    bool filtered_ = false;
+    Filter filterExpr_;
+    std::string sortText_;
+    std::vector<SortKey> sortKeys_;
+
+    int disableCount_ = 0;
+    std::vector<DataSetObserver *> observers_;
+};
+
+} // namespace dataset

@@ -1,0 +1,286 @@
+#include "dataset/Field.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "dataset/Error.h"
+#include "dataset/Format.h"
+#include "dataset/Query.h"
+
+namespace dataset {
+namespace {
+
+std::string_view trimmed(std::string_view s)
+{
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
+        s.remove_prefix(1);
+    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
+        s.remove_suffix(1);
+    return s;
+}
+
+[[noreturn]] void invalid(const Field &f, std::string_view what, std::string_view text)
+{
+    throw DatabaseError(ErrorCategory::Validation, "Vrednost \"" + std::string(text) + "\" nije " +
+                                                       std::string(what) + " (polje \"" +
+                                                       f.displayLabel() + "\").");
+}
+
+std::optional<std::int64_t> parseInt(std::string_view s)
+{
+    s = trimmed(s);
+    std::int64_t v = 0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size())
+        return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseDouble(std::string_view s)
+{
+    s = trimmed(s);
+    double v = 0;
+    const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// A date typed the way users write it: "d.m.yyyy" (a trailing dot allowed), optionally
+// followed by "h:nn" or "h:nn:ss"; ISO text is taken as well.
+std::optional<TDateTime> parseUserDate(std::string_view s, bool withTime)
+{
+    s = trimmed(s);
+    if (auto iso = withTime ? parseIsoDateTime(s) : parseIsoDate(s))
+        return iso;
+    int parts[6] = {0, 0, 0, 0, 0, 0};
+    int count = 0;
+    std::size_t i = 0;
+    const char seps[] = {'.', '.', ' ', ':', ':'};
+    while (count < 6) {
+        const std::size_t start = i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+            ++i;
+        if (i == start || i - start > 4)
+            return std::nullopt;
+        std::from_chars(s.data() + start, s.data() + i, parts[count]);
+        ++count;
+        if (i == s.size())
+            break;
+        if (count == 3 && s[i] == '.') // "1.2.2024." ends with a dot
+            ++i;
+        if (i == s.size())
+            break;
+        if (count > 5 || s[i] != seps[count - 1])
+            return std::nullopt;
+        while (count == 3 && i < s.size() && s[i] == ' ')
+            ++i;
+        if (count != 3)
+            ++i;
+    }
+    if (count < 3 || count == 4 || (!withTime && count > 3))
+        return std::nullopt;
+    if (!isValidDate(parts[2], parts[1], parts[0]) || parts[3] > 23 || parts[4] > 59 || parts[5] > 59)
+        return std::nullopt;
+    return encodeDateTime({parts[2], parts[1], parts[0], parts[3], parts[4], parts[5], 0});
+}
+
+} // namespace
+
+Field::Field(Query &dataSet, FieldDef def, int index) : dataSet_(dataSet), def_(std::move(def)), index_(index) {}
+
+const Value &Field::value() const { return dataSet_.cell(index_); }
+
+Value Field::oldValue() const { return dataSet_.originalCell(index_); }
+
+std::string Field::asString() const { return value().asText(); }
+
+std::int32_t Field::asInteger() const { return static_cast<std::int32_t>(value().asInt()); }
+
+std::int64_t Field::asLargeInt() const { return value().asInt(); }
+
+double Field::asFloat() const { return value().asDouble(); }
+
+bool Field::asBoolean() const
+{
+    const Value &v = value();
+    return v.isText() ? (v.text() == "y" || v.text() == "Y") : v.asInt() != 0;
+}
+
+TDateTime Field::asDateTime() const
+{
+    const Value &v = value();
+    if (v.isNull())
+        return 0;
+    if (!v.isText())
+        return v.asDouble();
+    if (auto d = parseIsoDateTime(v.text()))
+        return *d;
+    if (auto d = parseIsoDate(v.text()))
+        return *d;
+    invalid(*this, "ispravan datum", v.text());
+}
+
+Value Field::converted(Value v) const
+{
+    if (v.isNull())
+        return v;
+    switch (def_.type) {
+    case FieldType::String:
+    case FieldType::Memo:
+        return v.isText() ? v : Value(v.asText());
+    case FieldType::Integer16:
+    case FieldType::Integer32:
+    case FieldType::Integer64: {
+        std::int64_t n = 0;
+        if (v.isInt()) {
+            n = v.asInt();
+        } else if (v.isDouble()) {
+            const double d = v.asDouble();
+            if (d != std::floor(d) || std::fabs(d) > 9.2e18)
+                invalid(*this, "ceo broj", v.asText());
+            n = static_cast<std::int64_t>(d);
+        } else {
+            if (trimmed(v.text()).empty())
+                return {};
+            const auto parsed = parseInt(v.text());
+            if (!parsed)
+                invalid(*this, "ceo broj", v.text());
+            n = *parsed;
+        }
+        const std::int64_t limit = def_.type == FieldType::Integer16   ? std::numeric_limits<std::int16_t>::max()
+                                   : def_.type == FieldType::Integer32 ? std::numeric_limits<std::int32_t>::max()
+                                                                       : std::numeric_limits<std::int64_t>::max();
+        if (n > limit || n < -limit - 1)
+            invalid(*this, "u dozvoljenom opsegu", v.asText());
+        return Value(n);
+    }
+    case FieldType::Float: {
+        if (!v.isText())
+            return Value(v.asDouble());
+        if (trimmed(v.text()).empty())
+            return {};
+        const auto parsed = parseDouble(v.text());
+        if (!parsed)
+            invalid(*this, "broj", v.text());
+        return Value(*parsed);
+    }
+    case FieldType::Boolean: {
+        if (!v.isText())
+            return Value(v.asInt() != 0 ? "y" : "n");
+        if (v.text() == "y" || v.text() == "Y")
+            return Value("y");
+        if (v.text() == "n" || v.text() == "N")
+            return Value("n");
+        invalid(*this, "\"y\" ili \"n\"", v.text());
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        const bool withTime = def_.type == FieldType::DateTime;
+        std::optional<TDateTime> d;
+        if (!v.isText())
+            d = v.asDouble();
+        else if (trimmed(v.text()).empty())
+            return {};
+        else
+            d = withTime ? parseIsoDateTime(v.text()) : parseIsoDate(trimmed(v.text()).substr(0, 10));
+        if (!d)
+            invalid(*this, "ispravan datum", v.asText());
+        return Value(withTime ? toIsoDateTime(*d) : toIsoDate(*d));
+    }
+    }
+    return v;
+}
+
+void Field::setValue(Value v)
+{
+    dataSet_.requireEditing(*this);
+    dataSet_.setCell(index_, converted(std::move(v)));
+}
+
+void Field::setDateTime(TDateTime v) { setValue(Value(v)); }
+
+std::string Field::formatted(bool display) const
+{
+    const Value &v = value();
+    if (v.isNull())
+        return {};
+    switch (def_.type) {
+    case FieldType::Integer16:
+    case FieldType::Integer32:
+    case FieldType::Integer64:
+        if (display && !def_.displayFormat.empty())
+            return formatFloat(def_.displayFormat, v.asDouble());
+        return v.asText();
+    case FieldType::Float: {
+        if (display && !def_.displayFormat.empty())
+            return formatFloat(def_.displayFormat, v.asDouble());
+        std::string text = v.asText();
+        std::replace(text.begin(), text.end(), '.', currentLocale().decimalSeparator);
+        return text;
+    }
+    case FieldType::Date:
+        return formatDateTime(display && !def_.displayFormat.empty() ? def_.displayFormat : "dd.mm.yyyy",
+                              asDateTime());
+    case FieldType::DateTime:
+        return formatDateTime(display && !def_.displayFormat.empty() ? def_.displayFormat
+                                                                     : "dd.mm.yyyy hh:nn:ss",
+                              asDateTime());
+    default:
+        return v.asText();
+    }
+}
+
+std::string Field::text() const
+{
+    std::string t = formatted(false);
+    if (onGetText)
+        onGetText(const_cast<Field &>(*this), t, false);
+    return t;
+}
+
+std::string Field::displayText() const
+{
+    std::string t = formatted(true);
+    if (onGetText)
+        onGetText(const_cast<Field &>(*this), t, true);
+    return t;
+}
+
+void Field::setText(std::string_view text)
+{
+    if (onSetText) {
+        onSetText(*this, text);
+        return;
+    }
+    switch (def_.type) {
+    case FieldType::Float: {
+        // The user's decimal comma: "1.234,5" and "1234,5" read as 1234.5; "1.5" as 1.5.
+        std::string t(trimmed(text));
+        if (t.find(',') != std::string::npos) {
+            std::erase(t, '.');
+            std::replace(t.begin(), t.end(), ',', '.');
+        }
+        setValue(Value(t));
+        return;
+    }
+    case FieldType::Date:
+    case FieldType::DateTime: {
+        if (trimmed(text).empty()) {
+            clear();
+            return;
+        }
+        const auto d = parseUserDate(text, def_.type == FieldType::DateTime);
+        if (!d)
+            invalid(*this, "ispravan datum", text);
+        setDateTime(*d);
+        return;
+    }
+    default:
+        setValue(Value(text));
+    }
+}
+
+} // namespace dataset

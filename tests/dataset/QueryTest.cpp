@@ -1,0 +1,444 @@
+// The query dataset's behaviour, one suite run on SQLite and on MariaDB.
+
+#include <gtest/gtest.h>
+
+#include "dataset/DataSource.h"
+#include "dataset/Error.h"
+#include "dataset/Query.h"
+#include "dataset/Statement.h"
+#include "support/TestDatabases.h"
+
+using namespace dataset;
+using testing_support::freshDatabase;
+
+namespace {
+
+// Forwards to a real connection and records every statement that writes; can fail on demand.
+class RecordingConnection : public Connection {
+public:
+    explicit RecordingConnection(Connection &inner) : inner_(inner) {}
+    Dialect dialect() const override { return inner_.dialect(); }
+    bool connected() const override { return inner_.connected(); }
+    void open() override { inner_.open(); }
+    void close() override { inner_.close(); }
+    std::int64_t execute(std::string_view sql, std::span<const Value> args) override
+    {
+        writes.emplace_back(sql);
+        if (beforeWrite)
+            beforeWrite(writes.size());
+        return inner_.execute(sql, args);
+    }
+    std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
+    {
+        return inner_.query(sql, args);
+    }
+    std::int64_t lastInsertId() override { return inner_.lastInsertId(); }
+    void startTransaction() override { inner_.startTransaction(); }
+    void commit() override { inner_.commit(); }
+    void rollback() override { inner_.rollback(); }
+    bool inTransaction() const override { return inner_.inTransaction(); }
+    const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
+    {
+        return inner_.tableColumns(table);
+    }
+
+    std::vector<std::string> writes;
+    std::function<void(std::size_t)> beforeWrite; // called with the write's number, from 1
+
+private:
+    Connection &inner_;
+};
+
+const char *kSqliteSchema = R"(
+CREATE TABLE owner (ownerid INTEGER PRIMARY KEY, firstname VARCHAR(20) COLLATE KORVEL, lastname VARCHAR(20) COLLATE KORVEL);
+CREATE TABLE thing (
+  thingid INTEGER PRIMARY KEY,
+  name VARCHAR(10) COLLATE KORVEL,
+  status CHAR(1) COLLATE KORVEL DEFAULT 'a',
+  our CHAR(1) COLLATE KORVEL DEFAULT 'y',
+  amount DOUBLE,
+  born DATE,
+  seen DATETIME,
+  ownerid BIGINT,
+  secret VARCHAR(10) COLLATE KORVEL);
+CREATE UNIQUE INDEX thing_name ON thing (name);
+)";
+
+const char *kMariaDbSchema = R"(
+CREATE TABLE owner (ownerid BIGINT AUTO_INCREMENT PRIMARY KEY, firstname VARCHAR(20), lastname VARCHAR(20));
+CREATE TABLE thing (
+  thingid BIGINT AUTO_INCREMENT PRIMARY KEY,
+  name VARCHAR(10),
+  status CHAR(1) DEFAULT 'a',
+  our CHAR(1) DEFAULT 'y',
+  amount DOUBLE,
+  born DATE,
+  seen DATETIME,
+  ownerid BIGINT,
+  secret VARCHAR(10));
+CREATE UNIQUE INDEX thing_name ON thing (name);
+)";
+
+const char *kRows = R"(
+INSERT INTO owner (ownerid, firstname, lastname) VALUES (1, 'Đorđe', 'Šćepanović');
+INSERT INTO thing (thingid, name, status, our, amount, born, seen, ownerid, secret) VALUES
+  (1, 'alfa', 'a', 'y', 1.5, '2024-03-05', '2024-03-05 10:20:00', 1, 'x'),
+  (2, 'beta', 'z', 'n', 2.25, '2023-12-31', NULL, NULL, 'x'),
+  (3, 'gama', 'a', 'y', NULL, '2024-01-01', NULL, 1, 'x'),
+  (4, 'delta', 'a', 'n', 10, '2024-01-01', NULL, 2, 'x');
+)";
+
+class QueryTest : public ::testing::TestWithParam<Dialect> {
+protected:
+    void SetUp() override
+    {
+        db = freshDatabase(GetParam());
+        if (!db)
+            GTEST_SKIP() << "no MariaDB server configured";
+        testing_support::executeScript(*db, GetParam() == Dialect::SQLite ? kSqliteSchema : kMariaDbSchema);
+        testing_support::executeScript(*db, kRows);
+        rec = std::make_unique<RecordingConnection>(*db);
+        q = std::make_unique<Query>(rec.get());
+        q->setSql({"SELECT t.*, CONCAT(o.firstname, ' ', o.lastname) AS ownername",
+                   "FROM thing AS t LEFT JOIN owner AS o ON o.ownerid = t.ownerid",
+                   "WHERE t.thingid > :minid"});
+        q->setParam("minid", 0);
+        q->addField({"thingid", FieldType::Integer64});
+        q->addField({"name", FieldType::String, 10, "Naziv", true});
+        q->addField({"status", FieldType::String, 1, "Status"});
+        q->addField({"our", FieldType::Boolean, 0, "Naše"});
+        q->addField({"amount", FieldType::Float, 0, "Iznos", false, "0.00"});
+        q->addField({"born", FieldType::Date, 0, "Datum"});
+        q->addField({"seen", FieldType::DateTime, 0, "Viđeno", false, "dd.mm.yyyy hh:nn"});
+        q->addField({"ownerid", FieldType::Integer64});
+        q->addField({"ownername", FieldType::String, 41, "Vlasnik"});
+    }
+
+    std::string scalar(const std::string &sql)
+    {
+        Statement st(*db, sql);
+        st.open();
+        return st.eof() ? "<none>" : st.value(0).asText();
+    }
+
+    std::unique_ptr<Connection> db;
+    std::unique_ptr<RecordingConnection> rec;
+    std::unique_ptr<Query> q;
+};
+
+TEST_P(QueryTest, OpensWithDeclaredFieldsAndNavigates)
+{
+    q->open();
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_EQ(q->findField("secret"), nullptr); // a result column without a field is not read
+    EXPECT_TRUE(q->bof());
+    EXPECT_FALSE(q->eof());
+    EXPECT_EQ(q->fieldByName("name").asString(), "alfa");
+    EXPECT_EQ(q->fieldByName("ownername").asString(), "Đorđe Šćepanović");
+    EXPECT_EQ(q->fieldByName("amount").displayText(), "1,50");
+    EXPECT_EQ(q->fieldByName("born").displayText(), "05.03.2024");
+    EXPECT_EQ(q->fieldByName("seen").displayText(), "05.03.2024 10:20");
+    EXPECT_TRUE(q->fieldByName("our").asBoolean());
+    q->next();
+    EXPECT_EQ(q->recNo(), 2);
+    EXPECT_TRUE(q->fieldByName("ownername").isNull()); // CONCAT with a NULL part
+    q->last();
+    EXPECT_TRUE(q->eof());
+    q->next();
+    EXPECT_EQ(q->recNo(), 4);
+    q->first();
+    q->prior();
+    EXPECT_TRUE(q->bof());
+    EXPECT_EQ(q->recNo(), 1);
+    EXPECT_TRUE(q->fieldByName("thingid").isWritable());
+    EXPECT_FALSE(q->fieldByName("ownername").isWritable());
+    EXPECT_EQ(q->keyFieldName(), "thingid");
+}
+
+TEST_P(QueryTest, ParametersAreBoundNeverSpliced)
+{
+    q->setSql({"SELECT t.*, CONCAT(o.firstname, ' ', o.lastname) AS ownername",
+               "FROM thing AS t LEFT JOIN owner AS o ON o.ownerid = t.ownerid", "WHERE t.name = :name"});
+    for (const char *hostile : {"x' OR '1'='1", "'; DELETE FROM thing; --", "%", "_", "a\\b", "alfa;"}) {
+        q->setParam("name", hostile);
+        q->open();
+        EXPECT_EQ(q->recordCount(), 0) << hostile;
+        q->close();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "4");
+    q->setParam("name", "ALFA"); // equality is case-insensitive on both engines
+    q->open();
+    EXPECT_EQ(q->recordCount(), 1);
+}
+
+TEST_P(QueryTest, InsertTakesDatabaseDefaultsAndReadsTheKeyBack)
+{
+    q->open();
+    bool sawDefaults = false;
+    q->onNewRecord = [&](Query &d) {
+        sawDefaults = d.fieldByName("status").asString() == "a" && d.fieldByName("our").asBoolean();
+        d.fieldByName("amount").setFloat(3);
+    };
+    q->append();
+    EXPECT_TRUE(sawDefaults);
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+    q->fieldByName("name").setText("Čačak");
+    q->fieldByName("born").setText("1.2.2024");
+    q->fieldByName("ownername").setString("not written");
+    q->post();
+    const std::int64_t id = q->fieldByName("thingid").asLargeInt();
+    EXPECT_GT(id, 4);
+    ASSERT_EQ(rec->writes.size(), 1u);
+    EXPECT_EQ(rec->writes[0].find("ownername"), std::string::npos);
+    EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = " + std::to_string(id)), "Čačak");
+    EXPECT_EQ(scalar("SELECT born FROM thing WHERE thingid = " + std::to_string(id)), "2024-02-01");
+    EXPECT_EQ(scalar("SELECT status FROM thing WHERE thingid = " + std::to_string(id)), "a");
+}
+
+TEST_P(QueryTest, UpdateWritesOnlyChangedColumnsByKey)
+{
+    q->open();
+    // Another workstation changes a column after we read the row; our post keeps its change.
+    auto other = testing_support::anotherConnection(*db);
+    other->execute("UPDATE thing SET amount = 99 WHERE thingid = 1");
+    q->edit();
+    q->fieldByName("name").setString("alfa2");
+    q->fieldByName("amount").setFloat(1.5); // unchanged value: not written
+    q->post();
+    ASSERT_EQ(rec->writes.size(), 1u);
+    EXPECT_EQ(rec->writes[0], "UPDATE thing SET name = ? WHERE thingid = ?");
+    EXPECT_EQ(scalar("SELECT amount FROM thing WHERE thingid = 1"), "99");
+    EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = 1"), "alfa2");
+
+    q->edit(); // a post without a change writes nothing
+    q->post();
+    EXPECT_EQ(rec->writes.size(), 1u);
+}
+
+TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
+{
+    q->open();
+    struct Case {
+        const char *name;
+        const char *born;
+        ErrorCategory expected;
+    } cases[] = {
+        {"", "1.1.2024", ErrorCategory::Required},          // required field empty
+        {"predugačak naziv", "1.1.2024", ErrorCategory::Validation}, // longer than 10 characters
+        {"beta", "1.1.2024", ErrorCategory::Constraint},    // the unique index
+    };
+    for (const Case &c : cases) {
+        q->append();
+        q->fieldByName("name").setString(c.name);
+        q->fieldByName("born").setText(c.born);
+        try {
+            q->post();
+            ADD_FAILURE() << "post accepted " << c.name;
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.category(), c.expected) << c.name << ": " << e.what();
+            if (c.expected == ErrorCategory::Required)
+                EXPECT_NE(std::string(e.what()).find("\"Naziv\""), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(q->state(), DataSetState::Insert);
+        EXPECT_EQ(q->fieldByName("name").asString(), c.name);
+        q->cancel();
+    }
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "4");
+
+    // Values that do not fit their field are refused when typed; the field keeps its value.
+    q->edit();
+    EXPECT_THROW(q->fieldByName("born").setText("31.02.2024"), DatabaseError);
+    EXPECT_THROW(q->fieldByName("amount").setText("abc"), DatabaseError);
+    EXPECT_THROW(q->fieldByName("thingid").setText("12x"), DatabaseError);
+    EXPECT_EQ(q->fieldByName("born").asString(), "2024-03-05");
+    q->fieldByName("amount").setText("1.234,5");
+    EXPECT_DOUBLE_EQ(q->fieldByName("amount").asFloat(), 1234.5);
+    q->cancel();
+    EXPECT_DOUBLE_EQ(q->fieldByName("amount").asFloat(), 1.5);
+
+    // A before-post handler that refuses leaves the row in edit with the user's values.
+    q->beforePost = [](Query &) { abortOperation(); };
+    q->edit();
+    q->fieldByName("name").setString("omega");
+    EXPECT_THROW(q->post(), DatabaseError);
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+    EXPECT_EQ(q->fieldByName("name").asString(), "omega");
+}
+
+TEST_P(QueryTest, LeavingAnUnchangedNewRowDropsIt)
+{
+    q->open();
+    q->append();
+    q->first();
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    q->edit();
+    q->fieldByName("name").setString("alfa3");
+    q->next(); // moving to another row posts
+    EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = 1"), "alfa3");
+}
+
+TEST_P(QueryTest, DeleteInLiveModeWritesAtOnce)
+{
+    q->open();
+    q->locate("name", "gama");
+    q->deleteRecord();
+    EXPECT_EQ(q->recordCount(), 3);
+    EXPECT_EQ(q->fieldByName("name").asString(), "delta");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE thingid = 3"), "0");
+}
+
+TEST_P(QueryTest, CachedUpdatesApplyAllOrNothing)
+{
+    q->setCachedUpdates(true);
+    q->open();
+    q->edit();
+    q->fieldByName("amount").setFloat(7);
+    q->post();
+    q->locate("name", "beta");
+    q->deleteRecord();
+    q->append();
+    q->fieldByName("name").setString("novi");
+    q->post();
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_TRUE(rec->writes.empty());
+    EXPECT_EQ(q->recordCount(), 4); // the deleted row is hidden, the new one shown
+    EXPECT_FALSE(q->locate("name", "beta"));
+    EXPECT_TRUE(q->fieldByName("thingid").isNull() || q->locate("name", "novi"));
+
+    // A failing statement in the middle rolls everything back and keeps the changes pending.
+    rec->beforeWrite = [](std::size_t n) {
+        if (n == 3)
+            throw DatabaseError(ErrorCategory::Connection, "veza je prekinuta");
+    };
+    EXPECT_THROW(q->applyUpdates(), DatabaseError);
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "4");
+    EXPECT_EQ(scalar("SELECT amount FROM thing WHERE thingid = 1"), "1.5");
+    ASSERT_TRUE(q->locate("name", "novi"));
+    EXPECT_TRUE(q->fieldByName("thingid").isNull());
+
+    rec->beforeWrite = nullptr;
+    q->applyUpdates();
+    EXPECT_FALSE(q->updatesPending());
+    ASSERT_TRUE(q->locate("name", "novi"));
+    const auto id = q->fieldByName("thingid").asLargeInt();
+    EXPECT_GT(id, 4);
+    EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = " + std::to_string(id)), "novi");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE name = 'beta'"), "0");
+    EXPECT_EQ(scalar("SELECT amount FROM thing WHERE thingid = 1"), "7");
+}
+
+TEST_P(QueryTest, CancelUpdatesRestoresRowsAsRead)
+{
+    q->setCachedUpdates(true);
+    q->open();
+    q->edit();
+    q->fieldByName("name").setString("izmena");
+    q->post();
+    q->next();
+    q->deleteRecord();
+    q->append();
+    q->fieldByName("name").setString("novi");
+    q->post();
+    q->cancelUpdates();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(q->recordCount(), 4);
+    EXPECT_TRUE(q->locate("name", "alfa"));
+    EXPECT_TRUE(q->locate("name", "beta"));
+    EXPECT_FALSE(q->locate("name", "novi"));
+    EXPECT_TRUE(rec->writes.empty());
+}
+
+TEST_P(QueryTest, ConnectionDroppedDuringApplyLeavesNothingHalfWritten)
+{
+    if (GetParam() != Dialect::MariaDB)
+        GTEST_SKIP() << "a connection of an embedded database cannot drop";
+    auto admin = testing_support::anotherConnection(*db);
+    const std::string id = scalar("SELECT CONNECTION_ID()");
+    q->setCachedUpdates(true);
+    q->open();
+    for (const char *name : {"prvi", "drugi", "treći"}) {
+        q->append();
+        q->fieldByName("name").setString(name);
+        q->post();
+    }
+    rec->beforeWrite = [&](std::size_t n) {
+        if (n == 2)
+            admin->execute("KILL CONNECTION " + id);
+    };
+    EXPECT_THROW(q->applyUpdates(), DatabaseError);
+    EXPECT_TRUE(q->updatesPending());
+    Statement count(*admin, "SELECT COUNT(*) FROM thing");
+    count.open();
+    EXPECT_EQ(count.value(0).asInt(), 4);
+}
+
+TEST_P(QueryTest, FilterSortLocateAndBookmarks)
+{
+    q->open();
+    q->setSortedFields("born DESC, thingid DESC");
+    std::vector<std::int64_t> order;
+    for (q->first(); !q->eof(); q->next())
+        order.push_back(q->fieldByName("thingid").asLargeInt());
+    EXPECT_EQ(order, (std::vector<std::int64_t>{1, 4, 3, 2}));
+
+    ASSERT_TRUE(q->locate("name", "GAMA"));
+    const Bookmark mark = q->bookmark();
+    q->setFilter("our = 'y'");
+    q->setFiltered(true);
+    EXPECT_EQ(q->recordCount(), 2);
+    EXPECT_EQ(q->fieldByName("name").asString(), "gama"); // the current row stays current
+    q->setFilter("our = 'y' AND NOT (amount IS NULL)");
+    EXPECT_EQ(q->recordCount(), 1);
+    EXPECT_FALSE(q->bookmarkValid(mark));
+    q->setFiltered(false);
+    EXPECT_EQ(q->recordCount(), 4);
+    q->first();
+    q->gotoBookmark(mark);
+    EXPECT_EQ(q->fieldByName("name").asString(), "gama");
+    EXPECT_TRUE(q->locate("name", "de", {.partialKey = true}));
+    EXPECT_EQ(q->fieldByName("thingid").asLargeInt(), 4);
+    EXPECT_THROW(q->setFilter("nepostoji = 1"), DatabaseError);
+}
+
+// Follows every event a data link receives.
+class RecordingLink : public DataLink {
+public:
+    std::vector<std::string> events;
+
+protected:
+    void activeChanged() override { events.push_back("active"); }
+    void editingChanged() override { events.push_back("state"); }
+    void dataSetChanged() override { events.push_back("changed"); }
+    void dataSetScrolled() override { events.push_back("scrolled"); }
+    void recordChanged(Field *field) override { events.push_back("record:" + (field ? field->fieldName() : "")); }
+    void updateData() override { events.push_back("update"); }
+};
+
+TEST_P(QueryTest, DataLinksFollowStateRecordAndData)
+{
+    DataSource source(q.get());
+    RecordingLink link;
+    link.setDataSource(&source);
+    link.events.clear();
+    q->open();
+    q->next();
+    q->edit();
+    q->fieldByName("name").setString("x");
+    q->post();
+    EXPECT_EQ(link.events, (std::vector<std::string>{"active", "scrolled", "state", "record:name", "update",
+                                                     "state", "record:"}));
+    link.events.clear();
+    q->disableControls();
+    q->next();
+    q->next();
+    q->enableControls();
+    EXPECT_EQ(link.events, (std::vector<std::string>{"changed"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::ValuesIn(testing_support::allDialects()),
+                         testing_support::dialectName);
+
+} // namespace
