@@ -1,0 +1,43 @@
+#include "host/CustomDM.h"
+
+#include "dataset/Error.h"
+#include "host/CommonResourceString.h"
+#include "widgets/MessageDialogs.h"
+
+namespace korvel {
+
+TCustomDM::TCustomDM() = default;
+TCustomDM::~TCustomDM() = default;
+
+void TCustomDM::DataModuleCreate()
+{
+    FieldValidations.clear();
+    CreateFieldValidations();
+    CreateRelations();
+}
+
+void TCustomDM::SetZConnection(dataset::Connection *connection) { connection_ = connection; }
+
+std::int32_t TCustomDM::GetLastInsertID()
+{
+    if (!connection_)
+        throw dataset::DatabaseError(dataset::ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
+    return static_cast<std::int32_t>(connection_->lastInsertId());
+}
+
+void TCustomDM::CommonBeforePost(dataset::Query &dataSet)
+{
+    if (Validator)
+        Validator->Validate(dataSet);
+}
+
+void TCustomDM::CommonBeforeDelete(dataset::Query &dataSet)
+{
+    if (dataSet.cachedUpdates())
+        return;
+    if (widgets::MessageDlg(_CMN_DELETE_PROMT, widgets::MsgType::Confirmation, widgets::MsgButtons::YesNo) !=
+        widgets::MsgResult::Yes)
+        dataset::abortOperation();
+}
+
+} // namespace korvel

@@ -1,0 +1,58 @@
+#pragma once
+// Message boxes and confirmations with Serbian captions. Every one goes through one seam, so
+// that tests can answer them and see what was asked.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "widgets/widgets_export.h"
+
+namespace widgets {
+
+enum class MsgType { Warning, Error, Information, Confirmation };
+enum class MsgButtons { OK, YesNo, YesNoCancel };
+enum class MsgResult { OK, Yes, No, Cancel };
+
+class WIDGETS_EXPORT IMessageDialogs {
+public:
+    virtual ~IMessageDialogs();
+    virtual MsgResult show(MsgType type, const std::string &text, MsgButtons buttons) = 0;
+};
+
+// Shows a modal message box (Qt's, unless a test installed its own seam) and answers the button.
+WIDGETS_EXPORT MsgResult MessageDlg(const std::string &text, MsgType type, MsgButtons buttons);
+inline void ShowWarning(const std::string &text) { MessageDlg(text, MsgType::Warning, MsgButtons::OK); }
+inline void ShowError(const std::string &text) { MessageDlg(text, MsgType::Error, MsgButtons::OK); }
+inline void ShowInformation(const std::string &text) { MessageDlg(text, MsgType::Information, MsgButtons::OK); }
+
+// Installs a seam (nullptr: back to Qt's message boxes); answers the one installed before.
+WIDGETS_EXPORT IMessageDialogs *setMessageDialogs(IMessageDialogs *dialogs);
+
+// A seam for tests: answers from a script and keeps what was shown. Installs itself for its
+// lifetime. A box with no scripted answer left gets OK, or Cancel/No when OK is not offered,
+// and is counted as unexpected.
+class WIDGETS_EXPORT ScriptedMessageDialogs : public IMessageDialogs {
+public:
+    struct Shown {
+        MsgType type;
+        std::string text;
+        MsgButtons buttons;
+    };
+    ScriptedMessageDialogs();
+    ~ScriptedMessageDialogs() override;
+    ScriptedMessageDialogs(const ScriptedMessageDialogs &) = delete;
+    ScriptedMessageDialogs &operator=(const ScriptedMessageDialogs &) = delete;
+
+    void answer(MsgResult result) { answers_.push_back(result); }
+    MsgResult show(MsgType type, const std::string &text, MsgButtons buttons) override;
+
+    std::vector<Shown> shown;
+    int unexpected = 0;
+
+private:
+    std::deque<MsgResult> answers_;
+    IMessageDialogs *previous_;
+};
+
+} // namespace widgets
