@@ -472,4 +472,14 @@ std::size_t utf8Length(std::string_view text)
     return n;
 }
 
+std::string_view utf8Prefix(std::string_view text, std::size_t characters)
+{
+    const auto *begin = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *p = begin;
+    const auto *end = p + text.size();
+    for (std::size_t n = 0; p != end && n < characters; ++n)
+        p += *p < 0x80 ? 1 : decode(p, end).length;
+    return text.substr(0, static_cast<std::size_t>(p - begin));
+}
+
 } // namespace dataset

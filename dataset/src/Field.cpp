@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dataset/Collation.h"
 #include "dataset/Error.h"
 #include "dataset/Format.h"
 #include "dataset/Query.h"
@@ -129,8 +130,13 @@ Value Field::converted(Value v) const
         return v;
     switch (def_.type) {
     case FieldType::String:
-    case FieldType::Memo:
-        return v.isText() ? v : Value(v.asText());
+    case FieldType::Memo: {
+        Value text = v.isText() ? std::move(v) : Value(v.asText());
+        // A display column takes what fits its width; a stored column is checked at post.
+        if (!writable_ && def_.type == FieldType::String && def_.size > 0)
+            return Value(utf8Prefix(text.text(), static_cast<std::size_t>(def_.size)));
+        return text;
+    }
     case FieldType::Integer16:
     case FieldType::Integer32:
     case FieldType::Integer64: {

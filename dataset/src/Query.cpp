@@ -43,7 +43,7 @@ const std::string &checkedIdentifier(const std::string &name)
 
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 
-Value readCell(const Cursor &cursor, int column, FieldType type, bool natural)
+Value readCell(const Cursor &cursor, int column, FieldType type, int size, bool natural)
 {
     if (cursor.isNull(column))
         return {};
@@ -64,6 +64,11 @@ Value readCell(const Cursor &cursor, int column, FieldType type, bool natural)
             return Value(std::string(t) + " 00:00:00");
         return Value(t.substr(0, 19));
     }
+    case FieldType::String:
+        // A display column longer than its field is cut to the field's width, as it is shown.
+        if (size > 0)
+            return Value(utf8Prefix(cursor.getText(column), static_cast<std::size_t>(size)));
+        return Value(cursor.getText(column));
     default:
         return Value(cursor.getText(column));
     }
@@ -234,7 +239,8 @@ void Query::readRows(Cursor &cursor)
         row->values.reserve(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i)
             row->values.push_back(
-                readCell(cursor, column[static_cast<std::size_t>(i)], field(i).dataType(), autoFields_));
+                readCell(cursor, column[static_cast<std::size_t>(i)], field(i).dataType(),
+                         field(i).size(), autoFields_));
         rows_.push_back(std::move(row));
     }
     if (autoFields_) {
@@ -598,7 +604,8 @@ void Query::checkRowValues() const
         if (f->required() && empty)
             throw DatabaseError(ErrorCategory::Required,
                                 "Polje \"" + f->displayLabel() + "\" mora imati vrednost.");
-        if (f->size() > 0 && v.isText() && utf8Length(v.text()) > static_cast<std::size_t>(f->size()))
+        if (f->isWritable() && f->size() > 0 && v.isText() &&
+            utf8Length(v.text()) > static_cast<std::size_t>(f->size()))
             throw DatabaseError(ErrorCategory::Validation,
                                 "Polje \"" + f->displayLabel() + "\" može imati najviše " +
                                     std::to_string(f->size()) + " znakova.");

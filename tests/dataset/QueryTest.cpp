@@ -215,6 +215,24 @@ TEST_P(QueryTest, UpdateWritesOnlyChangedColumnsByKey)
     EXPECT_EQ(rec->writes.size(), 1u);
 }
 
+TEST_P(QueryTest, DisplayColumnsAreCutToTheirWidthAndNeverRefuseAPost)
+{
+    Query narrow(rec.get());
+    narrow.setSql({"SELECT t.thingid, t.name, CONCAT(o.firstname, ' ', o.lastname) AS ownername",
+                   "FROM thing AS t LEFT JOIN owner AS o ON o.ownerid = t.ownerid ORDER BY t.thingid"});
+    narrow.addField({"thingid", FieldType::Integer64});
+    narrow.addField({"name", FieldType::String, 10, "Naziv"});
+    narrow.addField({"ownername", FieldType::String, 7, "Vlasnik"});
+    narrow.open();
+    EXPECT_EQ(narrow.fieldByName("ownername").asString(), "Đorđe Š"); // seven characters, not bytes
+    narrow.edit();
+    narrow.fieldByName("ownername").setString("Milorad Čavić");
+    EXPECT_EQ(narrow.fieldByName("ownername").asString(), "Milorad");
+    narrow.fieldByName("name").setString("alfa-beta");
+    narrow.post();
+    EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = 1"), "alfa-beta");
+}
+
 TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
 {
     q->open();

@@ -17,5 +17,7 @@ DATASET_EXPORT int collateCompare(std::string_view a, std::string_view b);
 DATASET_EXPORT bool collateLike(std::string_view text, std::string_view pattern);
 // Number of characters (code points) of a UTF-8 text.
 DATASET_EXPORT std::size_t utf8Length(std::string_view text);
+// The first characters (code points) of a UTF-8 text, at most that many.
+DATASET_EXPORT std::string_view utf8Prefix(std::string_view text, std::size_t characters);
 
 } // namespace dataset
