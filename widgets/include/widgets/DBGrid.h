@@ -1,0 +1,100 @@
+#pragma once
+// The data grid: a table view over a dataset that reads the rows it paints on demand, so a
+// result of any size shows at once. Cells are edited in place through Field::setText; the grid
+// and the dataset follow each other's current row, and moving to another row posts.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "widgets/CustomGrid.h"
+#include "widgets/widgets_export.h"
+
+namespace dataset {
+class DataSource;
+class Field;
+class Query;
+} // namespace dataset
+
+namespace widgets {
+
+class DBGridModel;
+
+struct TColumn {
+    std::string fieldName;
+    int width = -1;        // pixels; -1 for the grid's default
+    QString title;         // empty: the field's display label
+    bool readOnly = false;
+    QStringList pickList;  // values offered by a drop-down list in the cell
+    bool ellipsis = false; // a "…" button in the current cell runs onEditButtonClick
+};
+
+// A cell of the grid as the mouse sees it. row: 0 the title row, n the n-th row shown, -1
+// outside every cell; column: the column's position, -1 over the row indicator or outside.
+struct GridCoord {
+    int column = -1;
+    int row = -1;
+    bool operator==(const GridCoord &) const = default;
+};
+
+class WIDGETS_EXPORT TDBGrid : public TCustomGrid {
+    Q_OBJECT
+public:
+    explicit TDBGrid(QWidget *parent = nullptr);
+    ~TDBGrid() override;
+
+    void setDataSource(dataset::DataSource *source);
+    dataset::DataSource *dataSource() const;
+    dataset::Query *dataSet() const;
+
+    // Without columns the grid shows every field of the dataset.
+    void setColumns(std::vector<TColumn> columns);
+    TColumn &addColumn(std::string fieldName, int width = -1);
+    int columnCount() const;
+    TColumn &column(int index);
+    dataset::Field *columnField(int index) const; // nullptr while closed or unknown
+
+    void setReadOnly(bool readOnly);
+    bool readOnly() const { return readOnly_; }
+    void setIndicator(bool shown); // the row indicator at the left
+    // Ctrl+Delete deletes the current row; with confirmation it asks first (MessageDlg).
+    void setConfirmDelete(bool confirm) { confirmDelete_ = confirm; }
+
+    // The current column, -1 when none.
+    int selectedIndex() const { return selected_; }
+    void setSelectedIndex(int column);
+    dataset::Field *selectedField() const;
+
+    // The cell under a point given in the grid's own coordinates.
+    GridCoord mouseCoord(const QPoint &pos) const;
+    // A double click anywhere on the grid, with the cell under the mouse.
+    std::function<void(GridCoord)> onDblClick;
+
+    CellEditor cellEditor(const QModelIndex &index) const override;
+    bool beginCellEdit(const QModelIndex &index) override;
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool gridKey(QKeyEvent *event) override;
+
+private:
+    void followDataSet();
+    void focusLeft();
+    void applyWidths();
+    bool editable() const;
+    void doubleClicked(const QPoint &gridPos);
+
+    DBGridModel *model_;
+    bool readOnly_ = false;
+    bool confirmDelete_ = true;
+    bool following_ = false;
+    int selected_ = -1;
+};
+
+} // namespace widgets

@@ -1,0 +1,106 @@
+#include "widgets/DBEdit.h"
+
+#include <QTimer>
+
+#include "EditKeys.h"
+#include "dataset/Field.h"
+#include "widgets/ErrorDisplay.h"
+
+namespace widgets {
+
+TDBEdit::TDBEdit(QWidget *parent) : QLineEdit(parent)
+{
+    link_.onDataChange = [this] { showField(); };
+    link_.onUpdateData = [this] { updateRecord(); };
+    // Text changed by other means than keys (the context menu's paste) starts editing too.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        if (!link_.editing()) {
+            if (!link_.edit()) {
+                showField();
+                return;
+            }
+            setText(typed);
+        }
+        modified_ = true;
+    });
+    showField();
+}
+
+TDBEdit::~TDBEdit()
+{
+    link_.onDataChange = nullptr;
+    link_.onUpdateData = nullptr;
+}
+
+void TDBEdit::showField()
+{
+    const dataset::Field *f = field();
+    modified_ = false;
+    if (!f) {
+        clear();
+        setMaxLength(32767);
+        return;
+    }
+    setMaxLength(f->size() > 0 ? f->size() : 32767);
+    setText(QString::fromStdString(hasFocus() ? f->text() : f->displayText()));
+}
+
+void TDBEdit::updateRecord()
+{
+    if (!modified_)
+        return;
+    if (dataset::Field *f = field())
+        f->setText(text().toStdString());
+    modified_ = false;
+}
+
+void TDBEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && modified_) {
+        showField();
+        selectAll();
+        event->accept();
+        return;
+    }
+    if (!isReadOnly() && isEditingKey(event, false) && !link_.edit()) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TDBEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (!modified_)
+        showField();
+}
+
+void TDBEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Another window (a message box, a popup) taking the focus does not leave the control.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (!RunGuarded([this] { updateRecord(); })) {
+        // The value does not fit the field: back to the control, with the user's text kept.
+        selectAll();
+        QTimer::singleShot(0, this, [this] { setFocus(); });
+        return;
+    }
+    if (!modified_)
+        showField();
+}
+
+TDBText::TDBText(QWidget *parent) : TDBEdit(parent)
+{
+    setReadOnly(true);
+    setFocusPolicy(Qt::ClickFocus);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    setPalette(p);
+}
+
+TDBText::~TDBText() = default;
+
+} // namespace widgets

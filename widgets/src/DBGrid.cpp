@@ -1,0 +1,260 @@
+#include "widgets/DBGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "DBGridModel.h"
+#include "dataset/Field.h"
+#include "dataset/Query.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/MessageDialogs.h"
+
+namespace widgets {
+namespace {
+
+bool editingState(const dataset::Query &q)
+{
+    return q.state() == dataset::DataSetState::Edit || q.state() == dataset::DataSetState::Insert;
+}
+
+bool inside(const QWidget *outer, const QWidget *w)
+{
+    return w && (w == outer || outer->isAncestorOf(w));
+}
+
+} // namespace
+
+TDBGrid::TDBGrid(QWidget *parent) : TCustomGrid(parent), model_(new DBGridModel(this))
+{
+    setModel(model_);
+    // Fixed row heights keep a view of any number of rows as cheap as one screenful.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setFixedWidth(fontMetrics().height() + 4);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    verticalHeader()->viewport()->installEventFilter(this);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+
+    connect(model_, &DBGridModel::currentRowChanged, this, &TDBGrid::followDataSet);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TDBGrid::applyWidths);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        // Leaving the grid for another control of its window; another window is no leaving.
+        if (inside(this, old) && now && !inside(this, now) && now->window() == window())
+            focusLeft();
+    });
+}
+
+TDBGrid::~TDBGrid() = default;
+
+void TDBGrid::setDataSource(dataset::DataSource *source) { model_->setDataSource(source); }
+dataset::DataSource *TDBGrid::dataSource() const { return model_->dataSource(); }
+dataset::Query *TDBGrid::dataSet() const { return model_->active() ? model_->dataSet() : nullptr; }
+
+void TDBGrid::setColumns(std::vector<TColumn> columns)
+{
+    model_->setColumns(std::move(columns));
+    applyWidths();
+}
+
+TColumn &TDBGrid::addColumn(std::string fieldName, int width)
+{
+    TColumn c;
+    c.fieldName = std::move(fieldName);
+    c.width = width;
+    TColumn &added = model_->addColumn(std::move(c));
+    applyWidths();
+    return added;
+}
+
+int TDBGrid::columnCount() const { return model_->columnCount(); }
+TColumn &TDBGrid::column(int index) { return model_->columns().at(static_cast<std::size_t>(index)); }
+dataset::Field *TDBGrid::columnField(int index) const { return model_->field(index); }
+
+void TDBGrid::applyWidths()
+{
+    const std::vector<TColumn> &columns = model_->columns();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        setColumnWidth(static_cast<int>(i),
+                       columns[i].width > 0 ? columns[i].width : horizontalHeader()->defaultSectionSize());
+}
+
+void TDBGrid::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    model_->setReadOnly(readOnly);
+}
+
+void TDBGrid::setIndicator(bool shown)
+{
+    model_->setIndicator(shown);
+    verticalHeader()->setVisible(shown);
+}
+
+void TDBGrid::setSelectedIndex(int column)
+{
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    setCurrentIndex(model_->index(row, column));
+}
+
+dataset::Field *TDBGrid::selectedField() const { return model_->field(selected_); }
+
+bool TDBGrid::editable() const { return !readOnly_ && dataSet() != nullptr; }
+
+CellEditor TDBGrid::cellEditor(const QModelIndex &index) const
+{
+    CellEditor how;
+    const auto &columns = model_->columns();
+    if (index.column() < 0 || index.column() >= static_cast<int>(columns.size()))
+        return how;
+    const TColumn &c = columns[static_cast<std::size_t>(index.column())];
+    how.button = c.ellipsis ? CellButton::Ellipsis
+                 : !c.pickList.isEmpty() ? CellButton::PickList
+                                         : CellButton::None;
+    how.pickList = c.pickList;
+    how.readOnly = !model_->fieldEditable(index.column());
+    if (const dataset::Field *f = model_->field(index.column()))
+        how.maxLength = f->size();
+    return how;
+}
+
+bool TDBGrid::beginCellEdit(const QModelIndex &index)
+{
+    dataset::Query *q = dataSet();
+    if (!q || !model_->fieldEditable(index.column()))
+        return false;
+    if (!editingState(*q))
+        RunGuarded([q] { q->edit(); });
+    return editingState(*q);
+}
+
+void TDBGrid::followDataSet()
+{
+    const dataset::Query *q = dataSet();
+    if (!q || q->currentRow() < 0 || model_->columnCount() == 0)
+        return;
+    const int column = std::clamp(selected_, 0, model_->columnCount() - 1);
+    const QModelIndex at = model_->index(q->currentRow(), column);
+    if (at == currentIndex())
+        return;
+    following_ = true;
+    setCurrentIndex(at);
+    scrollTo(at);
+    following_ = false;
+}
+
+void TDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // The base commits an open editor into the previous cell before the row moves.
+    TCustomGrid::currentChanged(current, previous);
+    if (current.isValid())
+        selected_ = current.column();
+    dataset::Query *q = dataSet();
+    if (following_ || !q || !current.isValid() || current.row() == q->currentRow())
+        return;
+    if (!RunGuarded([&] { q->moveTo(current.row()); }) || q->currentRow() != current.row()) {
+        // The row could not be left (its post failed): stay on it.
+        QTimer::singleShot(0, this, [this] { followDataSet(); });
+    }
+}
+
+void TDBGrid::focusLeft()
+{
+    dataset::Query *q = dataSet();
+    if (q && q->state() == dataset::DataSetState::Insert && !q->modified())
+        RunGuarded([q] { q->cancel(); });
+}
+
+bool TDBGrid::gridKey(QKeyEvent *event)
+{
+    dataset::Query *q = dataSet();
+    if (!q)
+        return false;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool unchangedNew = q->state() == dataset::DataSetState::Insert && !q->modified();
+    const bool atLast = q->currentRow() == q->recordCount() - 1;
+    switch (event->key()) {
+    case Qt::Key_Insert:
+        if (mods != Qt::NoModifier || !editable())
+            return false;
+        RunGuarded([q] { q->insert(); });
+        return true;
+    case Qt::Key_Delete:
+        if (mods != Qt::ControlModifier || !editable() || q->isEmpty())
+            return false;
+        if (!confirmDelete_ ||
+            MessageDlg("Izbrisati zapis?", MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::Yes)
+            RunGuarded([q] { q->deleteRecord(); });
+        return true;
+    case Qt::Key_Down:
+        // Below the last row comes a new one, unless that one is still untouched.
+        if (mods != Qt::NoModifier || !atLast || !editable() || unchangedNew)
+            return false;
+        RunGuarded([q] { q->append(); });
+        return true;
+    case Qt::Key_Up:
+        if (mods != Qt::NoModifier || !unchangedNew || !atLast)
+            return false;
+        RunGuarded([q] { q->cancel(); });
+        return true;
+    case Qt::Key_Escape:
+        if (!editingState(*q))
+            return false;
+        RunGuarded([q] { q->cancel(); });
+        return true;
+    default:
+        return false;
+    }
+}
+
+GridCoord TDBGrid::mouseCoord(const QPoint &pos) const
+{
+    const QHeaderView *top = horizontalHeader();
+    if (top->isVisible() && top->geometry().contains(pos)) {
+        const int column = top->logicalIndexAt(pos.x() - top->x());
+        return column < 0 ? GridCoord{} : GridCoord{column, 0};
+    }
+    const QHeaderView *left = verticalHeader();
+    if (left->isVisible() && left->geometry().contains(pos)) {
+        const int row = left->logicalIndexAt(pos.y() - left->y());
+        return row < 0 ? GridCoord{} : GridCoord{-1, row + 1};
+    }
+    const QPoint in = viewport()->mapFrom(this, pos);
+    if (!viewport()->rect().contains(in))
+        return {};
+    const int row = rowAt(in.y());
+    const int column = columnAt(in.x());
+    return row < 0 || column < 0 ? GridCoord{} : GridCoord{column, row + 1};
+}
+
+void TDBGrid::doubleClicked(const QPoint &gridPos)
+{
+    if (onDblClick) {
+        const GridCoord at = mouseCoord(gridPos);
+        RunGuarded([&] { onDblClick(at); });
+    }
+}
+
+void TDBGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    TCustomGrid::mouseDoubleClickEvent(event);
+    doubleClicked(viewport()->mapTo(this, event->position().toPoint()));
+}
+
+bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == horizontalHeader()->viewport() || watched == verticalHeader()->viewport())) {
+        auto *w = static_cast<QWidget *>(watched);
+        doubleClicked(w->mapTo(this, static_cast<QMouseEvent *>(event)->position().toPoint()));
+        return true;
+    }
+    return TCustomGrid::eventFilter(watched, event);
+}
+
+} // namespace widgets
