@@ -133,8 +133,10 @@ private:
                 appendNumber(out, parts_.minute, padded);
             else if (run <= 2)
                 appendNumber(out, parts_.month, padded);
+            else if (run == 3)
+                out += locale_.shortMonthNames[parts_.month - 1];
             else
-                out += (run == 3 ? locale_.shortMonthNames : locale_.longMonthNames)[parts_.month - 1];
+                out += locale_.longMonthNames[parts_.month - 1];
             break;
         case 'd':
             if (run <= 2)

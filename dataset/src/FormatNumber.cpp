@@ -99,7 +99,8 @@ Picture parsePicture(std::string_view section)
     while (i < section.size()) {
         const char c = section[i];
         if (isQuote(c)) {
-            picture.elements.push_back({.kind = Element::Kind::Text, .text = quotedText(section, i)});
+            const std::string_view text = quotedText(section, i);
+            picture.elements.push_back({.kind = Element::Kind::Text, .text = text});
             continue;
         }
         if (c == '0' || c == '#') {
