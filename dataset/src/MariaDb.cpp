@@ -573,10 +573,7 @@ private:
             fail(stmt.get());
         const unsigned long expected = mysql_stmt_param_count(stmt.get());
         if (expected != args.size())
-            throw DatabaseError(ErrorCategory::State, "Naredba očekuje " +
-                                                          std::to_string(expected) +
-                                                          " parametara, a zadato je " +
-                                                          std::to_string(args.size()) + ".");
+            detail::throwParameterCount(expected, args.size());
         std::vector<MYSQL_BIND> binds(args.size());
         std::vector<std::int64_t> ints(args.size());
         std::vector<double> reals(args.size());

@@ -6,8 +6,12 @@
 #include <initializer_list>
 
 #include "SqlText.h"
+#include "dataset/Error.h"
 
 namespace dataset {
+
+using detail::equalsNoCase;
+
 namespace {
 
 // One lexical token of SQL text; [begin, end) indexes the source.
@@ -39,13 +43,6 @@ bool isDigit(char c)
 char lowerAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lowerAscii(x) == lowerAscii(y);
-           });
 }
 
 // Splits SQL into tokens, skipping blanks and comments. Backslash is an ordinary character in
@@ -343,6 +340,20 @@ std::string baseTableOf(std::string_view sql)
 }
 
 namespace detail {
+
+bool equalsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lowerAscii(x) == lowerAscii(y);
+           });
+}
+
+void throwParameterCount(std::size_t expected, std::size_t given)
+{
+    throw DatabaseError(ErrorCategory::State, "Naredba očekuje " + std::to_string(expected) +
+                                                  " parametara, a zadato je " +
+                                                  std::to_string(given) + ".");
+}
 
 std::string formatDouble(double value)
 {

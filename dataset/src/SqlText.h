@@ -9,6 +9,12 @@
 
 namespace dataset::detail {
 
+// ASCII case-insensitive equality, as SQL keywords and column names compare.
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// The values given do not match the '?' placeholders of a statement.
+[[noreturn]] void throwParameterCount(std::size_t expected, std::size_t given);
+
 // A double as MySQL prints it in text: shortest digits that read back the same, plain
 // notation for moderate magnitudes, "1e20" style beyond them.
 std::string formatDouble(double value);

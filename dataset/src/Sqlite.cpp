@@ -345,10 +345,7 @@ private:
         }
         const int expected = stmt ? sqlite3_bind_parameter_count(stmt.get()) : 0;
         if (expected != static_cast<int>(args.size()))
-            throw DatabaseError(ErrorCategory::State, "Naredba očekuje " +
-                                                          std::to_string(expected) +
-                                                          " parametara, a zadato je " +
-                                                          std::to_string(args.size()) + ".");
+            detail::throwParameterCount(static_cast<std::size_t>(expected), args.size());
         for (int i = 0; i < expected; ++i)
             bindValue(stmt.get(), i + 1, args[static_cast<std::size_t>(i)], copy);
         return stmt;

@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
+#include "SqlText.h"
 #include "dataset/Error.h"
 #include "dataset/Sql.h"
 
 namespace dataset {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 [[noreturn]] void stateError(const std::string &message)
 {
@@ -44,7 +36,7 @@ Statement &Statement::bind(const std::string &name, Value value)
     const std::string_view key =
         !name.empty() && name.front() == ':' ? std::string_view(name).substr(1) : name;
     const auto it = std::find_if(params_.begin(), params_.end(),
-                                 [&](const auto &p) { return sameName(p.first, key); });
+                                 [&](const auto &p) { return detail::equalsNoCase(p.first, key); });
     if (it != params_.end())
         it->second = std::move(value);
     else
@@ -59,14 +51,15 @@ std::vector<Value> Statement::positionalArgs() const
     const std::vector<std::string> names = toPositional(sql_).names;
     for (const auto &p : params_) {
         if (std::none_of(names.begin(), names.end(),
-                         [&](const std::string &n) { return sameName(n, p.first); }))
+                         [&](const std::string &n) { return detail::equalsNoCase(n, p.first); }))
             stateError("Parametar \"" + p.first + "\" ne postoji u naredbi.");
     }
     std::vector<Value> args;
     args.reserve(names.size());
     for (const std::string &n : names) {
-        const auto it = std::find_if(params_.begin(), params_.end(),
-                                     [&](const auto &p) { return sameName(p.first, n); });
+        const auto it = std::find_if(params_.begin(), params_.end(), [&](const auto &p) {
+            return detail::equalsNoCase(p.first, n);
+        });
         if (it == params_.end())
             stateError("Parametar \"" + n + "\" nema zadatu vrednost.");
         args.push_back(it->second);
@@ -110,7 +103,7 @@ int Statement::columnIndex(std::string_view column) const
     if (!cursor_)
         stateError("Upit nije otvoren.");
     for (int i = 0; i < cursor_->columnCount(); ++i) {
-        if (sameName(cursor_->columnName(i), column))
+        if (detail::equalsNoCase(cursor_->columnName(i), column))
             return i;
     }
     stateError("Kolona \"" + std::string(column) + "\" ne postoji u rezultatu.");
