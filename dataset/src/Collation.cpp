@@ -386,11 +386,14 @@ int compareRestWithSpaces(int w, WeightStream &rest)
     return 0;
 }
 
-// LIKE compares single characters (no digraphs): equal when their weights are.
+// LIKE compares single characters (no digraphs): equal when their weights are. Characters
+// beyond the basic plane, which all weigh the same, match only themselves, as on the server.
 bool sameCharacter(const Decoded &a, const Decoded &b)
 {
     if (a.cp < 0x80 && b.cp < 0x80 && a.valid && b.valid)
         return kLowWeights[a.cp] == kLowWeights[b.cp];
+    if ((a.valid && a.cp > 0xFFFF) || (b.valid && b.cp > 0xFFFF))
+        return a.valid == b.valid && a.cp == b.cp;
     std::uint16_t wa[kMaxWeights];
     std::uint16_t wb[kMaxWeights];
     const int na = weightsOf(a, wa);
