@@ -21,7 +21,7 @@ if [ -z "$demo" ]; then
   done
 fi
 if [ -z "$demo" ] || [ ! -x "$demo" ]; then
-  echo "korvel-demo not found: build it first or set KORVEL_DEMO" >&2
+  echo "korvel-demo nije pronađen: prvo ga izgradite ili postavite KORVEL_DEMO" >&2
   exit 1
 fi
 
@@ -39,11 +39,13 @@ SQL
 
 cat <<EOF
 
-The demo database korvel_demo runs on 127.0.0.1:$KORVEL_TEST_MARIADB_PORT.
-Every workstation connects with:
-  --mariadb-host 127.0.0.1 --mariadb-port $KORVEL_TEST_MARIADB_PORT --mariadb-database korvel_demo \\
-  --mariadb-user korvel --password-file $dir/password
-(or with the password in KORVEL_DB_PASSWORD instead of --password-file).
-SQL client:  mariadb --no-defaults --default-character-set=utf8mb4 --socket=$dir/mysqld.sock -uroot korvel_demo
-Stop:        $here/mariadb-test-server.sh stop $dir
+Demo baza korvel_demo radi na 127.0.0.1:$KORVEL_TEST_MARIADB_PORT.
+Svaka radna stanica se povezuje sa:
+  --mariadb-host 127.0.0.1 --mariadb-port $KORVEL_TEST_MARIADB_PORT \\
+  --mariadb-database korvel_demo --mariadb-user korvel --password-file $dir/password
+(ili sa lozinkom u KORVEL_DB_PASSWORD umesto --password-file).
+SQL klijent:
+  mariadb --no-defaults --default-character-set=utf8mb4 --socket=$dir/mysqld.sock -uroot korvel_demo
+Zaustavljanje:
+  $here/mariadb-test-server.sh stop $dir
 EOF

@@ -222,9 +222,9 @@ void printNewestErrands(dataset::Connection &connection, std::size_t count)
         for (std::size_t c = 0; c < row.cells.size(); ++c)
             widths[c] = std::max(widths[c], dataset::utf8Length(row.cells[c]));
     auto printLine = [&widths](const std::vector<std::string> &cells) {
-        std::string line = " ";
+        std::string line;
         for (std::size_t c = 0; c < cells.size(); ++c)
-            line += " " + (c + 1 < cells.size() ? padded(cells[c], widths[c]) : cells[c]);
+            line += "  " + (c + 1 < cells.size() ? padded(cells[c], widths[c]) : cells[c]);
         std::cout << line << "\n";
     };
     printLine(headers);

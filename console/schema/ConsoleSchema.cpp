@@ -1,6 +1,7 @@
 #include "schema/ConsoleSchema.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dataset/Collation.h"
@@ -196,8 +197,8 @@ bool inPrimaryKey(const Table &table, const Column &column)
     return false;
 }
 
-// A column is written as: name, type, NOT NULL for key parts, DEFAULT, then what the type()
-// functions add after the type (collation and checks), which both engines take in that order.
+// A column is written as: name, type, NOT NULL for key parts, DEFAULT, then what the
+// ...AfterType() functions add (collation and checks), an order both engines accept.
 //
 // A key is INTEGER PRIMARY KEY AUTOINCREMENT on SQLite: the rowid itself, so last_insert_rowid()
 // is the key, and AUTOINCREMENT never hands out the key of a deleted newest row again, as

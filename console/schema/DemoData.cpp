@@ -128,6 +128,8 @@ const Partner kPartners[] = {
      "109900112", "021 480 3300"},
 };
 constexpr int kFirstTransporter = 7;
+// The transporters' vehicles come with their own driver; ours rides along.
+constexpr int kEscortDriver = 7;
 
 struct Tax {
     const char *name;
@@ -402,9 +404,12 @@ void insertErrands(dataset::Connection &c, const Keys &keys)
         const Route &route = kRoutes[pick(static_cast<int>(std::size(kRoutes)))];
         const bool foreign = i % 5 == 2;
         const int truck = foreign ? kFirstForeignTruck + i % 3 : i % kOwnTrucks;
-        const int trailer = foreign ? (i % 2 ? kForeignTrailer : -1)
+        // A transporter couples only its own trailer.
+        const bool transportersTrailer = std::string_view(kVehicles[truck].officialOwner) ==
+                                         kVehicles[kForeignTrailer].officialOwner;
+        const int trailer = foreign ? (transportersTrailer ? kForeignTrailer : -1)
                                     : (route.km > 200 ? kFirstOwnTrailer + i % kOwnTrailers : -1);
-        const int driver = foreign ? 7 : kVehicles[truck].driver;
+        const int driver = foreign ? kEscortDriver : kVehicles[truck].driver;
         const int transporter = foreign ? kFirstTransporter + i % 3 : -1;
         const bool secondTransporter = i % 17 == 8;
         const bool active = date >= kToday - std::chrono::days{40} || i % 13 == 6;

@@ -102,6 +102,9 @@ const LikeCase kLikeCases[] = {
     {"ß", "ss", false},
     {"ß", "_", true},
     {"😀", "_", true},
+    {"😀", "😀", true},
+    {"😀", "𝄞", false}, // equal in comparisons, but LIKE tells them apart
+    {"x😀y", "%😀_", true},
     {"a ", "a", false}, // no padding in LIKE
     {"a", "a ", false},
     {"aaab", "%aab", true},

@@ -2,7 +2,7 @@
 // errand and product queries over them, the unique number, cascading deletes, widths in
 // characters and the date index.
 
-#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
