@@ -138,7 +138,8 @@ void fillErrands(dataset::Connection &c, int count, bool full)
     const dataset::TDateTime first = dataset::encodeDate(2023, 1, 1);
     for (int i = 0; i < count; ++i) {
         const std::string date = dataset::toIsoDate(first + pick(4 * 365));
-        const std::string number = "B" + std::to_string(i + 1) + "/" + date.substr(2, 2);
+        std::string number = std::to_string(i + 1);
+        number.append("/").append(date, 2, 2);
         const dataset::Value status = pick(3) ? "z" : "a";
         if (!full) {
             ins.add({number, date, "Beograd - Minhen", status, 1 + pick(200), 1 + pick(500)});
