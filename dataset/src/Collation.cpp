@@ -11,6 +11,7 @@
 
 #include "dataset/Collation.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 
@@ -300,6 +301,11 @@ int weightsOf(const Decoded &d, std::uint16_t (&out)[kMaxWeights])
 
 // The digraphs dž, lj, nj sort as letters of their own (as the precomposed ǆ, ǉ, ǌ do). Both
 // letters lower case, both upper case, or a capital followed by a small one: "dŽ" is two letters.
+bool startsDigraph(char c)
+{
+    return c == 'd' || c == 'D' || c == 'l' || c == 'L' || c == 'n' || c == 'N';
+}
+
 // Returns the digraph's weight and sets length to its bytes, or returns 0.
 std::uint16_t digraphWeight(const unsigned char *p, const unsigned char *end, int &length)
 {
@@ -380,11 +386,14 @@ int compareRestWithSpaces(int w, WeightStream &rest)
     return 0;
 }
 
-// LIKE compares single characters (no digraphs): equal when their weights are.
+// LIKE compares single characters (no digraphs): equal when their weights are. Characters
+// beyond the basic plane, which all weigh the same, match only themselves, as on the server.
 bool sameCharacter(const Decoded &a, const Decoded &b)
 {
     if (a.cp < 0x80 && b.cp < 0x80 && a.valid && b.valid)
         return kLowWeights[a.cp] == kLowWeights[b.cp];
+    if ((a.valid && a.cp > 0xFFFF) || (b.valid && b.cp > 0xFFFF))
+        return a.valid == b.valid && a.cp == b.cp;
     std::uint16_t wa[kMaxWeights];
     std::uint16_t wb[kMaxWeights];
     const int na = weightsOf(a, wa);
@@ -401,8 +410,15 @@ bool sameCharacter(const Decoded &a, const Decoded &b)
 
 int collateCompare(std::string_view a, std::string_view b)
 {
-    WeightStream sa(a);
-    WeightStream sb(b);
+    // A common prefix of ASCII characters that cannot start a digraph weighs the same on both
+    // sides; skipping it makes sorting names that share a beginning cheap.
+    std::size_t same = 0;
+    const std::size_t shorter = std::min(a.size(), b.size());
+    while (same < shorter && a[same] == b[same] && static_cast<unsigned char>(a[same]) < 0x80
+           && !startsDigraph(a[same]))
+        ++same;
+    WeightStream sa(a.substr(same));
+    WeightStream sb(b.substr(same));
     for (;;) {
         const int wa = sa.next();
         const int wb = sb.next();

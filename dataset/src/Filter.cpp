@@ -115,7 +115,7 @@ enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual }
 // One node of a compiled filter.
 struct Condition {
     enum class Kind { And, Or, Not, Compare, Like, IsNull };
-    Kind kind;
+    Kind kind = Kind::Compare;
     std::unique_ptr<Condition> left;  // And, Or, Not
     std::unique_ptr<Condition> right; // And, Or
     FieldRef field{0, FieldType::String};
@@ -125,7 +125,6 @@ struct Condition {
 
     bool matches(const std::vector<Value> &row) const;
 };
-
 
 const Value &fieldValue(const std::vector<Value> &row, const FieldRef &field)
 {

@@ -214,9 +214,7 @@ void Query::createAutoFields(Cursor &cursor)
 {
     fields_.clear();
     for (int c = 0; c < cursor.columnCount(); ++c) {
-        FieldDef def;
-        def.name = cursor.columnName(c);
-        fields_.push_back(std::make_unique<Field>(*this, std::move(def), c));
+        fields_.push_back(std::make_unique<Field>(*this, FieldDef(cursor.columnName(c)), c));
     }
     autoFields_ = true;
 }

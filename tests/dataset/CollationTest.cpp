@@ -3,7 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <numeric>
+#include <string>
+#include <vector>
+
 #include "dataset/Collation.h"
+#include "dataset/Connection.h"
+#include "support/TestDatabases.h"
 
 namespace {
 
@@ -102,6 +109,9 @@ const LikeCase kLikeCases[] = {
     {"ß", "ss", false},
     {"ß", "_", true},
     {"😀", "_", true},
+    {"😀", "😀", true},
+    {"😀", "𝄞", false}, // equal in comparisons, but LIKE tells them apart
+    {"x😀y", "%😀_", true},
     {"a ", "a", false}, // no padding in LIKE
     {"a", "a ", false},
     {"aaab", "%aab", true},
@@ -206,6 +216,158 @@ TEST(Collation, Utf8Length)
     for (const auto &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
         EXPECT_EQ(utf8Length(c.text), c.length);
+    }
+}
+
+// Every character of the weight tables (as one-letter texts and between two letters), the
+// digraphs in all their cases and the words above, ranked by the server in one query and by
+// collateCompare: the same order and the same groups of equal texts.
+std::vector<std::string> agreementCorpus()
+{
+    std::vector<std::string> corpus;
+    const auto encode = [](char32_t cp) {
+        std::string s;
+        if (cp < 0x80) {
+            s += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            s += static_cast<char>(0xC0 | (cp >> 6));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            s += static_cast<char>(0xE0 | (cp >> 12));
+            s += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            s += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        return s;
+    };
+    for (const auto &[first, last] : {std::pair<char32_t, char32_t>{1, 0x52F}, {0x1E00, 0x20FF}}) {
+        for (char32_t cp = first; cp <= last; ++cp) {
+            corpus.push_back(encode(cp));
+            corpus.push_back("a" + encode(cp) + "b");
+        }
+    }
+    for (const char *digraph :
+         {"dž", "Dž", "DŽ", "dŽ", "lj", "Lj", "LJ", "lJ", "nj", "Nj", "NJ", "nJ"}) {
+        for (const char *after : {"", "a", "z", " "})
+            corpus.push_back(std::string(digraph) + after);
+    }
+    for (const std::string_view word : kOrderedWords)
+        corpus.emplace_back(word);
+    for (const auto &c : kCompareCases) {
+        corpus.emplace_back(c.a);
+        corpus.emplace_back(c.b);
+    }
+    return corpus;
+}
+
+// The same questions put to the server. The texts go as parameters, converted and collated
+// explicitly so that the connection's defaults do not matter; ESCAPE CHAR(1) turns off the
+// server's backslash escape in LIKE.
+class CollationAgreement : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db_ = testing_support::freshDatabase(Dialect::MariaDB);
+        if (!db_)
+            GTEST_SKIP() << "no MariaDB server configured";
+    }
+
+    std::int64_t ask(std::string_view sql, std::string_view a, std::string_view b)
+    {
+        const Value args[] = {Value(a), Value(b)};
+        auto cursor = db_->query(sql, args);
+        EXPECT_TRUE(cursor->next());
+        return cursor->getInt(0);
+    }
+
+    // The corpus in a table "words" with the collation, row id = index.
+    std::vector<std::string> loadCorpus()
+    {
+        std::vector<std::string> corpus = agreementCorpus();
+        db_->execute("CREATE TABLE words (id INT PRIMARY KEY, word VARCHAR(40) CHARACTER SET "
+                     "utf8mb4 COLLATE utf8mb4_croatian_ci NOT NULL)");
+        Transaction transaction(*db_);
+        for (std::size_t i = 0; i < corpus.size(); ++i) {
+            const Value args[] = {Value(static_cast<std::int64_t>(i)), Value(corpus[i])};
+            db_->execute("INSERT INTO words (id, word) VALUES (?, ?)", args);
+        }
+        transaction.commit();
+        return corpus;
+    }
+
+    std::unique_ptr<Connection> db_;
+};
+
+constexpr std::string_view kCroatian = "CONVERT(? USING utf8mb4) COLLATE utf8mb4_croatian_ci";
+
+TEST_F(CollationAgreement, Compare)
+{
+    const std::string sql =
+        "SELECT STRCMP(" + std::string(kCroatian) + ", " + std::string(kCroatian) + ")";
+    for (const auto &c : kCompareCases) {
+        SCOPED_TRACE(std::string(c.a) + " <=> " + std::string(c.b));
+        EXPECT_EQ(ask(sql, c.a, c.b), sign(collateCompare(c.a, c.b)));
+    }
+}
+
+TEST_F(CollationAgreement, Like)
+{
+    const std::string sql =
+        "SELECT " + std::string(kCroatian) + " LIKE " + std::string(kCroatian) + " ESCAPE CHAR(1)";
+    for (const auto &c : kLikeCases) {
+        SCOPED_TRACE(std::string(c.text) + " LIKE " + std::string(c.pattern));
+        EXPECT_EQ(ask(sql, c.text, c.pattern) != 0, collateLike(c.text, c.pattern));
+    }
+}
+
+TEST_F(CollationAgreement, RanksACorpus)
+{
+    const std::vector<std::string> corpus = loadCorpus();
+
+    std::vector<std::int64_t> serverRank(corpus.size(), -1);
+    auto cursor = db_->query("SELECT id, DENSE_RANK() OVER (ORDER BY word) FROM words");
+    while (cursor->next())
+        serverRank[static_cast<std::size_t>(cursor->getInt(0))] = cursor->getInt(1);
+
+    std::vector<std::size_t> order(corpus.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return collateCompare(corpus[a], corpus[b]) < 0;
+    });
+    std::vector<std::int64_t> ownRank(corpus.size());
+    std::int64_t rank = 0;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || collateCompare(corpus[order[k - 1]], corpus[order[k]]) != 0)
+            ++rank;
+        ownRank[order[k]] = rank;
+    }
+    int reported = 0;
+    for (std::size_t i = 0; i < corpus.size() && reported < 20; ++i) {
+        if (serverRank[i] != ownRank[i]) {
+            ++reported;
+            ADD_FAILURE() << ::testing::PrintToString(corpus[i]) << ": server rank "
+                          << serverRank[i] << ", ours " << ownRank[i];
+        }
+    }
+}
+
+TEST_F(CollationAgreement, LikeOverACorpus)
+{
+    const std::vector<std::string> corpus = loadCorpus();
+
+    for (const char *pattern : {"č%", "c%", "_", "a_b", "lj%", "l_", "%ž", "a%b", "Dž%", "%.%"}) {
+        SCOPED_TRACE(pattern);
+        std::vector<std::int64_t> server;
+        const Value args[] = {Value(pattern)};
+        auto cursor =
+            db_->query("SELECT id FROM words WHERE word LIKE ? ESCAPE CHAR(1) ORDER BY id", args);
+        while (cursor->next())
+            server.push_back(cursor->getInt(0));
+        std::vector<std::int64_t> own;
+        for (std::size_t i = 0; i < corpus.size(); ++i) {
+            if (collateLike(corpus[i], pattern))
+                own.push_back(static_cast<std::int64_t>(i));
+        }
+        EXPECT_EQ(own, server);
     }
 }
 

@@ -148,7 +148,8 @@ const ErrorCase kErrorCases[] = {
     {"'a' LIKE name", "Greška u filteru na poziciji 10: LIKE traži polje levo i tekst desno."},
     {"name NOT 'a'", "Greška u filteru na poziciji 10: posle NOT očekivano LIKE."},
     {"mass > 1 AND", "Greška u filteru na poziciji 13: očekivano ime polja ili vrednost."},
-    {"mass > 1 OR OR mass < 1", "Greška u filteru na poziciji 13: očekivano ime polja ili vrednost."},
+    {"mass > 1 OR OR mass < 1",
+     "Greška u filteru na poziciji 13: očekivano ime polja ili vrednost."},
     {"NOT", "Greška u filteru na poziciji 4: očekivano ime polja ili vrednost."},
     {"()", "Greška u filteru na poziciji 2: očekivano ime polja ili vrednost."},
 };

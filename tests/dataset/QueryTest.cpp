@@ -254,8 +254,9 @@ TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
             ADD_FAILURE() << "post accepted " << c.name;
         } catch (const DatabaseError &e) {
             EXPECT_EQ(e.category(), c.expected) << c.name << ": " << e.what();
-            if (c.expected == ErrorCategory::Required)
+            if (c.expected == ErrorCategory::Required) {
                 EXPECT_NE(std::string(e.what()).find("\"Naziv\""), std::string::npos) << e.what();
+            }
         }
         EXPECT_EQ(q->state(), DataSetState::Insert);
         EXPECT_EQ(q->fieldByName("name").asString(), c.name);
@@ -265,6 +266,7 @@ TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "4");
 
     // Values that do not fit their field are refused when typed; the field keeps its value.
+    q->first();
     q->edit();
     EXPECT_THROW(q->fieldByName("born").setText("31.02.2024"), DatabaseError);
     EXPECT_THROW(q->fieldByName("amount").setText("abc"), DatabaseError);
@@ -418,7 +420,11 @@ TEST_P(QueryTest, FilterSortLocateAndBookmarks)
     EXPECT_EQ(q->fieldByName("name").asString(), "gama");
     EXPECT_TRUE(q->locate("name", "de", {.partialKey = true}));
     EXPECT_EQ(q->fieldByName("thingid").asLargeInt(), 4);
+    // A filter naming no field is refused and the one in force stays.
+    q->setFiltered(true);
     EXPECT_THROW(q->setFilter("nepostoji = 1"), DatabaseError);
+    EXPECT_EQ(q->filter(), "our = 'y' AND NOT (amount IS NULL)");
+    EXPECT_EQ(q->recordCount(), 1);
 }
 
 // Follows every event a data link receives.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ConsoleSchema.h"
+#include "schema/ConsoleSchema.h"
 #include "dataset/Error.h"
 #include "host/CommonResourceString.h"
 #include "host/CustomDM.h"

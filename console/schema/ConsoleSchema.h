@@ -1,0 +1,27 @@
+#pragma once
+// The console's database schema: its own tables, the transport module's tables and the
+// settings store, each defined once and rendered for SQLite and for MariaDB. The console owns
+// the schema; the modules only read and write rows.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dataset/Connection.h"
+
+namespace korvel {
+
+// Every table of the schema, in the order they are created (parents before children).
+const std::vector<std::string_view> &consoleTableNames();
+
+// The statements that create the schema on that engine, in order.
+std::vector<std::string> consoleSchemaStatements(dataset::Dialect dialect);
+
+// Creates every table and index. On SQLite this is one transaction; MariaDB commits each
+// table by itself. Fails when one of the tables exists already.
+void createConsoleSchema(dataset::Connection &connection);
+
+// True when every table of the schema exists in the connection's database.
+bool hasConsoleSchema(dataset::Connection &connection);
+
+} // namespace korvel

@@ -1,0 +1,239 @@
+#include "dataset/DateTime.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+
+#include "DateTimeSplit.h"
+#include "dataset/Error.h"
+
+namespace dataset {
+
+namespace {
+
+using namespace std::chrono;
+
+// 30 December 1899, day 0 of TDateTime, counted from 1 January 1970.
+constexpr std::int64_t epochOffset = -25569;
+constexpr std::int64_t msPerDay = 86'400'000;
+constexpr std::int64_t firstDay = -693593; // 0001-01-01
+constexpr std::int64_t lastDay = 2958465;  // 9999-12-31
+
+std::int64_t dayNumber(int year, int month, int day)
+{
+    const sys_days date{std::chrono::year{year} / static_cast<unsigned>(month) /
+                        static_cast<unsigned>(day)};
+    return date.time_since_epoch().count() - epochOffset;
+}
+
+[[noreturn]] void throwNotADate()
+{
+    throw DatabaseError(ErrorCategory::Validation,
+                        "Vrednost nije datum između 0001-01-01 i 9999-12-31.");
+}
+
+// Reads exactly `count` digits at `pos`, advancing it; -1 when they are not all digits.
+int readNumber(std::string_view text, std::size_t &pos, std::size_t count)
+{
+    if (text.size() - pos < count)
+        return -1;
+    int value = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char c = text[pos + i];
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    pos += count;
+    return value;
+}
+
+bool readChar(std::string_view text, std::size_t &pos, char expected)
+{
+    if (pos >= text.size() || text[pos] != expected)
+        return false;
+    ++pos;
+    return true;
+}
+
+// "yyyy-mm-dd" at the start of the text; leaves pos after it.
+std::optional<DateParts> readDate(std::string_view text, std::size_t &pos)
+{
+    DateParts parts;
+    parts.year = readNumber(text, pos, 4);
+    if (parts.year < 0 || !readChar(text, pos, '-'))
+        return std::nullopt;
+    parts.month = readNumber(text, pos, 2);
+    if (parts.month < 0 || !readChar(text, pos, '-'))
+        return std::nullopt;
+    parts.day = readNumber(text, pos, 2);
+    if (!isValidDate(parts.year, parts.month, parts.day))
+        return std::nullopt;
+    return parts;
+}
+
+// "hh:nn" or "hh:nn:ss" filling the time of `parts`; false unless it runs to the end.
+bool readTime(std::string_view text, std::size_t &pos, DateParts &parts)
+{
+    parts.hour = readNumber(text, pos, 2);
+    if (parts.hour < 0 || !readChar(text, pos, ':'))
+        return false;
+    parts.minute = readNumber(text, pos, 2);
+    if (parts.minute < 0)
+        return false;
+    if (readChar(text, pos, ':'))
+        parts.second = readNumber(text, pos, 2);
+    return pos == text.size() && parts.hour <= 23 && parts.minute <= 59 && parts.second >= 0 &&
+           parts.second <= 59;
+}
+
+} // namespace
+
+bool splitDateTime(TDateTime value, std::int64_t &day, std::int64_t &msOfDay)
+{
+    // The range test comes first so that the conversions below cannot overflow.
+    if (!std::isfinite(value) || value <= double(firstDay - 1) || value >= double(lastDay + 1))
+        return false;
+    double whole = 0;
+    const double fraction = std::modf(value, &whole);
+    day = static_cast<std::int64_t>(whole);
+    msOfDay = std::llround(std::fabs(fraction) * double(msPerDay));
+    // A time that rounds up to midnight belongs to the next day, never to 24:00:00.
+    if (msOfDay >= msPerDay) {
+        msOfDay = 0;
+        ++day;
+    }
+    return day >= firstDay && day <= lastDay;
+}
+
+bool isValidDate(int year, int month, int day)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    return day <= daysInMonth(year, month);
+}
+
+int daysInMonth(int year, int month)
+{
+    if (month < 1 || month > 12)
+        return 0;
+    const year_month_day_last last{std::chrono::year{year} /
+                                   std::chrono::month{static_cast<unsigned>(month)} /
+                                   std::chrono::last};
+    return static_cast<int>(static_cast<unsigned>(last.day()));
+}
+
+TDateTime encodeDateTime(const DateParts &parts)
+{
+    if (!isValidDate(parts.year, parts.month, parts.day)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Datum %d-%02d-%02d ne postoji.", parts.year,
+                      parts.month, parts.day);
+        throw DatabaseError(ErrorCategory::Validation, text);
+    }
+    if (parts.hour < 0 || parts.hour > 23 || parts.minute < 0 || parts.minute > 59 ||
+        parts.second < 0 || parts.second > 59 || parts.msec < 0 || parts.msec > 999) {
+        char text[80];
+        std::snprintf(text, sizeof text, "Vreme %02d:%02d:%02d.%03d ne postoji.", parts.hour,
+                      parts.minute, parts.second, parts.msec);
+        throw DatabaseError(ErrorCategory::Validation, text);
+    }
+    const auto day = double(dayNumber(parts.year, parts.month, parts.day));
+    const double time =
+        double(((parts.hour * 60 + parts.minute) * 60 + parts.second) * 1000 + parts.msec) /
+        double(msPerDay);
+    // Before day 0 the integer part is still the day and the fraction's magnitude the time.
+    return day >= 0 ? day + time : day - time;
+}
+
+TDateTime encodeDate(int year, int month, int day)
+{
+    return encodeDateTime(DateParts{year, month, day, 0, 0, 0, 0});
+}
+
+DateParts decodeDateTime(TDateTime value)
+{
+    std::int64_t day = 0, ms = 0;
+    if (!splitDateTime(value, day, ms))
+        throwNotADate();
+    const year_month_day date{sys_days{days{day + epochOffset}}};
+    DateParts parts;
+    parts.year = static_cast<int>(date.year());
+    parts.month = static_cast<int>(static_cast<unsigned>(date.month()));
+    parts.day = static_cast<int>(static_cast<unsigned>(date.day()));
+    parts.msec = static_cast<int>(ms % 1000);
+    parts.second = static_cast<int>(ms / 1000 % 60);
+    parts.minute = static_cast<int>(ms / 60'000 % 60);
+    parts.hour = static_cast<int>(ms / 3'600'000);
+    return parts;
+}
+
+int dayOfWeek(TDateTime value)
+{
+    std::int64_t day = 0, ms = 0;
+    if (!splitDateTime(value, day, ms))
+        throwNotADate();
+    // Day 0 was a Saturday.
+    const auto rest = static_cast<int>(((day % 7) + 7) % 7);
+    return (rest + 6) % 7 + 1;
+}
+
+std::optional<TDateTime> parseIsoDate(std::string_view text)
+{
+    std::size_t pos = 0;
+    const auto parts = readDate(text, pos);
+    if (!parts || pos != text.size())
+        return std::nullopt;
+    return encodeDateTime(*parts);
+}
+
+std::optional<TDateTime> parseIsoDateTime(std::string_view text)
+{
+    std::size_t pos = 0;
+    auto parts = readDate(text, pos);
+    if (!parts)
+        return std::nullopt;
+    if (pos != text.size() && !(readChar(text, pos, ' ') && readTime(text, pos, *parts)))
+        return std::nullopt;
+    return encodeDateTime(*parts);
+}
+
+std::string toIsoDate(TDateTime value)
+{
+    const DateParts p = decodeDateTime(value);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", p.year, p.month, p.day);
+    return text;
+}
+
+std::string toIsoDateTime(TDateTime value)
+{
+    const DateParts p = decodeDateTime(value);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.year, p.month, p.day,
+                  p.hour, p.minute, p.second);
+    return text;
+}
+
+TDateTime now()
+{
+    const auto stamp = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(stamp);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto ms = duration_cast<milliseconds>(stamp.time_since_epoch()).count() % 1000;
+    return encodeDateTime(DateParts{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                    local.tm_hour, local.tm_min, std::min(local.tm_sec, 59),
+                                    static_cast<int>(ms < 0 ? ms + 1000 : ms)});
+}
+
+TDateTime today()
+{
+    const DateParts p = decodeDateTime(now());
+    return encodeDate(p.year, p.month, p.day);
+}
+
+} // namespace dataset

@@ -1,0 +1,651 @@
+#include "dataset/MariaDb.h"
+
+#include <mysql.h>
+
+#include <charconv>
+#include <cmath>
+#include <map>
+
+#include "SqlText.h"
+#include "dataset/Error.h"
+
+namespace dataset {
+namespace {
+
+// Strict checks of values and dates, and backslash an ordinary character in literals.
+constexpr const char *kSessionSetup =
+    "SET NAMES utf8mb4 COLLATE utf8mb4_croatian_ci, SESSION sql_mode = "
+    "'STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,NO_ZERO_IN_DATE,NO_ZERO_DATE,"
+    "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
+// NO_BACKSLASH_ESCAPES leaves LIKE's default escape at backslash (an empty ESCAPE means
+// backslash too), so every LIKE gets an escape character that user text never holds.
+constexpr std::string_view kLikeEscape = " ESCAPE CHAR(0)";
+
+enum class Kind : unsigned char { Int, Real, Float, Decimal, Text };
+
+Kind kindOf(enum_field_types type)
+{
+    switch (type) {
+    case MYSQL_TYPE_TINY:
+    case MYSQL_TYPE_SHORT:
+    case MYSQL_TYPE_INT24:
+    case MYSQL_TYPE_LONG:
+    case MYSQL_TYPE_LONGLONG:
+    case MYSQL_TYPE_YEAR: return Kind::Int;
+    case MYSQL_TYPE_DOUBLE: return Kind::Real;
+    case MYSQL_TYPE_FLOAT: return Kind::Float;
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_NEWDECIMAL: return Kind::Decimal;
+    default: return Kind::Text;
+    }
+}
+
+ErrorCategory categoryOf(unsigned code)
+{
+    switch (code) {
+    case 1062: // duplicate key
+    case 1451: // row is referenced
+    case 1452: // referenced row missing
+    case 1048: // column cannot be null
+    case 1364: // field has no default
+    case 4025: // check constraint
+        return ErrorCategory::Constraint;
+    case 1406: // data too long
+    case 1292: // incorrect date or number
+    case 1264: // out of range
+    case 1366: // incorrect value for column
+    case 1265: // data truncated
+        return ErrorCategory::Validation;
+    case 2002: // cannot connect (socket)
+    case 2003: // cannot connect (TCP)
+    case 2005: // unknown host
+    case 2006: // server has gone away
+    case 2013: // lost connection during query
+    case 2055: // lost connection (reading)
+    case 1927: // connection was killed
+    case 4031: // disconnected for inactivity
+    case 1045: // access denied
+    case 1044: // no access to the database
+    case 1049: // unknown database
+    case 1040: // too many connections
+    case 1053: // server shutdown
+        return ErrorCategory::Connection;
+    default: return ErrorCategory::Statement;
+    }
+}
+
+bool loses(unsigned code)
+{
+    return code == 2006 || code == 2013 || code == 2055 || code == 1927 || code == 4031 ||
+           code == 1053;
+}
+
+std::string leadOf(ErrorCategory category)
+{
+    switch (category) {
+    case ErrorCategory::Constraint: return "Podaci krše pravilo baze podataka: ";
+    case ErrorCategory::Validation: return "Vrednost ne odgovara polju: ";
+    case ErrorCategory::Connection: return "Greška u vezi sa serverom baze podataka: ";
+    default: return "Baza podataka je odbila naredbu: ";
+    }
+}
+
+// A FLOAT column read through the binary protocol: the shortest text of the float read as a
+// double, so that 1.1 reads as 1.1 on both protocols.
+double widen(float f)
+{
+    char buf[32];
+    const auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+    double d = 0;
+    std::from_chars(buf, end, d);
+    return d;
+}
+
+struct ResultDeleter {
+    void operator()(MYSQL_RES *r) const { mysql_free_result(r); }
+};
+using ResultPtr = std::unique_ptr<MYSQL_RES, ResultDeleter>;
+struct StmtDeleter {
+    void operator()(MYSQL_STMT *s) const { mysql_stmt_close(s); }
+};
+using StmtPtr = std::unique_ptr<MYSQL_STMT, StmtDeleter>;
+
+// A statement that produced no result set.
+class EmptyCursor final : public Cursor {
+public:
+    int columnCount() const override { return 0; }
+    const std::string &columnName(int) const override
+    {
+        throw DatabaseError(ErrorCategory::State, "Nema kolona.");
+    }
+    bool next() override { return false; }
+    bool isNull(int) const override { return true; }
+    std::int64_t getInt(int) const override { return 0; }
+    double getDouble(int) const override { return 0; }
+    std::string_view getText(int) const override { return {}; }
+    Value get(int) const override { return {}; }
+};
+
+std::vector<std::string> namesOf(MYSQL_RES *meta)
+{
+    std::vector<std::string> names;
+    const MYSQL_FIELD *fields = mysql_fetch_fields(meta);
+    for (unsigned i = 0; i < mysql_num_fields(meta); ++i)
+        names.emplace_back(fields[i].name, fields[i].name_length);
+    return names;
+}
+
+// Rows of the text protocol, stored on the client: cells are read in place.
+class TextCursor final : public Cursor {
+public:
+    explicit TextCursor(ResultPtr result)
+        : result_(std::move(result)), names_(namesOf(result_.get()))
+    {
+        const MYSQL_FIELD *fields = mysql_fetch_fields(result_.get());
+        for (std::size_t i = 0; i < names_.size(); ++i)
+            kinds_.push_back(kindOf(fields[i].type));
+    }
+
+    int columnCount() const override { return static_cast<int>(names_.size()); }
+    const std::string &columnName(int column) const override
+    {
+        return names_[static_cast<std::size_t>(column)];
+    }
+
+    bool next() override
+    {
+        row_ = mysql_fetch_row(result_.get());
+        if (!row_)
+            return false;
+        lengths_ = mysql_fetch_lengths(result_.get());
+        return true;
+    }
+
+    bool isNull(int column) const override { return row_[column] == nullptr; }
+    std::int64_t getInt(int column) const override { return detail::textToInt(getText(column)); }
+    double getDouble(int column) const override { return detail::textToDouble(getText(column)); }
+
+    std::string_view getText(int column) const override
+    {
+        const char *cell = row_[column];
+        return cell ? std::string_view(cell, lengths_[column]) : std::string_view();
+    }
+
+    Value get(int column) const override
+    {
+        if (!row_[column])
+            return {};
+        switch (kinds_[static_cast<std::size_t>(column)]) {
+        case Kind::Int: return getInt(column);
+        case Kind::Text: return getText(column);
+        default: return getDouble(column);
+        }
+    }
+
+private:
+    ResultPtr result_;
+    std::vector<std::string> names_;
+    std::vector<Kind> kinds_;
+    MYSQL_ROW row_ = nullptr;
+    unsigned long *lengths_ = nullptr;
+};
+
+// Rows of the binary protocol (a prepared statement), stored on the client and fetched into
+// buffers bound once per query: numbers as numbers, the rest as text in one shared buffer.
+class BinaryCursor final : public Cursor {
+public:
+    BinaryCursor(StmtPtr stmt, ResultPtr meta)
+        : stmt_(std::move(stmt)), meta_(std::move(meta)), names_(namesOf(meta_.get()))
+    {
+        const std::size_t n = names_.size();
+        const MYSQL_FIELD *fields = mysql_fetch_fields(meta_.get());
+        columns_.resize(n);
+        binds_.resize(n);
+        scratch_.resize(n);
+        std::size_t size = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            Column &c = columns_[i];
+            c.kind = kindOf(fields[i].type);
+            if (c.kind == Kind::Decimal || c.kind == Kind::Text) {
+                // max_length is the longest cell of the stored rows; dates need room for
+                // "yyyy-mm-dd hh:mm:ss.ffffff", which the library writes for them.
+                c.offset = size;
+                c.capacity = std::max<std::size_t>(fields[i].max_length, 32);
+                size += c.capacity;
+            }
+        }
+        buffer_.resize(size);
+        for (std::size_t i = 0; i < n; ++i) {
+            Column &c = columns_[i];
+            MYSQL_BIND &b = binds_[i];
+            b.is_null = &c.null;
+            b.length = &c.length;
+            b.error = &c.error;
+            b.is_unsigned = (fields[i].flags & UNSIGNED_FLAG) != 0;
+            switch (c.kind) {
+            case Kind::Int:
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &c.i;
+                break;
+            case Kind::Real:
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &c.d;
+                break;
+            case Kind::Float:
+                b.buffer_type = MYSQL_TYPE_FLOAT;
+                b.buffer = &c.f;
+                break;
+            default:
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = buffer_.data() + c.offset;
+                b.buffer_length = c.capacity;
+            }
+        }
+        if (mysql_stmt_bind_result(stmt_.get(), binds_.data()))
+            fail();
+    }
+
+    int columnCount() const override { return static_cast<int>(names_.size()); }
+    const std::string &columnName(int column) const override
+    {
+        return names_[static_cast<std::size_t>(column)];
+    }
+
+    bool next() override
+    {
+        const int rc = mysql_stmt_fetch(stmt_.get());
+        if (rc == MYSQL_NO_DATA)
+            return false;
+        if (rc == 1)
+            fail();
+        for (Column &c : columns_)
+            c.overflow = false;
+        if (rc == MYSQL_DATA_TRUNCATED)
+            fetchTruncated();
+        return true;
+    }
+
+    bool isNull(int column) const override { return col(column).null; }
+
+    std::int64_t getInt(int column) const override
+    {
+        const Column &c = col(column);
+        switch (c.kind) {
+        case Kind::Int: return c.null ? 0 : c.i;
+        case Kind::Real:
+        case Kind::Float: return c.null ? 0 : static_cast<std::int64_t>(std::llround(realOf(c)));
+        default: return detail::textToInt(getText(column));
+        }
+    }
+
+    double getDouble(int column) const override
+    {
+        const Column &c = col(column);
+        switch (c.kind) {
+        case Kind::Int: return c.null ? 0 : static_cast<double>(c.i);
+        case Kind::Real:
+        case Kind::Float: return c.null ? 0 : realOf(c);
+        default: return detail::textToDouble(getText(column));
+        }
+    }
+
+    std::string_view getText(int column) const override
+    {
+        const Column &c = col(column);
+        if (c.null)
+            return {};
+        std::string &scratch = scratch_[static_cast<std::size_t>(column)];
+        switch (c.kind) {
+        case Kind::Int: scratch = std::to_string(c.i); return scratch;
+        case Kind::Real:
+        case Kind::Float: scratch = detail::formatDouble(realOf(c)); return scratch;
+        default:
+            if (c.overflow)
+                return scratch;
+            return {buffer_.data() + c.offset, c.length};
+        }
+    }
+
+    Value get(int column) const override
+    {
+        const Column &c = col(column);
+        if (c.null)
+            return {};
+        switch (c.kind) {
+        case Kind::Int: return c.i;
+        case Kind::Real:
+        case Kind::Float: return realOf(c);
+        case Kind::Decimal: return detail::textToDouble(getText(column));
+        default: return getText(column);
+        }
+    }
+
+private:
+    struct Column {
+        Kind kind = Kind::Text;
+        bool overflow = false; // this row's text did not fit and sits in the scratch string
+        my_bool null = 0;
+        my_bool error = 0;
+        unsigned long length = 0;
+        std::size_t offset = 0;
+        std::size_t capacity = 0;
+        std::int64_t i = 0;
+        double d = 0;
+        float f = 0;
+    };
+
+    const Column &col(int column) const { return columns_[static_cast<std::size_t>(column)]; }
+    static double realOf(const Column &c) { return c.kind == Kind::Float ? widen(c.f) : c.d; }
+
+    // Only when a cell is longer than the stored rows promised; read it again in full.
+    void fetchTruncated()
+    {
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            Column &c = columns_[i];
+            if (!c.error || c.null || (c.kind != Kind::Text && c.kind != Kind::Decimal))
+                continue;
+            std::string &scratch = scratch_[i];
+            scratch.resize(c.length);
+            MYSQL_BIND b{};
+            b.buffer_type = MYSQL_TYPE_STRING;
+            b.buffer = scratch.data();
+            b.buffer_length = scratch.size();
+            if (mysql_stmt_fetch_column(stmt_.get(), &b, static_cast<unsigned>(i), 0))
+                fail();
+            c.overflow = true;
+        }
+    }
+
+    [[noreturn]] void fail() const
+    {
+        const unsigned code = mysql_stmt_errno(stmt_.get());
+        const ErrorCategory category = categoryOf(code);
+        throw DatabaseError(category, leadOf(category) + mysql_stmt_error(stmt_.get()),
+                            static_cast<int>(code));
+    }
+
+    StmtPtr stmt_;
+    ResultPtr meta_;
+    std::vector<std::string> names_;
+    std::vector<Column> columns_;
+    std::vector<MYSQL_BIND> binds_;
+    std::vector<char> buffer_;
+    mutable std::vector<std::string> scratch_; // text of numbers, overflowing cells
+};
+
+class MariaDbConnection final : public Connection {
+public:
+    explicit MariaDbConnection(MariaDbSettings settings) : settings_(std::move(settings)) {}
+    ~MariaDbConnection() override { close(); }
+
+    Dialect dialect() const override { return Dialect::MariaDB; }
+    bool connected() const override { return mysql_ && !lost_; }
+
+    void open() override
+    {
+        if (connected())
+            return;
+        close();
+        MYSQL *m = mysql_init(nullptr);
+        if (!m)
+            throw DatabaseError(ErrorCategory::Connection,
+                                "Nema dovoljno memorije za vezu sa bazom podataka.");
+        const my_bool reconnect = 0;
+        const unsigned timeout = 10;
+        mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+        mysql_options(m, MYSQL_OPT_RECONNECT, &reconnect);
+        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+        const bool viaSocket = !settings_.socket.empty();
+        // Found rows, not changed rows: an update that writes equal values still reports its row.
+        if (!mysql_real_connect(m, viaSocket ? "localhost" : settings_.host.c_str(),
+                                settings_.user.c_str(), settings_.password.c_str(),
+                                settings_.database.empty() ? nullptr : settings_.database.c_str(),
+                                settings_.port, viaSocket ? settings_.socket.c_str() : nullptr,
+                                CLIENT_FOUND_ROWS)) {
+            const unsigned code = mysql_errno(m);
+            const std::string text = mysql_error(m);
+            mysql_close(m);
+            const std::string where = viaSocket
+                                          ? settings_.socket
+                                          : settings_.host + ":" + std::to_string(settings_.port);
+            throw DatabaseError(
+                ErrorCategory::Connection,
+                scrub("Veza sa serverom baze podataka (" + where + ") nije uspostavljena: " + text),
+                static_cast<int>(code));
+        }
+        mysql_ = m;
+        lost_ = false;
+        try {
+            runText(kSessionSetup);
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    void close() override
+    {
+        columns_.clear();
+        if (mysql_)
+            mysql_close(mysql_);
+        mysql_ = nullptr;
+        lost_ = false;
+    }
+
+    std::int64_t execute(std::string_view sql, std::span<const Value> args) override
+    {
+        requireOpen();
+        const std::string text = detail::withLikeEscape(sql, kLikeEscape);
+        if (args.empty() && !mayHavePlaceholders(text)) {
+            runText(text);
+            const ResultPtr rows(mysql_store_result(mysql_));
+            if (!rows && mysql_field_count(mysql_) != 0)
+                fail();
+            noteInsertId(mysql_insert_id(mysql_));
+            const my_ulonglong changed = mysql_affected_rows(mysql_);
+            return changed == static_cast<my_ulonglong>(-1) ? 0
+                                                            : static_cast<std::int64_t>(changed);
+        }
+        StmtPtr stmt = run(text, args);
+        if (mysql_stmt_field_count(stmt.get()) > 0 && mysql_stmt_store_result(stmt.get()))
+            fail(stmt.get());
+        noteInsertId(mysql_stmt_insert_id(stmt.get()));
+        const my_ulonglong rows = mysql_stmt_affected_rows(stmt.get());
+        return rows == static_cast<my_ulonglong>(-1) ? 0 : static_cast<std::int64_t>(rows);
+    }
+
+    std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
+    {
+        requireOpen();
+        const std::string text = detail::withLikeEscape(sql, kLikeEscape);
+        if (args.empty() && !mayHavePlaceholders(text)) {
+            runText(text);
+            ResultPtr result(mysql_store_result(mysql_));
+            if (!result) {
+                if (mysql_field_count(mysql_) != 0)
+                    fail();
+                noteInsertId(mysql_insert_id(mysql_));
+                return std::make_unique<EmptyCursor>();
+            }
+            return std::make_unique<TextCursor>(std::move(result));
+        }
+        StmtPtr stmt = run(text, args);
+        if (mysql_stmt_field_count(stmt.get()) == 0) {
+            noteInsertId(mysql_stmt_insert_id(stmt.get()));
+            return std::make_unique<EmptyCursor>();
+        }
+        const my_bool updateMaxLength = 1;
+        mysql_stmt_attr_set(stmt.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+        if (mysql_stmt_store_result(stmt.get()))
+            fail(stmt.get());
+        ResultPtr meta(mysql_stmt_result_metadata(stmt.get()));
+        if (!meta)
+            fail(stmt.get());
+        return std::make_unique<BinaryCursor>(std::move(stmt), std::move(meta));
+    }
+
+    std::int64_t lastInsertId() override { return lastInsertId_; }
+
+    void startTransaction() override
+    {
+        if (inTransaction())
+            throw DatabaseError(ErrorCategory::State, "Transakcija je već započeta.");
+        execute("START TRANSACTION", {});
+    }
+
+    void commit() override
+    {
+        if (!inTransaction())
+            throw DatabaseError(ErrorCategory::State, "Nema započete transakcije.");
+        execute("COMMIT", {});
+    }
+
+    void rollback() override
+    {
+        // A lost connection has rolled back on the server already.
+        if (inTransaction())
+            execute("ROLLBACK", {});
+    }
+
+    bool inTransaction() const override
+    {
+        unsigned status = 0;
+        return connected() &&
+               mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
+               (status & SERVER_STATUS_IN_TRANS) != 0;
+    }
+
+    const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
+    {
+        if (const auto it = columns_.find(table); it != columns_.end())
+            return it->second;
+        const Value name{table};
+        auto cursor = query(
+            "SELECT COLUMN_NAME, COLUMN_KEY, EXTRA, COLUMN_DEFAULT FROM information_schema.COLUMNS "
+            "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = ? ORDER BY ORDINAL_POSITION",
+            {&name, 1});
+        std::vector<ColumnInfo> columns;
+        while (cursor->next()) {
+            ColumnInfo c;
+            c.name = std::string(cursor->getText(0));
+            c.primaryKey = cursor->getText(1) == "PRI";
+            c.autoIncrement = cursor->getText(2).find("auto_increment") != std::string_view::npos;
+            // The engine reports literals as SQL text ('it''s', 12, NULL), expressions as calls.
+            if (!cursor->isNull(3))
+                c.defaultValue = detail::parseDefaultLiteral(cursor->getText(3), true);
+            columns.push_back(std::move(c));
+        }
+        if (columns.empty())
+            return noColumns_;
+        return columns_.emplace(std::string(table), std::move(columns)).first->second;
+    }
+
+private:
+    void requireOpen() const
+    {
+        if (!mysql_)
+            throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
+        if (lost_)
+            throw DatabaseError(ErrorCategory::Connection,
+                                "Veza sa serverom baze podataka je prekinuta.");
+    }
+
+    // Text with a '?' goes through a prepared statement even without values, so that a
+    // missing value is reported as such and not as a syntax error.
+    static bool mayHavePlaceholders(std::string_view sql)
+    {
+        return sql.find('?') != std::string_view::npos;
+    }
+
+    void runText(std::string_view sql)
+    {
+        if (mysql_real_query(mysql_, sql.data(), static_cast<unsigned long>(sql.size())))
+            fail();
+    }
+
+    // Prepares and executes with every value bound by type; nothing is spliced into the text.
+    StmtPtr run(const std::string &sql, std::span<const Value> args)
+    {
+        StmtPtr stmt(mysql_stmt_init(mysql_));
+        if (!stmt)
+            fail();
+        if (mysql_stmt_prepare(stmt.get(), sql.data(), static_cast<unsigned long>(sql.size())))
+            fail(stmt.get());
+        const unsigned long expected = mysql_stmt_param_count(stmt.get());
+        if (expected != args.size())
+            detail::throwParameterCount(expected, args.size());
+        std::vector<MYSQL_BIND> binds(args.size());
+        std::vector<std::int64_t> ints(args.size());
+        std::vector<double> reals(args.size());
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const Value &v = args[i];
+            MYSQL_BIND &b = binds[i];
+            if (v.isNull()) {
+                b.buffer_type = MYSQL_TYPE_NULL;
+            } else if (v.isInt()) {
+                ints[i] = v.asInt();
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &ints[i];
+            } else if (v.isDouble()) {
+                reals[i] = v.asDouble();
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &reals[i];
+            } else {
+                b.buffer_type = MYSQL_TYPE_STRING;
+                b.buffer = const_cast<char *>(v.text().data());
+                b.buffer_length = v.text().size();
+            }
+        }
+        if (!binds.empty() && mysql_stmt_bind_param(stmt.get(), binds.data()))
+            fail(stmt.get());
+        if (mysql_stmt_execute(stmt.get()))
+            fail(stmt.get());
+        return stmt;
+    }
+
+    void noteInsertId(my_ulonglong id)
+    {
+        if (id != 0)
+            lastInsertId_ = static_cast<std::int64_t>(id);
+    }
+
+    [[noreturn]] void raise(unsigned code, const char *text)
+    {
+        if (loses(code))
+            lost_ = true;
+        const ErrorCategory category = categoryOf(code);
+        throw DatabaseError(category, scrub(leadOf(category) + text), static_cast<int>(code));
+    }
+    [[noreturn]] void fail() { raise(mysql_errno(mysql_), mysql_error(mysql_)); }
+    [[noreturn]] void fail(MYSQL_STMT *stmt)
+    {
+        raise(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
+    }
+
+    // The engine's texts never carry the password; this keeps it so if one ever did.
+    std::string scrub(std::string message) const
+    {
+        const std::string &secret = settings_.password;
+        if (secret.size() < 4) // too short to tell from ordinary text
+            return message;
+        for (std::size_t at; (at = message.find(secret)) != std::string::npos;)
+            message.replace(at, secret.size(), "***");
+        return message;
+    }
+
+    MariaDbSettings settings_;
+    MYSQL *mysql_ = nullptr;
+    bool lost_ = false;
+    std::int64_t lastInsertId_ = 0;
+    std::map<std::string, std::vector<ColumnInfo>, std::less<>> columns_;
+    const std::vector<ColumnInfo> noColumns_;
+};
+
+} // namespace
+
+std::unique_ptr<Connection> createMariaDbConnection(const MariaDbSettings &settings)
+{
+    return std::make_unique<MariaDbConnection>(settings);
+}
+
+} // namespace dataset

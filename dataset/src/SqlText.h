@@ -1,0 +1,33 @@
+#pragma once
+// Helpers over SQL text and cell text that both drivers share (not exported).
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dataset/Value.h"
+
+namespace dataset::detail {
+
+// ASCII case-insensitive equality, as SQL keywords and column names compare.
+bool equalsNoCase(std::string_view a, std::string_view b);
+
+// The values given do not match the '?' placeholders of a statement.
+[[noreturn]] void throwParameterCount(std::size_t expected, std::size_t given);
+
+// A double as MySQL prints it in text: shortest digits that read back the same, plain
+// notation for moderate magnitudes, "1e20" style beyond them.
+std::string formatDouble(double value);
+
+// Lenient cell conversions: an integer text, else a real text rounded, else 0.
+std::int64_t textToInt(std::string_view text);
+double textToDouble(std::string_view text);
+
+// A column default as the engine reports it: a quoted string ('' doubled; with
+// backslashEscapes also \\, \', \n ...), a number or NULL. Anything else is an expression: null.
+Value parseDefaultLiteral(std::string_view text, bool backslashEscapes);
+
+// SQL with `escapeClause` (" ESCAPE ...") appended to the pattern of every LIKE that has none.
+std::string withLikeEscape(std::string_view sql, std::string_view escapeClause);
+
+} // namespace dataset::detail

@@ -1,0 +1,382 @@
+#include "dataset/Sqlite.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <map>
+
+#include "SqlText.h"
+#include "dataset/Collation.h"
+#include "dataset/Error.h"
+
+namespace dataset {
+namespace {
+
+ErrorCategory categoryOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_CONSTRAINT: return ErrorCategory::Constraint;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_READONLY: return ErrorCategory::Connection;
+    default: return ErrorCategory::Statement;
+    }
+}
+
+std::string leadOf(ErrorCategory category)
+{
+    switch (category) {
+    case ErrorCategory::Constraint: return "Podaci krše pravilo baze podataka: ";
+    case ErrorCategory::Connection: return "Greška u pristupu bazi podataka: ";
+    default: return "Baza podataka je odbila naredbu: ";
+    }
+}
+
+[[noreturn]] void throwError(sqlite3 *db, int code)
+{
+    const int extended = db ? sqlite3_extended_errcode(db) : code;
+    const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    const ErrorCategory category = categoryOf(code);
+    throw DatabaseError(category, leadOf(category) + text, extended);
+}
+
+// Owns a prepared statement.
+struct StmtDeleter {
+    void operator()(sqlite3_stmt *s) const { sqlite3_finalize(s); }
+};
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
+
+// CONCAT as in MySQL: NULL when any argument is NULL, numbers as MySQL prints them.
+void concatFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    std::string out;
+    for (int i = 0; i < argc; ++i) {
+        switch (sqlite3_value_type(argv[i])) {
+        case SQLITE_NULL: sqlite3_result_null(ctx); return;
+        case SQLITE_INTEGER: out += std::to_string(sqlite3_value_int64(argv[i])); break;
+        case SQLITE_FLOAT: out += detail::formatDouble(sqlite3_value_double(argv[i])); break;
+        default: {
+            const auto *p = sqlite3_value_text(argv[i]);
+            out.append(reinterpret_cast<const char *>(p),
+                       static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
+        }
+        }
+    }
+    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
+std::string_view textArg(sqlite3_value *v)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_value_bytes(v)))
+             : std::string_view();
+}
+
+// "X LIKE Y" reaches here as like(Y, X).
+void likeFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::string_view pattern = textArg(argv[0]);
+    sqlite3_result_int(ctx, collateLike(textArg(argv[1]), pattern) ? 1 : 0);
+}
+
+int collationFunction(void *, int la, const void *a, int lb, const void *b)
+{
+    return collateCompare(
+        std::string_view(static_cast<const char *>(a), static_cast<std::size_t>(la)),
+        std::string_view(static_cast<const char *>(b), static_cast<std::size_t>(lb)));
+}
+
+class SqliteCursor final : public Cursor {
+public:
+    explicit SqliteCursor(StmtPtr stmt) : stmt_(std::move(stmt))
+    {
+        const int n = stmt_ ? sqlite3_column_count(stmt_.get()) : 0;
+        names_.reserve(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            names_.emplace_back(sqlite3_column_name(stmt_.get(), i));
+    }
+
+    int columnCount() const override { return static_cast<int>(names_.size()); }
+    const std::string &columnName(int column) const override
+    {
+        return names_[static_cast<std::size_t>(column)];
+    }
+
+    bool next() override
+    {
+        if (!stmt_ || done_)
+            return false;
+        const int rc = sqlite3_step(stmt_.get());
+        if (rc == SQLITE_ROW)
+            return true;
+        done_ = true;
+        if (rc != SQLITE_DONE)
+            throwError(sqlite3_db_handle(stmt_.get()), rc);
+        return false;
+    }
+
+    bool isNull(int column) const override { return type(column) == SQLITE_NULL; }
+
+    std::int64_t getInt(int column) const override
+    {
+        if (type(column) == SQLITE_FLOAT)
+            return static_cast<std::int64_t>(
+                std::llround(sqlite3_column_double(stmt_.get(), column)));
+        if (type(column) == SQLITE_INTEGER)
+            return sqlite3_column_int64(stmt_.get(), column);
+        return detail::textToInt(getText(column));
+    }
+
+    double getDouble(int column) const override
+    {
+        if (type(column) == SQLITE_INTEGER || type(column) == SQLITE_FLOAT)
+            return sqlite3_column_double(stmt_.get(), column);
+        return detail::textToDouble(getText(column));
+    }
+
+    std::string_view getText(int column) const override
+    {
+        const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(stmt_.get(), column));
+        if (!p)
+            return {};
+        return {p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_.get(), column))};
+    }
+
+    Value get(int column) const override
+    {
+        switch (type(column)) {
+        case SQLITE_NULL: return {};
+        case SQLITE_INTEGER:
+            return static_cast<std::int64_t>(sqlite3_column_int64(stmt_.get(), column));
+        case SQLITE_FLOAT: return sqlite3_column_double(stmt_.get(), column);
+        default: return getText(column);
+        }
+    }
+
+private:
+    int type(int column) const { return sqlite3_column_type(stmt_.get(), column); }
+
+    StmtPtr stmt_;
+    std::vector<std::string> names_;
+    bool done_ = false;
+};
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(std::string path) : path_(std::move(path)) {}
+    ~SqliteConnection() override { close(); }
+
+    Dialect dialect() const override { return Dialect::SQLite; }
+    bool connected() const override { return db_ != nullptr; }
+
+    void open() override
+    {
+        if (db_)
+            return;
+        sqlite3 *db = nullptr;
+        const int rc = sqlite3_open_v2(path_.c_str(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            sqlite3_close(db);
+            throw DatabaseError(ErrorCategory::Connection,
+                                "Baza podataka \"" + path_ + "\" ne može da se otvori: " + text,
+                                rc);
+        }
+        db_ = db;
+        try {
+            configure();
+        } catch (...) {
+            close();
+            throw;
+        }
+    }
+
+    void close() override
+    {
+        columns_.clear();
+        // A cursor still alive keeps the handle until it is finalized.
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+    std::int64_t execute(std::string_view sql, std::span<const Value> args) override
+    {
+        StmtPtr stmt = prepare(sql, args, SQLITE_STATIC);
+        if (!stmt)
+            return 0;
+        const sqlite3_int64 before = sqlite3_total_changes64(db_);
+        int rc;
+        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            throwError(db_, rc);
+        return sqlite3_total_changes64(db_) != before
+                   ? static_cast<std::int64_t>(sqlite3_changes64(db_))
+                   : 0;
+    }
+
+    std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
+    {
+        // The cursor steps after the caller's values are gone: bind copies.
+        return std::make_unique<SqliteCursor>(prepare(sql, args, SQLITE_TRANSIENT));
+    }
+
+    std::int64_t lastInsertId() override
+    {
+        requireOpen();
+        return static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_));
+    }
+
+    void startTransaction() override
+    {
+        if (inTransaction())
+            throw DatabaseError(ErrorCategory::State, "Transakcija je već započeta.");
+        // IMMEDIATE takes the write lock now, so the busy timeout applies here and not halfway.
+        execute("BEGIN IMMEDIATE", {});
+    }
+
+    void commit() override
+    {
+        if (!inTransaction())
+            throw DatabaseError(ErrorCategory::State, "Nema započete transakcije.");
+        execute("COMMIT", {});
+    }
+
+    void rollback() override
+    {
+        // Some errors end the transaction on their own; then there is nothing to undo.
+        if (inTransaction())
+            execute("ROLLBACK", {});
+    }
+
+    bool inTransaction() const override { return db_ && !sqlite3_get_autocommit(db_); }
+
+    const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
+    {
+        if (const auto it = columns_.find(table); it != columns_.end())
+            return it->second;
+        const Value name{table};
+        auto cursor =
+            query("SELECT name, type, dflt_value, pk FROM pragma_table_info(?)", {&name, 1});
+        std::vector<ColumnInfo> columns;
+        int keyColumns = 0;
+        std::size_t integerKey = 0;
+        while (cursor->next()) {
+            ColumnInfo c;
+            c.name = std::string(cursor->getText(0));
+            c.primaryKey = cursor->getInt(3) > 0;
+            if (!cursor->isNull(2))
+                c.defaultValue = detail::parseDefaultLiteral(cursor->getText(2), false);
+            if (c.primaryKey) {
+                ++keyColumns;
+                const std::string_view type = cursor->getText(1);
+                if (type.size() == 7 && sqlite3_strnicmp(type.data(), "INTEGER", 7) == 0)
+                    integerKey = columns.size() + 1;
+            }
+            columns.push_back(std::move(c));
+        }
+        // Only a single INTEGER PRIMARY KEY is the rowid, which the engine assigns.
+        if (keyColumns == 1 && integerKey > 0)
+            columns[integerKey - 1].autoIncrement = true;
+        if (columns.empty())
+            return noColumns_;
+        return columns_.emplace(std::string(table), std::move(columns)).first->second;
+    }
+
+private:
+    void configure()
+    {
+        sqlite3_extended_result_codes(db_, 1);
+        sqlite3_busy_timeout(db_, 5000);
+        execute("PRAGMA foreign_keys = ON", {});
+        if (path_ != ":memory:" && !path_.empty())
+            query("PRAGMA journal_mode = WAL", {})->next();
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        check(sqlite3_create_function_v2(db_, "concat", -1, flags, nullptr, concatFunction, nullptr,
+                                         nullptr, nullptr));
+        check(sqlite3_create_function_v2(db_, "like", 2, flags, nullptr, likeFunction, nullptr,
+                                         nullptr, nullptr));
+        check(sqlite3_create_collation_v2(db_, kCollationName, SQLITE_UTF8, nullptr,
+                                          collationFunction, nullptr));
+    }
+
+    void check(int rc) const
+    {
+        if (rc != SQLITE_OK)
+            throwError(db_, rc);
+    }
+
+    void requireOpen() const
+    {
+        if (!db_)
+            throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
+    }
+
+    // Null for text without a statement (blanks or comments only).
+    StmtPtr prepare(std::string_view sql, std::span<const Value> args, sqlite3_destructor_type copy)
+    {
+        requireOpen();
+        sqlite3_stmt *raw = nullptr;
+        const char *tail = nullptr;
+        int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &raw, &tail);
+        if (rc != SQLITE_OK)
+            throwError(db_, rc);
+        StmtPtr stmt(raw);
+        // One statement per call, as on MariaDB; whatever follows would silently not run.
+        const char *end = sql.data() + sql.size();
+        sqlite3_stmt *rest = nullptr;
+        if (tail && tail < end) {
+            rc = sqlite3_prepare_v2(db_, tail, static_cast<int>(end - tail), &rest, nullptr);
+            sqlite3_finalize(rest);
+            if (rc != SQLITE_OK || rest)
+                throw DatabaseError(ErrorCategory::Statement,
+                                    "Baza podataka je odbila naredbu: "
+                                    "tekst sadrži više od jedne naredbe.");
+        }
+        const int expected = stmt ? sqlite3_bind_parameter_count(stmt.get()) : 0;
+        if (expected != static_cast<int>(args.size()))
+            detail::throwParameterCount(static_cast<std::size_t>(expected), args.size());
+        for (int i = 0; i < expected; ++i)
+            bindValue(stmt.get(), i + 1, args[static_cast<std::size_t>(i)], copy);
+        return stmt;
+    }
+
+    void bindValue(sqlite3_stmt *stmt, int index, const Value &v, sqlite3_destructor_type copy)
+    {
+        int rc;
+        if (v.isNull())
+            rc = sqlite3_bind_null(stmt, index);
+        else if (v.isInt())
+            rc = sqlite3_bind_int64(stmt, index, v.asInt());
+        else if (v.isDouble())
+            rc = sqlite3_bind_double(stmt, index, v.asDouble());
+        else
+            rc = sqlite3_bind_text64(stmt, index, v.text().data(), v.text().size(), copy,
+                                     SQLITE_UTF8);
+        check(rc);
+    }
+
+    std::string path_;
+    sqlite3 *db_ = nullptr;
+    std::map<std::string, std::vector<ColumnInfo>, std::less<>> columns_;
+    const std::vector<ColumnInfo> noColumns_;
+};
+
+} // namespace
+
+std::unique_ptr<Connection> createSqliteConnection(const std::string &path)
+{
+    return std::make_unique<SqliteConnection>(path);
+}
+
+} // namespace dataset

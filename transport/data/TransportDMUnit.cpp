@@ -1,0 +1,267 @@
+#include "data/TransportDMUnit.h"
+
+#include <iterator>
+
+#include "data/TransportDMFields.h"
+#include "data/TransportErrandNumber.h"
+#include "dataset/Error.h"
+#include "dataset/Statement.h"
+#include "host/CommonResourceString.h"
+#include "host/DBIniFile.h"
+
+namespace transport {
+
+TTransportDM *TransportDM = nullptr;
+
+namespace {
+
+constexpr const char *kOptionsSection = "TransportErrand";
+constexpr const char *kNumberFormatKey = "TranErrNumFmt";
+constexpr const char *kDefaultNumberFormat = "{g}{g}{g}{g}/yy";
+
+template <std::size_t N>
+void addFields(dataset::Query &query, const TransportFieldSpec (&specs)[N])
+{
+    for (const TransportFieldSpec &s : specs)
+        query.addField({s.name, s.type, s.size, s.label, s.required, s.displayFormat});
+}
+
+// Blanks as the console's trim knows them: every control character and the space.
+std::string trimmed(const std::string &text)
+{
+    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    std::size_t b = 0, e = text.size();
+    while (b < e && isBlank(text[b]))
+        ++b;
+    while (e > b && isBlank(text[e - 1]))
+        --e;
+    return text.substr(b, e - b);
+}
+
+} // namespace
+
+std::vector<std::string> TTransportDM::TransportErrandSQL(const std::string &condition)
+{
+    return {
+        "SELECT te.*,",
+        "CONCAT(e.firstname,' ',e.lastname) AS driver,",
+        "CONCAT(v.registrationarea,' ',v.registrationnumber) AS vehicle,",
+        "CONCAT(u.firstname,' ',u.lastname) AS username,",
+        "CONCAT(av.registrationnumber,' ',av.registrationarea) AS additionalvehicle,",
+        "CONCAT(p.name,' ') AS partnername,",
+        "CONCAT(tp.name,' ') AS transporterpartnername,",
+        "CONCAT(tp2.name,' ') AS transporter2partnername",
+        "FROM transporterrand AS te",
+        "LEFT JOIN employee AS e ON te.employeeid = e.employeeid",
+        "LEFT JOIN vehicle AS v ON te.vehicleid = v.vehicleid",
+        "LEFT JOIN vehicle AS av ON te.additionalvehicleid = av.vehicleid",
+        "LEFT JOIN user AS u ON te.userid = u.userid",
+        "LEFT JOIN partner AS p ON te.partnerid = p.partnerid",
+        "LEFT JOIN partner AS tp ON te.transporterpartnerid = tp.partnerid",
+        "LEFT JOIN partner AS tp2 ON te.transporter2partnerid = tp2.partnerid",
+        condition,
+    };
+}
+
+TTransportDM::TTransportDM()
+{
+    CreateFields();
+    DataModuleCreate();
+}
+
+TTransportDM::~TTransportDM() = default;
+
+void TTransportDM::CreateFields()
+{
+    TransportErrandZQ.setSql(TransportErrandSQL("WHERE te.transporterrandid = -1"));
+    addFields(TransportErrandZQ, kTransportErrandFields);
+    TransportErrandZQ.fieldByName("status").onGetText = [](dataset::Field &f, std::string &text, bool) {
+        // The texts of the two codes; anything else, and an empty list, show nothing.
+        const std::string code = f.dataSet().isEmpty() ? std::string() : f.asString();
+        text = code == "z"   ? korvel::_ERRAND_STATUS_CLOSED_CAPTION
+               : code == "a" ? korvel::_ERRAND_STATUS_ACTIVE_CAPTION
+                             : "";
+    };
+    TransportErrandZQ.onNewRecord = [this](dataset::Query &q) { TransportErrandZQNewRecord(q); };
+    TransportErrandZQ.beforePost = [this](dataset::Query &q) { TransportErrandZQBeforePost(q); };
+    TransportErrandZQ.beforeDelete = [this](dataset::Query &q) { CommonBeforeDelete(q); };
+
+    TransportErrandItemZQ.setSql({"SELECT * FROM transporterranditem",
+                                  "WHERE transporterrandid = :IDTransportErrand"});
+    addFields(TransportErrandItemZQ, kTransportErrandItemFields);
+    TransportErrandItemZQ.setCachedUpdates(true);
+    TransportErrandItemZQ.onNewRecord = [this](dataset::Query &q) { TransportErrandItemZQNewRecord(q); };
+    TransportErrandItemZQ.beforePost = [this](dataset::Query &q) { CommonBeforePost(q); };
+    TransportErrandItemZQ.beforeDelete = [this](dataset::Query &q) { CommonBeforeDelete(q); };
+
+    TransportErrandProductZQ.setSql({"SELECT tep.*,CONCAT(p.name,'') AS productname",
+                                     "FROM transporterrandproduct AS tep",
+                                     "INNER JOIN product AS p ON p.productid = tep.productid",
+                                     "WHERE tep.transporterrandid = :idtransporterrand"});
+    addFields(TransportErrandProductZQ, kTransportErrandProductFields);
+    TransportErrandProductZQ.setCachedUpdates(true);
+    TransportErrandProductZQ.beforePost = [this](dataset::Query &q) { TransportErrandProductZQBeforePost(q); };
+    TransportErrandProductZQ.beforeDelete = [this](dataset::Query &q) { TransportErrandProductZQBeforeDelete(q); };
+
+    VehicleZQ.setSql({"SELECT * FROM vehicle", "ORDER BY our, registrationarea, registrationnumber"});
+    addFields(VehicleZQ, kVehicleFields);
+    dataset::Field &our = VehicleZQ.fieldByName("our");
+    our.onGetText = [](dataset::Field &f, std::string &text, bool) {
+        text = f.asBoolean() ? korvel::_YES_CAP : korvel::_NO_CAP;
+    };
+    our.onSetText = [](dataset::Field &f, std::string_view text) { f.setBoolean(text == korvel::_YES_CAP); };
+    VehicleZQ.onNewRecord = [this](dataset::Query &q) { VehicleZQNewRecord(q); };
+    VehicleZQ.beforePost = [this](dataset::Query &q) { CommonBeforePost(q); };
+    VehicleZQ.beforeDelete = [this](dataset::Query &q) { CommonBeforeDelete(q); };
+}
+
+void TTransportDM::DataModuleCreate()
+{
+    TCustomDM::DataModuleCreate();
+    Validator = std::make_unique<korvel::TValidator>(FieldValidations);
+    LoadOptions();
+}
+
+void TTransportDM::CreateFieldValidations()
+{
+    const auto entry = [this](dataset::Query &q, const char *field, korvel::TFieldTest test) {
+        FieldValidations.push_back({&q.fieldByName(field), std::move(test), korvel::_CMN_FIELD_REQUIRED_ERR,
+                                    korvel::_CMN_FIELD_INVALIDE_ERR});
+    };
+    entry(TransportErrandZQ, "transporterranddate", korvel::TestDate);
+    entry(TransportErrandZQ, "number", TestUniqueNumber);
+    entry(TransportErrandZQ, "vehicle", korvel::TestZeroLength);
+    entry(TransportErrandItemZQ, "place", korvel::TestZeroLength);
+    entry(TransportErrandItemZQ, "counterstatus", nullptr);
+    entry(VehicleZQ, "registrationarea", korvel::TestZeroLength);
+    entry(VehicleZQ, "registrationnumber", korvel::TestZeroLength);
+    entry(TransportErrandProductZQ, "productid", nullptr);
+    entry(TransportErrandProductZQ, "quantity", korvel::TestMoneyNoZero);
+}
+
+void TTransportDM::SetZConnection(dataset::Connection *connection)
+{
+    TCustomDM::SetZConnection(connection);
+    for (dataset::Query *q : {&TransportErrandZQ, &TransportErrandItemZQ, &TransportErrandProductZQ, &VehicleZQ})
+        q->setConnection(connection);
+}
+
+void TTransportDM::LoadOptions()
+{
+    if (!ZConnection())
+        return;
+    const korvel::TDBIniFile ini(*ZConnection());
+    TranErrNumFmt = ini.ReadString(kOptionsSection, kNumberFormatKey, kDefaultNumberFormat);
+}
+
+std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
+{
+    const auto period = TransportErrandNumberPeriodOf(TranErrNumFmt, date);
+    if (!period)
+        return {};
+    dataset::Statement count(*ZConnection(), "SELECT COUNT(*) FROM transporterrand WHERE "
+                                             "transporterranddate >= :datefrom AND transporterranddate < :dateto");
+    count.bind("datefrom", period->from).bind("dateto", period->to);
+    count.open();
+    const std::int64_t n = count.value(0).asInt() + 1;
+    return FormatTransportErrandNumber(TranErrNumFmt, period->token, n, date);
+}
+
+std::int32_t TTransportDM::GetActiveVehicleTransportErrandID(std::int32_t VehicleID)
+{
+    dataset::Statement st(*ZConnection(),
+                          "SELECT transporterrandid FROM transporterrand WHERE vehicleid = " + std::to_string(VehicleID) +
+                              " AND status = 'a' ORDER BY transporterranddate DESC, transporterrandid DESC");
+    st.open();
+    return st.eof() ? 0 : static_cast<std::int32_t>(st.value(0).asInt());
+}
+
+void TTransportDM::TransportErrandZQNewRecord(dataset::Query &dataSet)
+{
+    dataSet.fieldByName("transporterranddate").setDateTime(dataset::today());
+    dataSet.fieldByName("status").setString("a");
+    std::int32_t id = 0;
+    std::string name;
+    if (GetUser(id, name, true)) {
+        dataSet.fieldByName("userid").setInteger(id);
+        dataSet.fieldByName("username").setString(name);
+    }
+}
+
+void TTransportDM::TransportErrandZQBeforePost(dataset::Query &dataSet)
+{
+    dataset::Field &number = dataSet.fieldByName("number");
+    if (!number.isNull()) {
+        const std::string text = trimmed(number.asString());
+        if (text.empty())
+            number.clear();
+        else if (text != number.asString())
+            number.setString(text);
+    }
+    CommonBeforePost(dataSet);
+}
+
+void TTransportDM::TransportErrandItemZQNewRecord(dataset::Query &dataSet)
+{
+    dataSet.fieldByName("transporterrandid").setInteger(TransportErrandZQ.fieldByName("transporterrandid").asInteger());
+}
+
+void TTransportDM::VehicleZQNewRecord(dataset::Query &dataSet) { dataSet.fieldByName("our").setBoolean(true); }
+
+void TTransportDM::TransportErrandProductZQBeforePost(dataset::Query &dataSet)
+{
+    dataSet.fieldByName("transporterrandid").setInteger(TransportErrandZQ.fieldByName("transporterrandid").asInteger());
+    CommonBeforePost(dataSet);
+}
+
+void TTransportDM::TransportErrandProductZQBeforeDelete(dataset::Query &dataSet)
+{
+    RecalcTransportErrandProductSortNum(dataSet.fieldByName("sort").asInteger());
+}
+
+void TTransportDM::RecalcTransportErrandProductSortNum(std::int32_t D)
+{
+    dataset::Query &q = TransportErrandProductZQ;
+    const dataset::Bookmark current = q.bookmark();
+    q.disableControls();
+    try {
+        dataset::Field &sort = q.fieldByName("sort");
+        for (q.first(); !q.eof(); q.next()) {
+            if (sort.asInteger() > D) {
+                if (q.state() == dataset::DataSetState::Browse)
+                    q.edit();
+                sort.setInteger(sort.asInteger() - 1);
+                q.post();
+            }
+        }
+        q.gotoBookmark(current);
+    } catch (...) {
+        q.enableControls();
+        throw;
+    }
+    q.enableControls();
+}
+
+bool TestUniqueNumber(dataset::Field &field)
+{
+    if (!korvel::TestZeroLength(field))
+        return false;
+    dataset::Query &dataSet = field.dataSet();
+    dataset::Statement st(*dataSet.connection(),
+                          "SELECT transporterrandid, COUNT(*) AS duplicates FROM transporterrand "
+                          "WHERE number = :number GROUP BY number");
+    st.bind("number", field.asString());
+    st.open();
+    if (st.eof())
+        return true;
+    const std::int64_t count = st.value("duplicates").asInt();
+    if (count == 0)
+        return true;
+    if (dataSet.state() == dataset::DataSetState::Insert)
+        return false;
+    if (count != 1)
+        return false;
+    return st.value("transporterrandid").asInt() == dataSet.fieldByName("transporterrandid").asLargeInt();
+}
+
+} // namespace transport

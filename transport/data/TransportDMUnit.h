@@ -1,0 +1,74 @@
+#pragma once
+// The transport module's one data module: the datasets over errands, their route items and
+// products, and vehicles, with their rules, field checks, numbering and lookups. Every form of
+// the module works on these datasets.
+
+#include <cstdint>
+#include <string>
+
+#include "dataset/DataSource.h"
+#include "dataset/Query.h"
+#include "host/CustomDM.h"
+
+namespace transport {
+
+class TTransportDM : public korvel::TCustomDM {
+public:
+    // Creates the datasets and their fields, builds the validation list and reads the options
+    // (nothing, until a connection is set).
+    TTransportDM();
+    ~TTransportDM() override;
+
+    void DataModuleCreate() override;
+    void SetZConnection(dataset::Connection *connection) override;
+
+    // The number pattern; empty until LoadOptions has read it.
+    std::string TranErrNumFmt;
+
+    dataset::Query TransportErrandZQ;
+    dataset::Query TransportErrandItemZQ;
+    dataset::Query TransportErrandProductZQ;
+    dataset::Query VehicleZQ;
+    dataset::DataSource TransportErrandDS{&TransportErrandZQ};
+    dataset::DataSource TransportErrandItemDS{&TransportErrandItemZQ};
+    dataset::DataSource TransportErrandProductDS{&TransportErrandProductZQ};
+    dataset::DataSource VehicleDS{&VehicleZQ};
+
+    // The proposed number of an errand of that date; empty when the pattern has no counter.
+    std::string GetTransportErrandNum(dataset::TDateTime date);
+    // Reads the number pattern from the settings store when a connection is set.
+    void LoadOptions();
+    // A user's id and display name from the console's security module (a new errand asks
+    // without an id). Answers false, leaving both untouched, when the console has no
+    // security module.
+    bool GetUser(std::int32_t &ID, std::string &Name, bool WithoutID);
+    // The latest active errand of a vehicle (latest date, then highest id); 0 when none.
+    std::int32_t GetActiveVehicleTransportErrandID(std::int32_t VehicleID);
+
+    // The errand query's text with a condition ("WHERE ..." or empty) in its last line.
+    static std::vector<std::string> TransportErrandSQL(const std::string &condition);
+
+    // Record rules, wired to the datasets' events.
+    void TransportErrandZQNewRecord(dataset::Query &dataSet);
+    void TransportErrandZQBeforePost(dataset::Query &dataSet);
+    void TransportErrandItemZQNewRecord(dataset::Query &dataSet);
+    void VehicleZQNewRecord(dataset::Query &dataSet);
+    void TransportErrandProductZQBeforePost(dataset::Query &dataSet);
+    void TransportErrandProductZQBeforeDelete(dataset::Query &dataSet);
+    // Closes the gap that deleting the product with sort D leaves: later products move up.
+    void RecalcTransportErrandProductSortNum(std::int32_t D);
+
+protected:
+    void CreateFieldValidations() override;
+
+private:
+    void CreateFields();
+};
+
+// The test of validation entry 2: the number is not empty and no other errand holds it.
+bool TestUniqueNumber(dataset::Field &field);
+
+// The module-wide data module, from module load to unload.
+extern TTransportDM *TransportDM;
+
+} // namespace transport
