@@ -36,13 +36,18 @@ void TDBEdit::showField()
 {
     const dataset::Field *f = field();
     modified_ = false;
+    // Setting the length sets the text again, which also loses the selection: only on change.
+    const int length = f && f->size() > 0 ? f->size() : 32767;
+    if (maxLength() != length)
+        setMaxLength(length);
     if (!f) {
         clear();
-        setMaxLength(32767);
         return;
     }
-    setMaxLength(f->size() > 0 ? f->size() : 32767);
-    setText(QString::fromStdString(hasFocus() ? f->text() : f->displayText()));
+    // The same text is not set again: that would lose the selection the user is typing over.
+    const QString shown = QString::fromStdString(hasFocus() ? f->text() : f->displayText());
+    if (shown != text())
+        setText(shown);
 }
 
 void TDBEdit::updateRecord()
