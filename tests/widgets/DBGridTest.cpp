@@ -238,6 +238,17 @@ TEST_F(GridForm, UntouchedNewRowIsDroppedWhenTheGridLosesFocus)
     EXPECT_EQ(grid->model()->rowCount(), 3);
     EXPECT_EQ(storedCount(), 3);
 
+    // Clicking another row drops it as well, and the grid stands on the clicked row.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Down);
+    ASSERT_EQ(query.state(), DataSetState::Insert);
+    grid->setCurrentIndex(cell(0, Number));
+    EXPECT_EQ(query.state(), DataSetState::Browse);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_EQ(query.currentRow(), 0);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+    grid->setCurrentIndex(cell(2, Number));
+
     // A new row with a value stays when the focus leaves, and posts when the row is left.
     grid->setFocus();
     QTest::keyClick(grid, Qt::Key_Down);

@@ -98,6 +98,7 @@ void TDBGrid::setIndicator(bool shown)
 
 void TDBGrid::setSelectedIndex(int column)
 {
+    selected_ = column; // kept also while the grid has no rows
     const int row = currentIndex().isValid() ? currentIndex().row() : 0;
     setCurrentIndex(model_->index(row, column));
 }
