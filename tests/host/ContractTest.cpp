@@ -331,7 +331,7 @@ TEST(ShortStringTest, CutsAtCharacterBoundaries)
         {"aččb", 3, "ačč"},
         {"€uro", 1, "€"},              // three bytes
         {"𝄞x", 1, "𝄞"},                // four bytes
-        {"\x80\x80" "ab", 1, "\x80\x80" "a"}, // stray continuation bytes join the next character
+        {"\x80\x80" "ab", 3, "\x80\x80" "a"}, // a stray byte counts as one character, as in lengths
     };
     for (const CutCase &c : cases)
         EXPECT_EQ(CutToLength(c.text, c.maxChars), c.expected) << c.text << " / " << c.maxChars;
