@@ -94,6 +94,12 @@ int compareValues(const Value &a, const Value &b, FieldType type)
 {
     if (a.isNull() || b.isNull())
         return static_cast<int>(b.isNull()) - static_cast<int>(a.isNull());
+    if (isNumericType(type) && a.isInt() && b.isInt())
+        return a.asInt() < b.asInt() ? -1 : a.asInt() > b.asInt() ? 1 : 0;
+    // Dates, date-times and flags are stored in fixed forms whose byte order is their order.
+    if ((type == FieldType::Date || type == FieldType::DateTime || type == FieldType::Boolean) && a.isText() &&
+        b.isText())
+        return a.text().compare(b.text()) < 0 ? -1 : a.text() == b.text() ? 0 : 1;
     if (isNumericType(type)) {
         // Numbers before texts that are no numbers, so that the order stays total.
         Number x;

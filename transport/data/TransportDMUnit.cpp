@@ -8,6 +8,8 @@
 #include "dataset/Statement.h"
 #include "host/CommonResourceString.h"
 #include "host/DBIniFile.h"
+#include "host/ModuleIntf.h"
+#include "shell/TransportRegistration.h"
 
 namespace transport {
 
@@ -165,6 +167,24 @@ std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
     count.open();
     const std::int64_t n = count.value(0).asInt() + 1;
     return FormatTransportErrandNumber(TranErrNumFmt, period->token, n, date);
+}
+
+bool TTransportDM::GetUser(std::int32_t &ID, std::string &Name, bool WithoutID)
+{
+    const auto security = korvel::GetSnapin<korvel::ISecurityModule>(GlobalConsole.get());
+    if (!security)
+        return false;
+    korvel::TUserDesc user;
+    if (!WithoutID)
+        user.UserID = ID;
+    if (security->FindUser(user, !WithoutID)) {
+        ID = user.UserID;
+        Name = user.FirstName.str() + " " + user.LastName.str();
+    } else {
+        ID = -1;
+        Name.clear();
+    }
+    return true;
 }
 
 std::int32_t TTransportDM::GetActiveVehicleTransportErrandID(std::int32_t VehicleID)

@@ -1,0 +1,7 @@
+#include "host/TransportIntf.h"
+
+namespace korvel {
+
+ITransportModule::~ITransportModule() = default;
+
+} // namespace korvel

@@ -1,0 +1,7 @@
+#include "host/VehicleIntf.h"
+
+namespace korvel {
+
+IVehicleModule::~IVehicleModule() = default;
+
+} // namespace korvel
