@@ -567,7 +567,7 @@ std::string errandQuery(std::string_view condition)
         "LEFT JOIN partner AS tp ON te.transporterpartnerid = tp.partnerid "
         "LEFT JOIN partner AS tp2 ON te.transporter2partnerid = tp2.partnerid";
     if (!condition.empty())
-        sql += " " + std::string(condition);
+        sql.append(" ").append(condition);
     return sql;
 }
 
