@@ -90,6 +90,9 @@ public:
     virtual void Hide() = 0;
     // The commands of the list, for the console's menus; owned by the viewer's frame.
     virtual widgets::TActionList *GetActionList() = 0;
+    // The list frame while it exists (Show makes it), for the console to dock into the tab's
+    // list pane; null before.
+    virtual QWidget *GetFrame() = 0;
 
 protected:
     ~IViewer() override;
@@ -102,6 +105,9 @@ public:
 
     virtual void ShowNavigator() = 0;
     virtual void HideNavigator() = 0;
+    // The search frame while it exists (ShowNavigator makes it), for the console to dock into
+    // the tab's search pane; null before.
+    virtual QWidget *GetNavigatorFrame() = 0;
 
 protected:
     ~INavigable() override;
