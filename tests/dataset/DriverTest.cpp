@@ -49,22 +49,6 @@ template <class F> std::optional<DatabaseError> errorOf(F &&f)
     return std::nullopt;
 }
 
-// The private test server, as the test command describes it; nullopt when there is none.
-std::optional<dataset::MariaDbSettings> serverSettings()
-{
-    const char *port = std::getenv("KORVEL_TEST_MARIADB_PORT");
-    const char *user = std::getenv("KORVEL_TEST_MARIADB_USER");
-    const char *passwordFile = std::getenv("KORVEL_TEST_MARIADB_PASSWORD_FILE");
-    if (!port || !user || !passwordFile)
-        return std::nullopt;
-    dataset::MariaDbSettings s;
-    s.port = static_cast<unsigned>(std::atoi(port));
-    s.user = user;
-    std::ifstream in(passwordFile);
-    std::getline(in, s.password);
-    return s;
-}
-
 class DriverTest : public ::testing::TestWithParam<Dialect> {
 protected:
     void SetUp() override
@@ -587,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, DriverTest, ::testing::ValuesIn(testing_suppor
 
 TEST(MariaDbConnect, RefusalIsConnectionAndHidesThePassword)
 {
-    auto settings = serverSettings();
+    auto settings = testing_support::testMariaDbSettings();
     if (!settings)
         GTEST_SKIP() << "no MariaDB server configured";
     settings->password = "Wr0ng-p4ss-\xC5\xA1ifra";
@@ -607,7 +591,7 @@ TEST(MariaDbConnect, RefusalIsConnectionAndHidesThePassword)
 
 TEST(MariaDbConnect, SessionUsesCroatianCollationAndStrictMode)
 {
-    auto settings = serverSettings();
+    auto settings = testing_support::testMariaDbSettings();
     if (!settings)
         GTEST_SKIP() << "no MariaDB server configured";
     auto c = dataset::createMariaDbConnection(*settings);

@@ -107,6 +107,22 @@ private:
 
 } // namespace
 
+std::optional<dataset::MariaDbSettings> testMariaDbSettings()
+{
+    // Settings come from the test command (scripts/run-tests.sh), which starts the server.
+    const std::string port = env("KORVEL_TEST_MARIADB_PORT");
+    const std::string user = env("KORVEL_TEST_MARIADB_USER");
+    const std::string passwordFile = env("KORVEL_TEST_MARIADB_PASSWORD_FILE");
+    if (port.empty() || user.empty() || passwordFile.empty())
+        return std::nullopt;
+    dataset::MariaDbSettings s;
+    s.host = "127.0.0.1";
+    s.port = static_cast<unsigned>(std::atoi(port.c_str()));
+    s.user = user;
+    s.password = readFirstLine(passwordFile);
+    return s;
+}
+
 std::vector<dataset::Dialect> allDialects() { return {dataset::Dialect::SQLite, dataset::Dialect::MariaDB}; }
 
 std::string dialectName(const ::testing::TestParamInfo<dataset::Dialect> &info)
@@ -126,18 +142,13 @@ std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect)
         c->open();
         return std::make_unique<ScratchSqlite>(std::move(c), path);
     }
-    // Settings come from the test command (scripts/run-tests.sh), which starts the server.
-    dataset::MariaDbSettings s;
-    s.host = "127.0.0.1";
-    s.port = static_cast<unsigned>(std::atoi(env("KORVEL_TEST_MARIADB_PORT").c_str()));
-    s.user = env("KORVEL_TEST_MARIADB_USER");
-    const std::string passwordFile = env("KORVEL_TEST_MARIADB_PASSWORD_FILE");
-    if (s.port == 0 || s.user.empty() || passwordFile.empty()) {
+    auto settings = testMariaDbSettings();
+    if (!settings) {
         if (!env("KORVEL_REQUIRE_MARIADB").empty())
             ADD_FAILURE() << "MariaDB is required but KORVEL_TEST_MARIADB_* is not set";
         return nullptr;
     }
-    s.password = readFirstLine(passwordFile);
+    dataset::MariaDbSettings s = *settings;
     const std::string name = "korvel_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     auto admin = dataset::createMariaDbConnection(s);
     admin->open();

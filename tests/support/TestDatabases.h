@@ -4,17 +4,23 @@
 // TEST_P over `allDialects()` runs every case on both engines.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dataset/Connection.h"
+#include "dataset/MariaDb.h"
 
 namespace testing_support {
 
 std::vector<dataset::Dialect> allDialects();
 std::string dialectName(const ::testing::TestParamInfo<dataset::Dialect> &info);
+
+// The private test server as the test command describes it (KORVEL_TEST_MARIADB_*), with
+// no database chosen; nullopt when there is none.
+std::optional<dataset::MariaDbSettings> testMariaDbSettings();
 
 // A connection to an empty database of that engine (SQLite: a temporary file), dropped when the connection is released.
 // For MariaDB the test is skipped when no server is configured, unless KORVEL_REQUIRE_MARIADB
