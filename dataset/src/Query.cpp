@@ -549,6 +549,7 @@ void Query::beginNewRow(bool atEnd)
 {
     fire(beforeInsert);
     const auto n = fields_.size();
+    rowBeforeInsert_ = current_ >= 0 ? view_[static_cast<std::size_t>(current_)] : nullptr;
     auto row = std::make_unique<Row>();
     row->values.assign(n, Value());
     row->posted = false;
@@ -661,6 +662,8 @@ void Query::cancel()
     modified_ = false;
     if (inserting) {
         removeRow(view_[static_cast<std::size_t>(current_)]);
+        if (const auto back = std::find(view_.begin(), view_.end(), rowBeforeInsert_); back != view_.end())
+            current_ = static_cast<int>(back - view_.begin());
         setState(DataSetState::Browse);
         notify(DataEvent::DataSetChanged);
     } else {

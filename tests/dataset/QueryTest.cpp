@@ -289,6 +289,10 @@ TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
 TEST_P(QueryTest, LeavingAnUnchangedNewRowDropsIt)
 {
     q->open();
+    q->setRecNo(2);
+    q->append();
+    q->cancel(); // a cancelled new row returns to the row that was current
+    EXPECT_EQ(q->fieldByName("name").asString(), "beta");
     q->append();
     q->first();
     EXPECT_EQ(q->recordCount(), 4);

@@ -175,6 +175,7 @@ private:
     std::vector<Value> buffer_;
     std::vector<bool> assigned_;
     bool modified_ = false;
+    Row *rowBeforeInsert_ = nullptr; // where a cancelled new row returns to
 
     std::string baseTable_, keyField_;
     std::vector<Value> defaults_; // per field: the default its table column declares
