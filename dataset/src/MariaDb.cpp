@@ -529,6 +529,7 @@ public:
             ColumnInfo c;
             c.name = std::string(cursor->getText(0));
             c.primaryKey = cursor->getText(1) == "PRI";
+            c.unique = cursor->getText(1) == "UNI";
             c.autoIncrement = cursor->getText(2).find("auto_increment") != std::string_view::npos;
             // The engine reports literals as SQL text ('it''s', 12, NULL), expressions as calls.
             if (!cursor->isNull(3))

@@ -627,7 +627,11 @@ void Query::post()
             row.op = RowOp::Inserted;
         } else {
             std::int64_t newKey = 0;
-            writeInsert(row, buffer_, assigned_, &newKey);
+            try {
+                writeInsert(row, buffer_, assigned_, &newKey);
+            } catch (const DatabaseError &e) {
+                explainRefusal(e, buffer_, Value());
+            }
             const int k = keyIndex();
             if (k >= 0 && buffer_[static_cast<std::size_t>(k)].isNull() && keyAutoIncrement_)
                 buffer_[static_cast<std::size_t>(k)] = Value(newKey);
@@ -638,7 +642,12 @@ void Query::post()
             row.op = RowOp::Modified;
         }
     } else {
-        writeUpdate(row.values, buffer_);
+        try {
+            writeUpdate(row.values, buffer_);
+        } catch (const DatabaseError &e) {
+            const int k = keyIndex();
+            explainRefusal(e, buffer_, k >= 0 ? row.values[static_cast<std::size_t>(k)] : Value());
+        }
     }
 
     row.values = std::move(buffer_);
@@ -795,6 +804,40 @@ void Query::writeDelete(const std::vector<Value> &values)
                          key);
 }
 
+// A refused write that collides with another row on a unique column is told in the user's
+// words, naming the field; any other refusal passes on as the engine gave it.
+void Query::explainRefusal(const DatabaseError &error, const std::vector<Value> &values, const Value &ownKey)
+{
+    if (error.category() != ErrorCategory::Constraint || baseTable_.empty())
+        throw error;
+    try {
+        const int k = keyIndex();
+        for (const ColumnInfo &column : connection_->tableColumns(baseTable_)) {
+            const Field *f = column.unique ? findField(column.name) : nullptr;
+            if (!f || values[static_cast<std::size_t>(f->index())].isNull())
+                continue;
+            std::vector<Value> args{values[static_cast<std::size_t>(f->index())]};
+            std::string sql = "SELECT COUNT(*) FROM " + checkedIdentifier(baseTable_) + " WHERE " +
+                              checkedIdentifier(f->fieldName()) + " = ?";
+            if (k >= 0 && !ownKey.isNull()) {
+                sql += " AND " + checkedIdentifier(keyField_) + " <> ?";
+                args.push_back(ownKey);
+            }
+            auto cursor = connection_->query(sql, args);
+            if (cursor->next() && cursor->getInt(0) > 0)
+                throw DatabaseError(ErrorCategory::Constraint,
+                                    "Vrednost \"" + args.front().asText() + "\" polja \"" + f->displayLabel() +
+                                        "\" već postoji u bazi; upišite drugu.",
+                                    error.engineCode());
+        }
+    } catch (const DatabaseError &explained) {
+        if (explained.category() == ErrorCategory::Constraint)
+            throw;
+        // The lookup itself failed (a lost connection): the original refusal stands.
+    }
+    throw error;
+}
+
 // --- cached updates --------------------------------------------------------------------------
 
 void Query::setCachedUpdates(bool cached)
@@ -828,13 +871,19 @@ void Query::applyUpdates()
             if (row->op == RowOp::Deleted)
                 writeDelete(row->original);
         for (const auto &row : rows_) {
-            if (row->op == RowOp::Modified) {
-                writeUpdate(row->original, row->values);
-            } else if (row->op == RowOp::Inserted) {
-                std::int64_t key = 0;
-                writeInsert(*row, row->values, row->assigned, &key);
-                if (k >= 0 && row->values[static_cast<std::size_t>(k)].isNull() && keyAutoIncrement_)
-                    newKeys.emplace_back(row.get(), key);
+            try {
+                if (row->op == RowOp::Modified) {
+                    writeUpdate(row->original, row->values);
+                } else if (row->op == RowOp::Inserted) {
+                    std::int64_t key = 0;
+                    writeInsert(*row, row->values, row->assigned, &key);
+                    if (k >= 0 && row->values[static_cast<std::size_t>(k)].isNull() && keyAutoIncrement_)
+                        newKeys.emplace_back(row.get(), key);
+                }
+            } catch (const DatabaseError &e) {
+                explainRefusal(e, row->values,
+                               row->op == RowOp::Modified && k >= 0 ? row->original[static_cast<std::size_t>(k)]
+                                                                    : Value());
             }
         }
         transaction.commit();

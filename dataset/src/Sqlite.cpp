@@ -290,6 +290,13 @@ public:
             columns[integerKey - 1].autoIncrement = true;
         if (columns.empty())
             return noColumns_;
+        auto unique = query("SELECT MIN(ii.name) FROM pragma_index_list(?) AS il, pragma_index_info(il.name) AS ii "
+                            "WHERE il.\"unique\" = 1 AND il.origin <> 'pk' GROUP BY il.name HAVING COUNT(*) = 1",
+                            {&name, 1});
+        while (unique->next())
+            for (ColumnInfo &c : columns)
+                if (sqlite3_stricmp(c.name.c_str(), std::string(unique->getText(0)).c_str()) == 0)
+                    c.unique = true;
         return columns_.emplace(std::string(table), std::move(columns)).first->second;
     }
 

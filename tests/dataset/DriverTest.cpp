@@ -413,6 +413,15 @@ TEST_P(DriverTest, TableColumnsReportKeysAndLiteralDefaults)
     EXPECT_TRUE(pair[0].primaryKey && pair[1].primaryKey);
     EXPECT_FALSE(pair[0].autoIncrement || pair[1].autoIncrement)
         << "a composite key is not assigned";
+
+    // Only a unique index of one column marks its column unique.
+    script("CREATE TABLE uq (id " + key() + ", code " + text(10) + ", a INT, b INT);");
+    script("CREATE UNIQUE INDEX uq_code ON uq (code);");
+    script("CREATE UNIQUE INDEX uq_ab ON uq (a, b);");
+    std::vector<bool> unique;
+    for (const auto &c : conn->tableColumns("uq"))
+        unique.push_back(c.unique);
+    EXPECT_EQ(unique, (std::vector<bool>{false, true, false, false}));
 }
 
 TEST_P(DriverTest, RefusedWritesRaiseConstraint)

@@ -254,6 +254,9 @@ TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
             ADD_FAILURE() << "post accepted " << c.name;
         } catch (const DatabaseError &e) {
             EXPECT_EQ(e.category(), c.expected) << c.name << ": " << e.what();
+            if (c.expected == ErrorCategory::Constraint) {
+                EXPECT_STREQ(e.what(), "Vrednost \"beta\" polja \"Naziv\" već postoji u bazi; upišite drugu.");
+            }
             if (c.expected == ErrorCategory::Required) {
                 EXPECT_NE(std::string(e.what()).find("\"Naziv\""), std::string::npos) << e.what();
             }
@@ -264,6 +267,18 @@ TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
     }
     EXPECT_EQ(q->recordCount(), 4);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "4");
+
+    // An update that collides on the unique name is told in the same words.
+    q->first();
+    q->edit();
+    q->fieldByName("name").setString("GAMA");
+    try {
+        q->post();
+        ADD_FAILURE() << "post accepted a taken name";
+    } catch (const DatabaseError &e) {
+        EXPECT_STREQ(e.what(), "Vrednost \"GAMA\" polja \"Naziv\" već postoji u bazi; upišite drugu.");
+    }
+    q->cancel();
 
     // Values that do not fit their field are refused when typed; the field keeps its value.
     q->first();

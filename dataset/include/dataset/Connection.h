@@ -37,6 +37,7 @@ struct ColumnInfo {
     std::string name;
     bool primaryKey = false;
     bool autoIncrement = false;
+    bool unique = false; // a unique index covers this column alone
     Value defaultValue; // a literal default; null when none or when the default is an expression
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dataset/Connection.h"
+#include "dataset/Error.h"
 #include "dataset/DataSource.h"
 #include "dataset/Field.h"
 #include "dataset/Filter.h"
@@ -154,6 +155,8 @@ private:
                      std::int64_t *newKey);
     void writeUpdate(const std::vector<Value> &before, const std::vector<Value> &after);
     void writeDelete(const std::vector<Value> &values);
+    [[noreturn]] void explainRefusal(const DatabaseError &error, const std::vector<Value> &values,
+                                     const Value &ownKey);
     int keyIndex() const;
     void removeRow(const Row *row);
     FieldResolver resolver() const;
