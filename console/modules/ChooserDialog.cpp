@@ -13,7 +13,10 @@ namespace {
 
 dataset::Value searchPattern(const QString &typed)
 {
-    return dataset::Value("%" + typed.trimmed().toStdString() + "%");
+    // Appended in place: g++ -O2 warns (-Wrestrict) on "%" + text + "%".
+    std::string pattern = "%";
+    pattern.append(typed.trimmed().toStdString()).append("%");
+    return dataset::Value(std::move(pattern));
 }
 
 bool movesInList(int key)

@@ -30,7 +30,7 @@ struct TChooserColumn {
 
 struct TChooserSetup {
     QString caption;
-    // The query; `:search` stands for the typed text between '%' signs ("%" when nothing is
+    // The query; `:search` stands for the typed text between '%' signs ("%%" while nothing is
     // typed), so a condition such as COALESCE(name, '') LIKE :search lists every row at first.
     std::string sql;
     // Every column the query gives, with its type; the label is the grid's column title.
