@@ -174,6 +174,11 @@ const std::vector<Table> &tables()
                id("taxid"), real("intax"), real("specialrebate"), text("specialrebatetype", 1)})
             .index("documentitem_document", {"documentid"})
             .cascade("documentid", "document"),
+        // The document module's numbering: the last number given per document type and year.
+        // Taking a number updates its row, which locks it until the taking transaction ends.
+        Table("documentcounter",
+              {text("documenttype", 10), int32("numberyear"), int32("lastnumber")})
+            .primaryKey({"documenttype", "numberyear"}),
         // The console's settings store.
         Table("dbinifile", {text("section", 100), text("keyname", 100), longText("value")})
             .primaryKey({"section", "keyname"}),

@@ -1,0 +1,70 @@
+#pragma once
+// The one selection window of the console's modules: a search box over a read-only grid of a
+// table's rows. Typing narrows the list (the typed text is bound as a LIKE parameter, so it
+// compares as the database compares names: case-insensitive, č ć š đ ž letters of their own);
+// Enter, a double click or "U redu" accepts the current row, Esc or "Otkaži" cancels.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QDialog>
+
+#include "dataset/DataSource.h"
+#include "dataset/Query.h"
+#include "widgets/DBGrid.h"
+
+class QLineEdit;
+
+namespace Ui {
+class TChooserDialog;
+}
+
+namespace korvel::console {
+
+struct TChooserColumn {
+    std::string fieldName;
+    int width = -1; // pixels; the last column takes what room is left
+};
+
+struct TChooserSetup {
+    QString caption;
+    // The query; `:search` stands for the typed text between '%' signs ("%" when nothing is
+    // typed), so a condition such as COALESCE(name, '') LIKE :search lists every row at first.
+    std::string sql;
+    // Every column the query gives, with its type; the label is the grid's column title.
+    std::vector<dataset::FieldDef> fields;
+    // The columns shown, in order.
+    std::vector<TChooserColumn> columns;
+};
+
+class TChooserDialog : public QDialog {
+    Q_OBJECT
+public:
+    TChooserDialog(dataset::Connection &connection, const TChooserSetup &setup,
+                   QWidget *parent = nullptr);
+    ~TChooserDialog() override;
+
+    // Puts the current row on the one whose field holds the value; the first row stays
+    // current when none does.
+    void Preset(std::string_view fieldName, const dataset::Value &value);
+    // Shows the window modally: true when the user accepted a row, on which the dataset then
+    // stands.
+    bool Execute();
+
+    dataset::Query &ChooserZQ() { return chooserZQ_; }
+    QLineEdit *SearchE() const;
+    widgets::TDBGrid *ChooserDBG() const;
+
+private:
+    void SearchEChange();
+    void OKButtonClick();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    std::unique_ptr<Ui::TChooserDialog> ui_;
+    dataset::Query chooserZQ_;
+    dataset::DataSource chooserDS_{&chooserZQ_};
+};
+
+} // namespace korvel::console

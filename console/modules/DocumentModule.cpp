@@ -1,0 +1,99 @@
+// The document module's numbering. A number is the document type, the year of the document's
+// date and a counter of four or more digits, joined by dashes: "R-2026-0001". The counter runs
+// per type and year in table `documentcounter`; the second code and the warehouse do not split
+// it. A number is taken in its own transaction by updating the counter row, which the database
+// locks until the commit, so two consoles on one database never take the same number. A
+// number whose document is not written afterwards stays unused.
+
+#include <cstdio>
+
+#include "dataset/DateTime.h"
+#include "dataset/Error.h"
+#include "modules/ConsoleModules.h"
+
+namespace korvel::console {
+namespace {
+
+// MariaDB: the transaction was chosen as a deadlock's victim and rolled back.
+constexpr int kDeadlock = 1213;
+
+std::int64_t scalar(dataset::Connection &connection, std::string_view sql,
+                    std::span<const dataset::Value> args)
+{
+    auto cursor = connection.query(sql, args);
+    if (!cursor->next())
+        throw dataset::DatabaseError(dataset::ErrorCategory::State,
+                                     "Brojač dokumenata nije pronađen.");
+    return cursor->getInt(0);
+}
+
+// The next counter of that type and year, within the caller's transaction. The first number
+// of a year inserts the row; when another console inserted it in the meantime, the insert
+// fails and the whole transaction is taken again.
+std::int64_t takeCounter(dataset::Connection &connection, std::string_view type, int year)
+{
+    const dataset::Value key[] = {dataset::Value(type), dataset::Value(year)};
+    const auto updated = connection.execute(
+        "UPDATE documentcounter SET lastnumber = lastnumber + 1 "
+        "WHERE documenttype = ? AND numberyear = ?",
+        key);
+    if (updated == 0)
+        connection.execute(
+            "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1)",
+            key);
+    return scalar(connection,
+                  "SELECT lastnumber FROM documentcounter WHERE documenttype = ? AND numberyear = ?",
+                  key);
+}
+
+bool worthRetrying(const dataset::DatabaseError &error)
+{
+    return error.category() == dataset::ErrorCategory::Constraint ||
+           error.engineCode() == kDeadlock;
+}
+
+std::int64_t nextCounter(dataset::Connection &connection, std::string_view type, int year)
+{
+    // Inside the caller's transaction the counter goes with the caller's commit.
+    if (connection.inTransaction())
+        return takeCounter(connection, type, year);
+    constexpr int attempts = 5;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            dataset::Transaction transaction(connection);
+            const std::int64_t counter = takeCounter(connection, type, year);
+            transaction.commit();
+            return counter;
+        } catch (const dataset::DatabaseError &error) {
+            if (attempt == attempts || !worthRetrying(error))
+                throw;
+        }
+    }
+}
+
+class TDocumentModule final : public TInterfacedObject<IDocumentModule> {
+public:
+    explicit TDocumentModule(dataset::Connection &connection) : connection_(connection) {}
+
+    std::string GetNewDocumentNumber(std::string_view documentType, std::string_view,
+                                     dataset::TDateTime date, std::int32_t) override
+    {
+        const int year = dataset::decodeDateTime(date).year;
+        const std::int64_t counter = nextCounter(connection_, documentType, year);
+        char tail[32];
+        std::snprintf(tail, sizeof tail, "-%04d-%04lld", year, static_cast<long long>(counter));
+        return std::string(documentType) + tail;
+    }
+
+private:
+    dataset::Connection &connection_;
+};
+
+} // namespace
+
+IRef<IDocumentModule> CreateDocumentModule(dataset::Connection &connection)
+{
+    return IRef<IDocumentModule>(new TDocumentModule(connection));
+}
+
+} // namespace korvel::console
