@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "dataset/Error.h"
 #include "dataset/Statement.h"
 #include "modules/ConsoleModules.h"
 #include "schema/ConsoleSchema.h"
@@ -26,6 +27,22 @@ bool readUser(dataset::Statement &statement, TUserDesc &user)
     return true;
 }
 
+// A new SQLite file gets the whole schema and the demo data. Creating the schema is one
+// transaction that fails when some of its tables exist: a file with an older schema.
+void installSchemaAndDemo(dataset::Connection &connection)
+{
+    try {
+        createConsoleSchema(connection);
+    } catch (const dataset::DatabaseError &e) {
+        throw dataset::DatabaseError(
+            e.category(),
+            std::string("Baza podataka nema sve tabele konzole, a neke već postoje (starija "
+                        "šema?). Pokrenite konzolu sa novom datotekom (--database). Greška: ") +
+                e.what());
+    }
+    installDemoData(connection);
+}
+
 constexpr const char *kUserColumns = "SELECT userid, firstname, lastname FROM user ";
 
 } // namespace
@@ -44,10 +61,8 @@ bool TSecurityModule::Connect()
     if (!connection_->connected()) {
         connection_->open();
         if (connection_->dialect() == dataset::Dialect::SQLite &&
-            !hasConsoleSchema(*connection_)) {
-            createConsoleSchema(*connection_);
-            installDemoData(*connection_);
-        }
+            !hasConsoleSchema(*connection_))
+            installSchemaAndDemo(*connection_);
     }
     return connection_->connected();
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dataset/Error.h"
 #include "dataset/Sqlite.h"
 #include "dataset/Statement.h"
 #include "schema/ConsoleSchema.h"
@@ -112,6 +113,35 @@ TEST(SecurityModuleSqliteTest, ConnectOpensLazilyAndInstallsTheDemoOnANewFile)
     dataset::Statement count(*security->GetConnection(), "SELECT COUNT(*) FROM user");
     count.open();
     EXPECT_EQ(count.value(0).asInt(), 4);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SecurityModuleSqliteTest, AFileWithPartOfTheSchemaIsRefusedWithAMessageAndKeptAsItWas)
+{
+    QTemporaryDir folder;
+    const std::string path = folder.filePath(QStringLiteral("old.db")).toStdString();
+    {
+        auto old = dataset::createSqliteConnection(path);
+        old->open();
+        old->execute("CREATE TABLE user (userid INTEGER PRIMARY KEY, username TEXT)");
+        old->close();
+    }
+    IRef<TSecurityModule> security(
+        new TSecurityModule(dataset::createSqliteConnection(path), "demo"));
+    try {
+        security->Connect();
+        ADD_FAILURE() << "a partial schema was accepted";
+    } catch (const dataset::DatabaseError &e) {
+        EXPECT_NE(std::string(e.what()).find("--database"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(korvel::hasConsoleSchema(*security->GetConnection()));
+    dataset::Statement tables(*security->GetConnection(),
+                              "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
+    tables.open();
+    EXPECT_EQ(tables.value(0).asInt(), 1);
 }
 
 } // namespace
