@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the program on the embedded SQLite database
+# Installs what is missing, builds, and starts korvel-console on the embedded SQLite database
 # (a per-user file that is created with demo data on first run). Arguments are passed on,
 # e.g. --database FILE.
 set -euo pipefail
@@ -9,4 +9,4 @@ cd "$root"
 scripts/install-deps.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j"$(nproc)"
-exec build/release/bin/korvel-demo "$@"
+exec build/release/bin/korvel-console "$@"

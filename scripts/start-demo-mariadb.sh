@@ -40,9 +40,10 @@ SQL
 cat <<EOF
 
 Demo baza korvel_demo radi na 127.0.0.1:$KORVEL_TEST_MARIADB_PORT.
-Svaka radna stanica se povezuje sa:
-  --mariadb-host 127.0.0.1 --mariadb-port $KORVEL_TEST_MARIADB_PORT \\
-  --mariadb-database korvel_demo --mariadb-user korvel --password-file $dir/password
+Svaka radna stanica pokreće konzolu sa:
+  korvel-console --mariadb-host 127.0.0.1 --mariadb-port $KORVEL_TEST_MARIADB_PORT \\
+    --mariadb-database korvel_demo --mariadb-user korvel --password-file $dir/password
+(npr. $root/scripts/run.sh sa istim opcijama)
 (ili sa lozinkom u KORVEL_DB_PASSWORD umesto --password-file).
 SQL klijent:
   mariadb --no-defaults --default-character-set=utf8mb4 --socket=$dir/mysqld.sock -uroot korvel_demo

@@ -1,0 +1,227 @@
+#include "app/ConsoleSettings.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include <QSettings>
+
+#include "dataset/Sqlite.h"
+
+namespace korvel::console {
+
+const char *const ConsoleUsage =
+    "Upotreba: korvel-console [--database DATOTEKA]\n"
+    "          korvel-console --mariadb-host H --mariadb-port P --mariadb-database D\n"
+    "                         --mariadb-user U [--password-file DATOTEKA]\n"
+    "Ostale opcije:\n"
+    "  --user IME             prijavljeni korisnik (podrazumevano: korisnik sistema)\n"
+    "  --module PUTANJA       biblioteka modula (može više puta; podrazumevano libtransport.so\n"
+    "                         pored programa)\n"
+    "  --without LISTA        isključeni moduli konzole: security, employee, partner, product,\n"
+    "                         warehouse, document (razdvojeni zarezom)\n"
+    "  --exit-after-first-paint  završava rad čim se glavni prozor prvi put iscrta\n"
+    "Lozinka za MariaDB: promenljiva okruženja KORVEL_DB_PASSWORD ili --password-file.\n"
+    "Podešavanja: korvel-console.ini u korisničkoj fascikli podešavanja (odeljci database,\n"
+    "console; ključevi kao opcije, bez \"--\").\n";
+
+namespace {
+
+const std::map<std::string, ConsoleModuleKind> &moduleNames()
+{
+    static const std::map<std::string, ConsoleModuleKind> names = {
+        {"security", ConsoleModuleKind::Security}, {"employee", ConsoleModuleKind::Employee},
+        {"partner", ConsoleModuleKind::Partner},   {"product", ConsoleModuleKind::Product},
+        {"warehouse", ConsoleModuleKind::Warehouse}, {"document", ConsoleModuleKind::Document},
+    };
+    return names;
+}
+
+const char *const kMariaDbKeys[] = {"mariadb-host", "mariadb-port", "mariadb-database",
+                                    "mariadb-user"};
+
+// The values given for each option (the last one counts, --module collects).
+using Values = std::map<std::string, std::vector<std::string>>;
+
+Values commandLineValues(const QStringList &arguments)
+{
+    static const std::set<std::string> withValue = {
+        "database", "mariadb-host", "mariadb-port", "mariadb-database", "mariadb-user",
+        "password-file", "user", "module", "without"};
+    Values values;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const std::string arg = arguments[i].toStdString();
+        if (arg.rfind("--", 0) != 0)
+            throw SettingsError("Nepoznat argument: " + arg + ".");
+        // "--name=value" or "--name value"; only the name ever goes into a message.
+        const auto equals = arg.find('=');
+        const std::string name = arg.substr(2, equals == std::string::npos ? arg.npos : equals - 2);
+        if (name == "password")
+            throw SettingsError("Lozinka se ne zadaje na komandnoj liniji: koristite "
+                                "KORVEL_DB_PASSWORD ili --password-file.");
+        if (name == "help")
+            throw SettingsError("");
+        if (name == "exit-after-first-paint" && equals == std::string::npos) {
+            values[name].push_back("1");
+            continue;
+        }
+        if (!withValue.contains(name))
+            throw SettingsError("Nepoznata opcija: --" + name + ".");
+        if (equals != std::string::npos) {
+            values[name].push_back(arg.substr(equals + 1));
+        } else {
+            if (i + 1 >= arguments.size())
+                throw SettingsError("Nedostaje vrednost za --" + name + ".");
+            values[name].push_back(arguments[++i].toStdString());
+        }
+    }
+    return values;
+}
+
+// The stored value of a key as text; empty when absent.
+std::string stored(QSettings &settings, const char *section, const char *key)
+{
+    return settings.value(QString::fromLatin1(section) + u'/' + QString::fromLatin1(key))
+        .toString()
+        .toStdString();
+}
+
+std::vector<std::string> storedList(QSettings &settings, const char *section, const char *key)
+{
+    std::vector<std::string> list;
+    const QVariant value =
+        settings.value(QString::fromLatin1(section) + u'/' + QString::fromLatin1(key));
+    for (const QString &item : value.toStringList())
+        if (!item.trimmed().isEmpty())
+            list.push_back(item.trimmed().toStdString());
+    return list;
+}
+
+unsigned parsePort(const std::string &text)
+{
+    char *end = nullptr;
+    const unsigned long port = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || port == 0 || port > 65535)
+        throw SettingsError("Neispravan port: " + text + ".");
+    return static_cast<unsigned>(port);
+}
+
+std::set<ConsoleModuleKind> parseModuleNames(const std::vector<std::string> &lists)
+{
+    std::set<ConsoleModuleKind> kinds;
+    for (const std::string &list : lists) {
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            const std::size_t comma = std::min(list.find(',', start), list.size());
+            const std::string name = list.substr(start, comma - start);
+            start = comma + 1;
+            if (name.empty())
+                continue;
+            const auto found = moduleNames().find(name);
+            if (found == moduleNames().end())
+                throw SettingsError("Nepoznat modul konzole: " + name + ".");
+            kinds.insert(found->second);
+        }
+    }
+    return kinds;
+}
+
+} // namespace
+
+ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &storedSettings,
+                                     const std::string &defaultSqlitePath)
+{
+    const Values given = commandLineValues(arguments);
+    auto last = [&given](const std::string &name) -> const std::string * {
+        const auto found = given.find(name);
+        return found == given.end() ? nullptr : &found->second.back();
+    };
+    auto value = [&](const char *section, const char *name) {
+        const std::string *fromLine = last(name);
+        return fromLine ? *fromLine : stored(storedSettings, section, name);
+    };
+
+    bool lineMariaDb = false, storedMariaDb = false;
+    for (const char *key : kMariaDbKeys) {
+        lineMariaDb = lineMariaDb || last(key) != nullptr;
+        storedMariaDb = storedMariaDb || !stored(storedSettings, "database", key).empty();
+    }
+    const bool lineFile = last("database") != nullptr;
+    if (lineFile && lineMariaDb)
+        throw SettingsError("Zadajte ili --database ili opcije --mariadb-*, ne oba.");
+
+    ConsoleSettings settings;
+    const std::string storedFile = stored(storedSettings, "database", "database");
+    const bool useMariaDb = lineMariaDb || (!lineFile && storedMariaDb);
+    if (!lineFile && !lineMariaDb && storedMariaDb && !storedFile.empty())
+        throw SettingsError("Podešavanja navode i SQLite datoteku i MariaDB; ostavite jedno.");
+    if (useMariaDb) {
+        dataset::MariaDbSettings maria;
+        if (const std::string host = value("database", "mariadb-host"); !host.empty())
+            maria.host = host;
+        if (const std::string port = value("database", "mariadb-port"); !port.empty())
+            maria.port = parsePort(port);
+        maria.database = value("database", "mariadb-database");
+        maria.user = value("database", "mariadb-user");
+        if (maria.database.empty() || maria.user.empty())
+            throw SettingsError("Za MariaDB su potrebni --mariadb-database i --mariadb-user.");
+        settings.mariaDb = maria;
+        settings.passwordFile = value("database", "password-file");
+    } else {
+        settings.sqlitePath = value("database", "database");
+        if (settings.sqlitePath.empty())
+            settings.sqlitePath = defaultSqlitePath;
+    }
+
+    settings.userName = value("console", "user");
+    if (const auto found = given.find("module"); found != given.end())
+        settings.modulePaths = found->second;
+    else
+        settings.modulePaths = storedList(storedSettings, "console", "module");
+    const auto without = given.find("without");
+    settings.withoutModules = parseModuleNames(
+        without != given.end() ? without->second : storedList(storedSettings, "console", "without"));
+    settings.exitAfterFirstPaint = last("exit-after-first-paint") != nullptr;
+    return settings;
+}
+
+std::string ConsoleSettings::databaseDescription() const
+{
+    if (!mariaDb)
+        return "SQLite: " + sqlitePath;
+    return "MariaDB: " + mariaDb->database + " na " + mariaDb->host + ":" +
+           std::to_string(mariaDb->port) + " (korisnik " + mariaDb->user + ")";
+}
+
+std::string ReadDatabasePassword(const ConsoleSettings &settings)
+{
+    if (settings.passwordFile.empty()) {
+        const char *fromEnvironment = std::getenv("KORVEL_DB_PASSWORD");
+        return fromEnvironment != nullptr ? std::string(fromEnvironment) : std::string();
+    }
+    std::ifstream in(settings.passwordFile);
+    if (!in)
+        throw SettingsError("Datoteka sa lozinkom se ne može otvoriti: " + settings.passwordFile +
+                            ".");
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &settings)
+{
+    if (settings.mariaDb) {
+        dataset::MariaDbSettings maria = *settings.mariaDb;
+        maria.password = ReadDatabasePassword(settings);
+        return dataset::createMariaDbConnection(maria);
+    }
+    const auto folder = std::filesystem::path(settings.sqlitePath).parent_path();
+    if (!folder.empty())
+        std::filesystem::create_directories(folder);
+    return dataset::createSqliteConnection(settings.sqlitePath);
+}
+
+} // namespace korvel::console

@@ -1,0 +1,63 @@
+#pragma once
+// What the console starts with: the database, the signed-in user, the module libraries and the
+// console modules switched off. Each comes from the command line, else from the settings file
+// (an ini file in the user's configuration folder), else from the default.
+//
+// The MariaDB password is read from a file (--password-file) or the environment
+// (KORVEL_DB_PASSWORD) only when the connection is made; it is never taken from the command
+// line or the settings file, and never shown.
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QStringList>
+
+#include "dataset/Connection.h"
+#include "dataset/MariaDb.h"
+
+class QSettings;
+
+namespace korvel::console {
+
+// The console's own modules, as --without names them.
+enum class ConsoleModuleKind { Security, Employee, Partner, Product, Warehouse, Document };
+
+// A command line or a setting the console cannot start with; the message is for the user.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ConsoleSettings {
+    std::string sqlitePath;                        // used when mariaDb is empty
+    std::optional<dataset::MariaDbSettings> mariaDb; // password stays empty here
+    std::string passwordFile;
+    std::string userName;                          // empty: the operating system's user
+    std::vector<std::string> modulePaths;          // empty: the transport module beside the program
+    std::set<ConsoleModuleKind> withoutModules;
+    bool exitAfterFirstPaint = false;
+
+    // One line for the status bar and the options page: engine and place, never the password.
+    std::string databaseDescription() const;
+};
+
+// The command line (without the program name) over the stored settings. `defaultSqlitePath`
+// is used when neither names a database. Throws SettingsError.
+ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &stored,
+                                     const std::string &defaultSqlitePath);
+
+// The password for MariaDB: the first line of the password file, else KORVEL_DB_PASSWORD, else
+// empty. Throws SettingsError when the file cannot be read.
+std::string ReadDatabasePassword(const ConsoleSettings &settings);
+
+// The connection the settings name, not yet open. An SQLite file's folder is created.
+std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &settings);
+
+// The usage text for --help and for a wrong command line.
+extern const char *const ConsoleUsage;
+
+} // namespace korvel::console

@@ -1,0 +1,160 @@
+#include "app/MainWindow.h"
+
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "app/Console.h"
+#include "app/OptionsDialog.h"
+#include "app/SnapinPage.h"
+#include "host/CommonResourceString.h"
+#include "widgets/Actions.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/MessageDialogs.h"
+
+namespace korvel::console {
+
+TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *parent)
+    : QMainWindow(parent), console_(console), settings_(std::move(settings)),
+      tabs_(new QTabWidget(this)), databaseLabel_(new QLabel(this)),
+      actions_(new widgets::TActionList(this))
+{
+    setWindowTitle(QStringLiteral("Korvel konzola"));
+    resize(1200, 760);
+    setCentralWidget(tabs_);
+    tabs_->setDocumentMode(true);
+    connect(tabs_, &QTabWidget::currentChanged, this, &TMainWindow::showPage);
+
+    databaseLabel_->setText(QString::fromStdString(settings_.databaseDescription()));
+    statusBar()->addPermanentWidget(databaseLabel_);
+
+    auto *options = actions_->add(QStringLiteral("Options"), QStringLiteral("Opcije..."), -1,
+                                  {}, [this](widgets::TAction &) { openOptions(); });
+    auto *print = actions_->add(QStringLiteral("PrintWizard"),
+                                QStringLiteral("Čarobnjak za štampu..."), -1,
+                                QKeySequence(Qt::CTRL | Qt::Key_P),
+                                [this](widgets::TAction &) { runPrintWizard(); });
+    print->onUpdate = [this](widgets::TAction &action) {
+        action.setEnabled(console_.GetActiveGrid() != nullptr);
+    };
+    auto *quit = actions_->add(QStringLiteral("Exit"), QStringLiteral("Izlaz"), -1,
+                               QKeySequence(Qt::ALT | Qt::Key_F4),
+                               [this](widgets::TAction &) { close(); });
+    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Konzola"));
+    menu->addAction(options->qaction());
+    menu->addAction(print->qaction());
+    menu->addSeparator();
+    menu->addAction(quit->qaction());
+}
+
+TMainWindow::~TMainWindow() { ShutDown(); }
+
+void TMainWindow::LoadModules(const QString &programFolder)
+{
+    if (!settings_.modulePaths.empty()) {
+        for (const std::string &path : settings_.modulePaths)
+            loadModule(path);
+        return;
+    }
+    const QString transport = QDir(programFolder).filePath(QString::fromLatin1(TransportLibraryName));
+    if (!QFileInfo::exists(transport)) {
+        statusBar()->showMessage(
+            QStringLiteral("Modul prevoza nije pronađen (%1).").arg(transport));
+        return;
+    }
+    loadModule(transport.toStdString());
+}
+
+void TMainWindow::loadModule(const std::string &path)
+{
+    TLoadedModule *module = nullptr;
+    try {
+        module = &console_.LoadModule(path);
+    } catch (const ModuleLoadError &e) {
+        widgets::ShowError(e.what());
+        return;
+    }
+    auto *page = new TSnapinPage(*module);
+    ISnapin *snapin = module->snapin();
+    QIcon icon;
+    QString caption;
+    widgets::RunGuarded([&] {
+        caption = QString::fromStdString(snapin->GetName());
+        const QImage image = snapin->GetImage();
+        if (!image.isNull())
+            icon = QIcon(QPixmap::fromImage(image));
+    });
+    tabs_->addTab(page, icon, caption);
+}
+
+TSnapinPage *TMainWindow::page(int index) const
+{
+    return qobject_cast<TSnapinPage *>(tabs_->widget(index));
+}
+
+QString TMainWindow::statusText() const { return statusBar()->currentMessage(); }
+
+void TMainWindow::showPage(int index)
+{
+    // Until the window is shown no module is loaded; showEvent shows the current tab.
+    if (!isVisible())
+        return;
+    TSnapinPage *next = page(index);
+    if (next == shownPage_)
+        return;
+    if (shownPage_ != nullptr)
+        shownPage_->Deactivate();
+    shownPage_ = next;
+    if (shownPage_ != nullptr)
+        shownPage_->Activate();
+}
+
+void TMainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    showPage(tabs_->currentIndex());
+}
+
+bool TMainWindow::event(QEvent *event)
+{
+    const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && !painted_) {
+        painted_ = true;
+        // Queued, so that the children of the window are painted too before anyone reacts.
+        QTimer::singleShot(0, this, &TMainWindow::firstPainted);
+    }
+    return handled;
+}
+
+void TMainWindow::ShutDown()
+{
+    for (int i = 0; i < tabs_->count(); ++i)
+        page(i)->Detach();
+    shownPage_ = nullptr;
+    console_.UnloadModules();
+    while (tabs_->count() > 0) {
+        QWidget *gone = tabs_->widget(0);
+        tabs_->removeTab(0);
+        delete gone;
+    }
+}
+
+void TMainWindow::openOptions()
+{
+    TOptionsDialog dialog(console_, settings_, this);
+    dialog.exec();
+}
+
+void TMainWindow::runPrintWizard()
+{
+    const QString title = tabs_->tabText(tabs_->currentIndex());
+    console_.ExecuteWizard(_CMN_PRINT_WIZ_NAME, "title:" + title.toStdString());
+}
+
+} // namespace korvel::console

@@ -1,0 +1,69 @@
+#pragma once
+// The console's main window: one tab for every loaded module, captioned with its name and
+// icon; the menu with the options dialog, the print wizard for the active grid and exit; the
+// status bar with the database and what went wrong at start-up.
+
+#include <string>
+#include <vector>
+
+#include <QMainWindow>
+
+#include "app/ConsoleSettings.h"
+
+class QLabel;
+class QTabWidget;
+
+namespace widgets {
+class TActionList;
+}
+
+namespace korvel::console {
+
+class TConsole;
+class TSnapinPage;
+
+// The file name of the transport module, looked for beside the program.
+inline constexpr const char *TransportLibraryName = "libtransport.so";
+
+class TMainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *parent = nullptr);
+    ~TMainWindow() override; // ShutDown()
+
+    // Loads the libraries the settings name, or the transport module in `programFolder` when
+    // they name none; one tab for each. A library that fails shows an error box; a transport
+    // module missing from the program's folder is only said in the status bar.
+    void LoadModules(const QString &programFolder);
+    // Hides the shown tab, unloads every module and removes their tabs.
+    void ShutDown();
+
+    QTabWidget *tabs() const { return tabs_; }
+    TSnapinPage *page(int index) const;
+    widgets::TActionList *actions() const { return actions_; }
+    QString statusText() const;
+
+Q_SIGNALS:
+    // Once, right after the window's first paint.
+    void firstPainted();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void loadModule(const std::string &path);
+    void showPage(int index);
+    void openOptions();
+    void runPrintWizard();
+
+    TConsole &console_;
+    ConsoleSettings settings_;
+    QTabWidget *tabs_;
+    QLabel *databaseLabel_;
+    widgets::TActionList *actions_;
+    TSnapinPage *shownPage_ = nullptr;
+    bool painted_ = false;
+};
+
+} // namespace korvel::console

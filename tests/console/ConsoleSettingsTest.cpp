@@ -1,0 +1,162 @@
+// The console's start-up settings: command line over the settings file over the defaults, and
+// the MariaDB password only from a file or the environment.
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/ConsoleSettings.h"
+
+using korvel::console::ConsoleModuleKind;
+using korvel::console::ConsoleSettings;
+using korvel::console::ParseConsoleSettings;
+using korvel::console::ReadDatabasePassword;
+using korvel::console::SettingsError;
+
+namespace {
+
+const std::string kDefaultPath = "/home/x/.local/share/korvel/korvel.db";
+
+class ConsoleSettingsTest : public ::testing::Test {
+protected:
+    QSettings &stored()
+    {
+        if (!stored_)
+            stored_.emplace(folder_.filePath(QStringLiteral("korvel-console.ini")),
+                            QSettings::IniFormat);
+        return *stored_;
+    }
+    ConsoleSettings parse(const QStringList &arguments)
+    {
+        return ParseConsoleSettings(arguments, stored(), kDefaultPath);
+    }
+    QString writeFile(const char *name, const std::string &content)
+    {
+        const QString path = folder_.filePath(QString::fromLatin1(name));
+        std::ofstream(path.toStdString()) << content;
+        return path;
+    }
+
+    QTemporaryDir folder_;
+    std::optional<QSettings> stored_;
+};
+
+TEST_F(ConsoleSettingsTest, SqliteFileFromLineOverStoredOverDefault)
+{
+    EXPECT_EQ(parse({}).sqlitePath, kDefaultPath);
+    EXPECT_FALSE(parse({}).mariaDb);
+
+    stored().setValue("database/database", "/stored/korvel.db");
+    EXPECT_EQ(parse({}).sqlitePath, "/stored/korvel.db");
+    EXPECT_EQ(parse({"--database", "/line/a.db"}).sqlitePath, "/line/a.db");
+    EXPECT_EQ(parse({"--database=/line/b.db"}).sqlitePath, "/line/b.db");
+}
+
+TEST_F(ConsoleSettingsTest, MariaDbFromLineWithStoredFieldsFillingIn)
+{
+    stored().setValue("database/mariadb-host", "10.0.0.5");
+    stored().setValue("database/mariadb-user", "stored-user");
+    const ConsoleSettings s = parse({"--mariadb-port", "3307", "--mariadb-database", "korvel_x",
+                                     "--password-file", "/run/pw"});
+    ASSERT_TRUE(s.mariaDb);
+    EXPECT_EQ(s.mariaDb->host, "10.0.0.5");
+    EXPECT_EQ(s.mariaDb->port, 3307u);
+    EXPECT_EQ(s.mariaDb->database, "korvel_x");
+    EXPECT_EQ(s.mariaDb->user, "stored-user");
+    EXPECT_EQ(s.mariaDb->password, "");
+    EXPECT_EQ(s.passwordFile, "/run/pw");
+    EXPECT_TRUE(s.sqlitePath.empty());
+
+    // A file on the command line outweighs a stored server.
+    const ConsoleSettings file = parse({"--database", "/line/a.db"});
+    EXPECT_FALSE(file.mariaDb);
+    EXPECT_EQ(file.sqlitePath, "/line/a.db");
+}
+
+TEST_F(ConsoleSettingsTest, RefusedCommandLines)
+{
+    const std::vector<QStringList> refused = {
+        {"--database", "/a.db", "--mariadb-host", "h"},
+        {"--mariadb-host", "h", "--mariadb-user", "u"},     // no database
+        {"--mariadb-database", "d"},                         // no user
+        {"--mariadb-port", "0", "--mariadb-database", "d", "--mariadb-user", "u"},
+        {"--mariadb-port", "33o6", "--mariadb-database", "d", "--mariadb-user", "u"},
+        {"--database"},
+        {"--without", "employee,payroll"},
+        {"--frobnicate", "1"},
+        {"stray"},
+    };
+    for (const QStringList &arguments : refused)
+        EXPECT_THROW(parse(arguments), SettingsError) << arguments.join(u' ').toStdString();
+}
+
+TEST_F(ConsoleSettingsTest, PasswordIsNeverTakenFromTheCommandLine)
+{
+    const std::vector<QStringList> lines = {
+        {"--mariadb-database", "d", "--mariadb-user", "u", "--password", "s3cr3t-value"},
+        {"--mariadb-database", "d", "--mariadb-user", "u", "--password=s3cr3t-value"},
+        {"--database", "/a.db", "--password=s3cr3t-value"},
+    };
+    for (const QStringList &arguments : lines) {
+        try {
+            parse(arguments);
+            ADD_FAILURE() << "accepted " << arguments.join(u' ').toStdString();
+        } catch (const SettingsError &e) {
+            EXPECT_EQ(std::string(e.what()).find("s3cr3t"), std::string::npos) << e.what();
+        }
+    }
+    // A password stored in the settings file is not used either.
+    stored().setValue("database/password", "s3cr3t-value");
+    ::unsetenv("KORVEL_DB_PASSWORD");
+    const ConsoleSettings s = parse({"--mariadb-database", "d", "--mariadb-user", "u"});
+    EXPECT_EQ(ReadDatabasePassword(s), "");
+}
+
+TEST_F(ConsoleSettingsTest, PasswordFromFileBeforeEnvironment)
+{
+    ::setenv("KORVEL_DB_PASSWORD", "from-environment", 1);
+    const ConsoleSettings fromEnvironment =
+        parse({"--mariadb-database", "d", "--mariadb-user", "u"});
+    EXPECT_EQ(ReadDatabasePassword(fromEnvironment), "from-environment");
+
+    const QString file = writeFile("pw", "from-file\r\nsecond line\n");
+    const ConsoleSettings fromFile =
+        parse({"--mariadb-database", "d", "--mariadb-user", "u", "--password-file", file});
+    EXPECT_EQ(ReadDatabasePassword(fromFile), "from-file");
+
+    const ConsoleSettings missing = parse(
+        {"--mariadb-database", "d", "--mariadb-user", "u", "--password-file", file + QStringLiteral(".none")});
+    EXPECT_THROW(ReadDatabasePassword(missing), SettingsError);
+    ::unsetenv("KORVEL_DB_PASSWORD");
+}
+
+TEST_F(ConsoleSettingsTest, UserModulesAndSwitches)
+{
+    stored().setValue("console/user", "demo");
+    stored().setValue("console/without", QStringList{"document"});
+    stored().setValue("console/module", QStringList{"/stored/libtransport.so"});
+
+    const ConsoleSettings fromFile = parse({});
+    EXPECT_EQ(fromFile.userName, "demo");
+    EXPECT_EQ(fromFile.withoutModules, std::set<ConsoleModuleKind>{ConsoleModuleKind::Document});
+    EXPECT_EQ(fromFile.modulePaths, std::vector<std::string>{"/stored/libtransport.so"});
+    EXPECT_FALSE(fromFile.exitAfterFirstPaint);
+
+    const ConsoleSettings fromLine =
+        parse({"--user", "ana", "--module", "/a.so", "--module", "/b.so", "--without",
+               "employee,partner", "--without", "security", "--exit-after-first-paint"});
+    EXPECT_EQ(fromLine.userName, "ana");
+    EXPECT_EQ(fromLine.modulePaths, (std::vector<std::string>{"/a.so", "/b.so"}));
+    EXPECT_EQ(fromLine.withoutModules,
+              (std::set<ConsoleModuleKind>{ConsoleModuleKind::Employee,
+                                           ConsoleModuleKind::Partner,
+                                           ConsoleModuleKind::Security}));
+    EXPECT_TRUE(fromLine.exitAfterFirstPaint);
+}
+
+} // namespace
