@@ -352,9 +352,22 @@ std::vector<std::string> consoleSchemaStatements(Dialect dialect)
     return out;
 }
 
-void createConsoleSchema(dataset::Connection &connection)
+namespace {
+
+bool tableExists(dataset::Connection &connection, std::string_view name)
 {
-    const auto statements = consoleSchemaStatements(connection.dialect());
+    const char *sql = connection.dialect() == Dialect::SQLite
+                          ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"
+                          : "SELECT COUNT(*) FROM information_schema.tables "
+                            "WHERE table_schema = DATABASE() AND table_name = ?";
+    const dataset::Value args[] = {dataset::Value(name)};
+    auto cursor = connection.query(sql, args);
+    return cursor->next() && cursor->getInt(0) > 0;
+}
+
+// SQLite creates tables inside one transaction; MariaDB commits each table by itself.
+void runStatements(dataset::Connection &connection, const std::vector<std::string> &statements)
+{
     if (connection.dialect() == Dialect::SQLite) {
         dataset::Transaction transaction(connection);
         for (const auto &sql : statements)
@@ -366,18 +379,32 @@ void createConsoleSchema(dataset::Connection &connection)
     }
 }
 
+} // namespace
+
+void createConsoleSchema(dataset::Connection &connection)
+{
+    runStatements(connection, consoleSchemaStatements(connection.dialect()));
+}
+
+int completeConsoleSchema(dataset::Connection &connection)
+{
+    std::vector<std::string> statements;
+    int created = 0;
+    for (const auto &t : tables()) {
+        if (tableExists(connection, t.name))
+            continue;
+        renderTable(t, connection.dialect(), statements);
+        ++created;
+    }
+    runStatements(connection, statements);
+    return created;
+}
+
 bool hasConsoleSchema(dataset::Connection &connection)
 {
-    const char *sql = connection.dialect() == Dialect::SQLite
-                          ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"
-                          : "SELECT COUNT(*) FROM information_schema.tables "
-                            "WHERE table_schema = DATABASE() AND table_name = ?";
-    for (const auto name : consoleTableNames()) {
-        const dataset::Value args[] = {dataset::Value(name)};
-        auto cursor = connection.query(sql, args);
-        if (!cursor->next() || cursor->getInt(0) == 0)
+    for (const auto name : consoleTableNames())
+        if (!tableExists(connection, name))
             return false;
-    }
     return true;
 }
 

@@ -21,6 +21,10 @@ std::vector<std::string> consoleSchemaStatements(dataset::Dialect dialect);
 // table by itself. Fails when one of the tables exists already.
 void createConsoleSchema(dataset::Connection &connection);
 
+// Creates the tables of the schema that the database lacks (a file made by an older console),
+// with their indexes; answers how many were created (all of them for an empty database).
+int completeConsoleSchema(dataset::Connection &connection);
+
 // True when every table of the schema exists in the connection's database.
 bool hasConsoleSchema(dataset::Connection &connection);
 

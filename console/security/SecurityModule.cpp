@@ -27,20 +27,13 @@ bool readUser(dataset::Statement &statement, TUserDesc &user)
     return true;
 }
 
-// A new SQLite file gets the whole schema and the demo data. Creating the schema is one
-// transaction that fails when some of its tables exist: a file with an older schema.
+// A new SQLite file gets the whole schema and the demo data; a file made by an older console
+// gets the tables it lacks, and keeps its data.
 void installSchemaAndDemo(dataset::Connection &connection)
 {
-    try {
-        createConsoleSchema(connection);
-    } catch (const dataset::DatabaseError &e) {
-        throw dataset::DatabaseError(
-            e.category(),
-            std::string("Baza podataka nema sve tabele konzole, a neke već postoje (starija "
-                        "šema?). Pokrenite konzolu sa novom datotekom (--database). Greška: ") +
-                e.what());
-    }
-    installDemoData(connection);
+    const int created = completeConsoleSchema(connection);
+    if (created == static_cast<int>(consoleTableNames().size()))
+        installDemoData(connection);
 }
 
 constexpr const char *kUserColumns = "SELECT userid, firstname, lastname FROM user ";

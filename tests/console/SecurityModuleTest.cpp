@@ -119,29 +119,25 @@ TEST(SecurityModuleSqliteTest, ConnectOpensLazilyAndInstallsTheDemoOnANewFile)
 
 namespace {
 
-TEST(SecurityModuleSqliteTest, AFileWithPartOfTheSchemaIsRefusedWithAMessageAndKeptAsItWas)
+TEST(SecurityModuleSqliteTest, AFileOfAnOlderConsoleGetsTheTablesItLacksAndKeepsItsData)
 {
     QTemporaryDir folder;
     const std::string path = folder.filePath(QStringLiteral("old.db")).toStdString();
     {
         auto old = dataset::createSqliteConnection(path);
         old->open();
-        old->execute("CREATE TABLE user (userid INTEGER PRIMARY KEY, username TEXT)");
+        korvel::createConsoleSchema(*old);
+        old->execute("DROP TABLE documentcounter");
+        old->execute("INSERT INTO user (userid, username, firstname, lastname) VALUES (1, 'demo', 'Ana', 'Ilić')");
         old->close();
     }
     IRef<TSecurityModule> security(
         new TSecurityModule(dataset::createSqliteConnection(path), "demo"));
-    try {
-        security->Connect();
-        ADD_FAILURE() << "a partial schema was accepted";
-    } catch (const dataset::DatabaseError &e) {
-        EXPECT_NE(std::string(e.what()).find("--database"), std::string::npos) << e.what();
-    }
-    EXPECT_FALSE(korvel::hasConsoleSchema(*security->GetConnection()));
-    dataset::Statement tables(*security->GetConnection(),
-                              "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'");
-    tables.open();
-    EXPECT_EQ(tables.value(0).asInt(), 1);
+    ASSERT_TRUE(security->Connect());
+    EXPECT_TRUE(korvel::hasConsoleSchema(*security->GetConnection()));
+    dataset::Statement users(*security->GetConnection(), "SELECT COUNT(*) FROM user");
+    users.open();
+    EXPECT_EQ(users.value(0).asInt(), 1); // no demo data over the user's own
 }
 
 } // namespace
