@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include "HostUiSupport.h"
@@ -15,6 +16,13 @@
 using namespace korvel;
 
 namespace {
+
+widgets::ItemProp captioned(const QString &caption)
+{
+    widgets::ItemProp props;
+    props.keyCaption = caption;
+    return props;
+}
 
 // A search frame with two keys over the errand query, searching as the module's frame does.
 class ErrandSearch final : public TCustomNavigatorForm {
@@ -37,14 +45,17 @@ public:
         errands_.open();
     }
 
-protected:
     void SetSearchProps() override
     {
-        SearchVLE->setItemProps(QStringLiteral("number"), captioned(QStringLiteral("Broj")));
-        SearchVLE->setItemProps(QStringLiteral("partner"), captioned(QStringLiteral("Partner")));
+        if (SearchVLE->itemProps(QStringLiteral("number")).keyCaption.isEmpty()) {
+            SearchVLE->setItemProps(QStringLiteral("number"), captioned(QStringLiteral("Broj")));
+            SearchVLE->setItemProps(QStringLiteral("partner"),
+                                    captioned(QStringLiteral("Partner")));
+        }
         TCustomNavigatorForm::SetSearchProps();
     }
 
+protected:
     TSearchSQL ParseSQL() override
     {
         ++parses;
@@ -58,13 +69,6 @@ protected:
     }
 
 private:
-    static widgets::ItemProp captioned(const QString &caption)
-    {
-        widgets::ItemProp props;
-        props.keyCaption = caption;
-        return props;
-    }
-
     dataset::Query &errands_;
 };
 
@@ -76,7 +80,8 @@ protected:
         frame.SearchVLE->setFocus();
         frame.SearchVLE->setRow(frame.SearchVLE->findRow(key));
         frame.SearchVLE->edit(frame.SearchVLE->currentIndex());
-        auto *editor = qobject_cast<QLineEdit *>(frame.SearchVLE->indexWidget(frame.SearchVLE->currentIndex()));
+        auto *editor = qobject_cast<QLineEdit *>(
+            frame.SearchVLE->indexWidget(frame.SearchVLE->currentIndex()));
         if (editor)
             QTest::keyClicks(editor, text);
         return editor;
@@ -92,13 +97,44 @@ protected:
     }
 };
 
-TEST_F(NavigatorFormTest, TheKeysShowTheirCaptions)
+TEST_F(NavigatorFormTest, TheCaptionsStayInSightInANarrowPane)
 {
     ErrandSearch frame(errands);
-    const QAbstractItemModel *model = frame.SearchVLE->model();
+    frame.resize(221, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const widgets::TValueListEditor *grid = frame.SearchVLE;
+    const QAbstractItemModel *model = grid->model();
     EXPECT_EQ(model->index(0, 0).data().toString(), QStringLiteral("Broj"));
     EXPECT_EQ(model->index(1, 0).data().toString(), QStringLiteral("Partner"));
-    EXPECT_EQ(frame.SearchVLE->row(), 0);
+    EXPECT_EQ(grid->row(), 0);
+    // The cursor on the first value must not scroll the captions out of sight.
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+    EXPECT_GT(grid->columnWidth(0),
+              grid->fontMetrics().horizontalAdvance(QStringLiteral("Partner")));
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width());
+
+    // Narrower than the captions need: the key column gives way and nothing scrolls.
+    frame.SearchVLE->setItemProps(
+        QStringLiteral("partner"),
+        captioned(QStringLiteral("Partner ili njegov odgovorni predstavnik")));
+    frame.SetSearchProps();
+    hostui_tests::runIdle();
+    const int viewport = grid->viewport()->width();
+    EXPECT_LT(grid->columnWidth(0), viewport);
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1), viewport);
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+
+    frame.resize(600, 300);
+    hostui_tests::runIdle();
+    EXPECT_GT(grid->columnWidth(0), viewport - 40) << "wider: the captions take more";
+    EXPECT_EQ(grid->columnWidth(0) + grid->columnWidth(1), grid->viewport()->width());
+
+    // A holder that sets the key column's width keeps it through later resizes.
+    frame.SearchVLE->setColumnWidth(0, 94);
+    frame.resize(500, 300);
+    hostui_tests::runIdle();
+    EXPECT_EQ(grid->columnWidth(0), 94);
 }
 
 // The value still being typed is part of the search, whichever way Find is started: a click
@@ -156,7 +192,8 @@ std::string findName(const ::testing::TestParamInfo<FindBy> &param)
 }
 
 INSTANTIATE_TEST_SUITE_P(Find, FindTest,
-                         ::testing::Values(FindBy::Button, FindBy::EnterInCell, FindBy::ButtonFromCode),
+                         ::testing::Values(FindBy::Button, FindBy::EnterInCell,
+                                           FindBy::ButtonFromCode),
                          findName);
 
 TEST_F(NavigatorFormTest, EnterOutsideACellEditorSearchesToo)
@@ -168,7 +205,8 @@ TEST_F(NavigatorFormTest, EnterOutsideACellEditorSearchesToo)
     hostui_tests::runIdle();
     EXPECT_EQ(frame.parses, 1);
     EXPECT_EQ(static_cast<long long>(numbers().size()),
-              scalar("SELECT COUNT(*) FROM transporterrand WHERE substr(number, 1, 5) = '0001/'"));
+              scalar("SELECT COUNT(*) FROM transporterrand WHERE substr(number, "
+                     "1, 5) = '0001/'"));
 }
 
 TEST_F(NavigatorFormTest, AQuoteInAValueIsSearchedForAsTyped)
@@ -199,7 +237,8 @@ TEST(SearchSQLTest, NumbersTheParametersInTheOrderOfTheirConditions)
     sql.AddPrefix("a.name", "Đu");
     sql.Add("t.status = 'z'");
     sql.Add("t.date >=", dataset::Value("2026-01-01"));
-    EXPECT_EQ(sql.Text(), "SELECT * FROM t\nWHERE a.name LIKE :search1 AND t.status = 'z' AND t.date >= :search2");
+    EXPECT_EQ(sql.Text(), "SELECT * FROM t\nWHERE a.name LIKE :search1 AND "
+                          "t.status = 'z' AND t.date >= :search2");
     ASSERT_EQ(sql.Params().size(), 2u);
     EXPECT_EQ(sql.Params()[0].first, "search1");
     EXPECT_EQ(sql.Params()[0].second, dataset::Value("Đu%"));

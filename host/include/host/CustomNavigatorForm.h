@@ -1,8 +1,8 @@
 #pragma once
-// The console's base of a module's search frame: a key/value grid of search keys above a
-// panel with the Find button. A derived frame adds its keys and declares them in
-// SetSearchProps, turns the filled keys into its statement in ParseSQL (a TSearchSQL) and
-// runs the search in FindButtonClick, which the Find button and Enter in the grid call.
+// The console's base of a module's search frame: a key/value grid of search keys above a panel with
+// the Find button. A derived frame adds its keys and declares them in SetSearchProps, turns the
+// filled keys into its statement in ParseSQL (a TSearchSQL) and runs the search in FindButtonClick,
+// which the Find button and Enter in the grid call.
 
 #include <memory>
 #include <string>
@@ -40,10 +40,11 @@ public:
     QPushButton *const FindButton;
 
 protected:
-    // Declares the keys' captions, buttons and lists. A derived frame adds its rows, sets
-    // their props and then runs the base's step, which captions the grid's columns, fits the
-    // key column to the captions and puts the cursor on the first value. The derived frame's
-    // constructor calls it once, when its keys are in the grid.
+    // Declares the keys' captions, buttons and lists. A derived frame adds its rows, sets their
+    // props and then runs the base's step, which captions the grid's columns, fits the key column
+    // to the captions (narrower while the pane is too narrow for them; a width set later is kept
+    // instead; the value column fills the rest) and puts the cursor on the first value. The derived
+    // frame's constructor calls it once, when its keys are in the grid.
     virtual void SetSearchProps();
     // The statement for the filled keys; the base has no keys and answers an empty one.
     virtual TSearchSQL ParseSQL();
@@ -56,7 +57,13 @@ protected:
     // The cell's text, UTF-8.
     std::string SearchText(const QString &key) const;
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void FitKeyColumn();
+
+    int FKeyColumnWidth = 0; // what the captions need, or the width given to the column since
+    bool FFitting = false;
     bool FFindQueued = false;
 };
 
