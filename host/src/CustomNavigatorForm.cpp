@@ -1,0 +1,116 @@
+#include "host/CustomNavigatorForm.h"
+
+#include <algorithm>
+
+#include <QAbstractItemDelegate>
+#include <QEvent>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui_CustomNavigatorForm.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/ValueListEditor.h"
+
+namespace korvel {
+namespace {
+
+std::unique_ptr<Ui::CustomNavigatorForm> setUp(QWidget *form)
+{
+    auto ui = std::make_unique<Ui::CustomNavigatorForm>();
+    ui->setupUi(form);
+    return ui;
+}
+
+} // namespace
+
+TCustomNavigatorForm::TCustomNavigatorForm(QWidget *parent)
+    : QWidget(parent), ui(setUp(this)), SearchVLE(ui->SearchVLE), SearchPanel(ui->SearchPanel),
+      FindButton(ui->FindButton)
+{
+    SearchVLE->viewport()->installEventFilter(this);
+    // A width given to the key column from outside (by the user's drag, or by a holder of the
+    // frame) is the one it keeps from then on.
+    connect(SearchVLE->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                if (section == 0 && !FFitting && FKeyColumnWidth > 0)
+                    FKeyColumnWidth = size;
+            });
+    connect(FindButton, &QPushButton::clicked, this,
+            [this] { widgets::RunGuarded([this] { FindButtonClick(); }); });
+    // Enter searches as the button does. In a cell editor Enter first commits the cell, on the next
+    // turn of the event loop; the search is queued behind that commit. The hook sees an Enter of
+    // the cell editor twice (in the editor, then in the grid it goes on to), so one queued search
+    // serves both.
+    SearchVLE->onKeyDown = [this](int &key, Qt::KeyboardModifiers) {
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || FFindQueued)
+            return;
+        FFindQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            FFindQueued = false;
+            widgets::RunGuarded([this] { FindButtonClick(); });
+        });
+    };
+}
+
+TCustomNavigatorForm::~TCustomNavigatorForm() = default;
+
+void TCustomNavigatorForm::SetSearchProps()
+{
+    SearchVLE->setTitleCaptions(QStringLiteral("Kriterijum"), QStringLiteral("Vrednost"));
+    // The captions decide the key column; the values take the rest of a narrow pane, which never
+    // scrolls sideways (that would hide the captions behind the current value).
+    QHeaderView *header = SearchVLE->horizontalHeader();
+    header->setMinimumSectionSize(40);
+    header->setSectionResizeMode(0, QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    SearchVLE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    FFitting = true;
+    SearchVLE->resizeColumnToContents(0);
+    FFitting = false;
+    FKeyColumnWidth = SearchVLE->columnWidth(0);
+    FitKeyColumn();
+    if (SearchVLE->rowCount() > 0)
+        SearchVLE->setRow(0);
+}
+
+void TCustomNavigatorForm::FitKeyColumn()
+{
+    const int valueWidth = SearchVLE->horizontalHeader()->minimumSectionSize();
+    FFitting = true;
+    SearchVLE->setColumnWidth(
+        0, std::max(valueWidth,
+                    std::min(FKeyColumnWidth, SearchVLE->viewport()->width() - valueWidth)));
+    FFitting = false;
+}
+
+bool TCustomNavigatorForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // The pane is narrower than the captions: they give way, so the values keep a column.
+    if (watched == SearchVLE->viewport() && event->type() == QEvent::Resize && FKeyColumnWidth > 0)
+        FitKeyColumn();
+    return QWidget::eventFilter(watched, event);
+}
+
+TSearchSQL TCustomNavigatorForm::ParseSQL() { return TSearchSQL(); }
+
+void TCustomNavigatorForm::FindButtonClick()
+{
+    // The cell editor's own delegate hands its text to the grid and closes it, as leaving the cell
+    // would.
+    if (QWidget *editor = SearchVLE->indexWidget(SearchVLE->currentIndex())) {
+        QAbstractItemDelegate *delegate = SearchVLE->itemDelegate();
+        Q_EMIT delegate->commitData(editor);
+        Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool TCustomNavigatorForm::Filled(const QString &key) const { return !SearchVLE->values(key).isEmpty(); }
+
+std::string TCustomNavigatorForm::SearchText(const QString &key) const
+{
+    return SearchVLE->values(key).toStdString();
+}
+
+} // namespace korvel
