@@ -6,7 +6,6 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QTimer>
 
 #include "ui_CustomNavigatorForm.h"
 #include "widgets/ErrorDisplay.h"
@@ -38,19 +37,6 @@ TCustomNavigatorForm::TCustomNavigatorForm(QWidget *parent)
             });
     connect(FindButton, &QPushButton::clicked, this,
             [this] { widgets::RunGuarded([this] { FindButtonClick(); }); });
-    // Enter searches as the button does. In a cell editor Enter first commits the cell, on the next
-    // turn of the event loop; the search is queued behind that commit. The hook sees an Enter of
-    // the cell editor twice (in the editor, then in the grid it goes on to), so one queued search
-    // serves both.
-    SearchVLE->onKeyDown = [this](int &key, Qt::KeyboardModifiers) {
-        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || FFindQueued)
-            return;
-        FFindQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            FFindQueued = false;
-            widgets::RunGuarded([this] { FindButtonClick(); });
-        });
-    };
 }
 
 TCustomNavigatorForm::~TCustomNavigatorForm() = default;

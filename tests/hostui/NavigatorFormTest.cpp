@@ -1,4 +1,4 @@
-// The search frame base and the search statement: the Find step on the button and on Enter,
+// The search frame base and the search statement: the Find step on the button,
 // values bound as parameters, prefix matches and the statement without conditions.
 
 #include <gtest/gtest.h>
@@ -138,8 +138,8 @@ TEST_F(NavigatorFormTest, TheCaptionsStayInSightInANarrowPane)
 }
 
 // The value still being typed is part of the search, whichever way Find is started: a click
-// (which takes the focus from the cell), Enter in the cell, or the button pressed from code.
-enum class FindBy { Button, EnterInCell, ButtonFromCode };
+// (which takes the focus from the cell) or the button pressed from code.
+enum class FindBy { Button, ButtonFromCode };
 
 class FindTest : public NavigatorFormTest, public ::testing::WithParamInterface<FindBy> {};
 
@@ -156,10 +156,6 @@ TEST_P(FindTest, FindSearchesWithTheValueBeingTyped)
     switch (GetParam()) {
     case FindBy::Button:
         QTest::mouseClick(frame.FindButton, Qt::LeftButton);
-        break;
-    case FindBy::EnterInCell:
-        QTest::keyClick(editor, Qt::Key_Return);
-        hostui_tests::runIdle();
         break;
     case FindBy::ButtonFromCode:
         frame.FindButton->click();
@@ -183,8 +179,6 @@ std::string findName(const ::testing::TestParamInfo<FindBy> &param)
     switch (param.param) {
     case FindBy::Button:
         return "Button";
-    case FindBy::EnterInCell:
-        return "EnterInCell";
     case FindBy::ButtonFromCode:
         return "ButtonFromCode";
     }
@@ -192,21 +186,23 @@ std::string findName(const ::testing::TestParamInfo<FindBy> &param)
 }
 
 INSTANTIATE_TEST_SUITE_P(Find, FindTest,
-                         ::testing::Values(FindBy::Button, FindBy::EnterInCell,
-                                           FindBy::ButtonFromCode),
+                         ::testing::Values(FindBy::Button, FindBy::ButtonFromCode),
                          findName);
 
-TEST_F(NavigatorFormTest, EnterOutsideACellEditorSearchesToo)
+TEST_F(NavigatorFormTest, EnterDoesNotSearch)
 {
+    // The search runs when Find is pressed; Enter, in a cell or outside one, does nothing more.
     ErrandSearch frame(errands);
     frame.show();
-    frame.SearchVLE->setValues(QStringLiteral("number"), QStringLiteral("0001/"));
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QLineEdit *editor = typeInto(frame, QStringLiteral("number"), QStringLiteral("0001/"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    hostui_tests::runIdle();
     QTest::keyClick(frame.SearchVLE, Qt::Key_Return);
     hostui_tests::runIdle();
-    EXPECT_EQ(frame.parses, 1);
-    EXPECT_EQ(static_cast<long long>(numbers().size()),
-              scalar("SELECT COUNT(*) FROM transporterrand WHERE substr(number, "
-                     "1, 5) = '0001/'"));
+    EXPECT_EQ(frame.parses, 0);
 }
 
 TEST_F(NavigatorFormTest, AQuoteInAValueIsSearchedForAsTyped)

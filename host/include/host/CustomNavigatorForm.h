@@ -64,7 +64,6 @@ private:
 
     int FKeyColumnWidth = 0; // what the captions need, or the width given to the column since
     bool FFitting = false;
-    bool FFindQueued = false;
 };
 
 } // namespace korvel
