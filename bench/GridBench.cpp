@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include "BenchDatabases.h"
+#include "data/TransportDMUnit.h"
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
 #include "widgets/DBGrid.h"
@@ -28,36 +29,23 @@ std::size_t heapInUse()
     return m.uordblks + m.hblkhd;
 }
 
-// The errand table with seven joined display columns: 41 + 7 = 48 columns.
-const std::vector<std::string> kQuery = {
-    "SELECT te.*, e.lastname AS driver, v.registrationnumber AS vehicle, u.lastname AS username,",
-    "av.registrationnumber AS additionalvehicle, p.name AS partnername,",
-    "tp.name AS transporterpartnername, tp2.name AS transporter2partnername",
-    "FROM transporterrand AS te",
-    "LEFT JOIN employee AS e ON te.employeeid = e.employeeid",
-    "LEFT JOIN vehicle AS v ON te.vehicleid = v.vehicleid",
-    "LEFT JOIN vehicle AS av ON te.additionalvehicleid = av.vehicleid",
-    "LEFT JOIN user AS u ON te.userid = u.userid",
-    "LEFT JOIN partner AS p ON te.partnerid = p.partnerid",
-    "LEFT JOIN partner AS tp ON te.transporterpartnerid = tp.partnerid",
-    "LEFT JOIN partner AS tp2 ON te.transporter2partnerid = tp2.partnerid",
-};
 
-// The loaded register, shared by every benchmark of the run.
+// The loaded register in the module's own errand dataset (its fields, labels and display
+// columns), shared by every benchmark of the run.
 struct Register {
     Register()
     {
         bench::BenchDatabase *db = bench::benchDatabase(dataset::Dialect::SQLite, "grid");
         bench::fillErrands(*db->connection, kErrands, true);
-        query.setConnection(db->connection.get());
-        query.setSql(kQuery);
+        dm.SetZConnection(db->connection.get());
+        query.setSql(transport::TTransportDM::TransportErrandSQL(""));
         const std::size_t before = heapInUse();
         query.open();
         datasetBytes = heapInUse() - before;
-        source.setDataSet(&query);
     }
-    dataset::Query query;
-    dataset::DataSource source;
+    transport::TTransportDM dm;
+    dataset::Query &query = dm.TransportErrandZQ;
+    dataset::DataSource &source = dm.TransportErrandDS;
     std::size_t datasetBytes = 0;
 };
 
