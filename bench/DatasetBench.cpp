@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "BenchDatabases.h"
-#include "data/TransportDMFields.h"
 #include "data/TransportDMUnit.h"
 #include "dataset/Query.h"
 
@@ -109,11 +108,16 @@ std::size_t rawMariaDb(const dataset::MariaDbSettings &s, const std::string &sql
     return rows.size();
 }
 
-void addErrandFields(dataset::Query &q)
-{
-    for (const auto &s : transport::kTransportErrandFields)
-        q.addField({s.name, s.type, s.size, s.label, s.required, s.displayFormat});
-}
+// The module's own errand dataset (its fields and display columns) over the whole register.
+struct Errands {
+    explicit Errands(bench::BenchDatabase &db)
+    {
+        dm.SetZConnection(db.connection.get());
+        q.setSql(transport::TTransportDM::TransportErrandSQL(""));
+    }
+    transport::TTransportDM dm;
+    dataset::Query &q = dm.TransportErrandZQ;
+};
 
 void BM_RawDriverLoop(benchmark::State &state, dataset::Dialect dialect)
 {
@@ -139,9 +143,8 @@ void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
         state.SkipWithError("no MariaDB server configured");
         return;
     }
-    dataset::Query q(db->connection.get());
-    q.setSql(transport::TTransportDM::TransportErrandSQL(""));
-    addErrandFields(q);
+    Errands errands(*db);
+    dataset::Query &q = errands.q;
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::size_t before = mallinfo2().uordblks;
@@ -161,9 +164,8 @@ void BM_ClientSort(benchmark::State &state, dataset::Dialect dialect)
         state.SkipWithError("no MariaDB server configured");
         return;
     }
-    dataset::Query q(db->connection.get());
-    q.setSql(transport::TTransportDM::TransportErrandSQL(""));
-    addErrandFields(q);
+    Errands errands(*db);
+    dataset::Query &q = errands.q;
     q.open();
     for (auto _ : state) {
         q.setSortedFields("transporterranddate DESC, transporterrandid DESC");
