@@ -26,8 +26,16 @@ start)
       || { cat "$dir/install.log" >&2; exit 1; }
   fi
   if [ -z "$port" ]; then
-    # A free loopback port, chosen by the kernel.
-    port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    # A free loopback port: the kernel's choice where python3 is at hand, else a random one that
+    # nothing listens on.
+    if command -v python3 >/dev/null 2>&1; then
+      port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+    else
+      while :; do
+        port=$((20000 + RANDOM % 40000))
+        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+      done
+    fi
   fi
   mariadbd --no-defaults --user=root --datadir="$dir/data" --socket="$dir/mysqld.sock" \
     --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
