@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "data/TransportDMUnit.h"
 #include "dataset/Collation.h"
 #include "dataset/Error.h"
 #include "dataset/MariaDb.h"
@@ -184,7 +185,7 @@ void printNewestErrands(dataset::Connection &connection, std::size_t count)
         std::int64_t id;
         std::vector<std::string> cells;
     };
-    auto cursor = connection.query(korvel::errandQuery(""));
+    auto cursor = connection.query(transport::TTransportDM::TransportErrandSQLText(""));
     auto column = [&cursor](std::string_view name) {
         for (int i = 0; i < cursor->columnCount(); ++i)
             if (cursor->columnName(i) == name)

@@ -547,28 +547,4 @@ void installDemoData(dataset::Connection &connection)
     transaction.commit();
 }
 
-std::string errandQuery(std::string_view condition)
-{
-    std::string sql =
-        "SELECT te.*,"
-        "CONCAT(e.firstname,' ',e.lastname) AS driver,"
-        "CONCAT(v.registrationarea,' ',v.registrationnumber) AS vehicle,"
-        "CONCAT(u.firstname,' ',u.lastname) AS username,"
-        "CONCAT(av.registrationnumber,' ',av.registrationarea) AS additionalvehicle,"
-        "CONCAT(p.name,' ') AS partnername,"
-        "CONCAT(tp.name,' ') AS transporterpartnername,"
-        "CONCAT(tp2.name,' ') AS transporter2partnername "
-        "FROM transporterrand AS te "
-        "LEFT JOIN employee AS e ON te.employeeid = e.employeeid "
-        "LEFT JOIN vehicle AS v ON te.vehicleid = v.vehicleid "
-        "LEFT JOIN vehicle AS av ON te.additionalvehicleid = av.vehicleid "
-        "LEFT JOIN user AS u ON te.userid = u.userid "
-        "LEFT JOIN partner AS p ON te.partnerid = p.partnerid "
-        "LEFT JOIN partner AS tp ON te.transporterpartnerid = tp.partnerid "
-        "LEFT JOIN partner AS tp2 ON te.transporter2partnerid = tp2.partnerid";
-    if (!condition.empty())
-        sql.append(" ").append(condition);
-    return sql;
-}
-
 } // namespace korvel

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include "data/TransportDMUnit.h"
 #include "ConsoleTestSupport.h"
 #include "dataset/DataSource.h"
 #include "dataset/Error.h"
@@ -37,7 +38,7 @@ INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, pric
 INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, price, sort) VALUES (1, 3, 3, 199.99, 2);
 )");
         errand.setConnection(db.get());
-        errand.setSql({korvel::errandQuery("WHERE te.transporterrandid = 1")});
+        errand.setSql({transport::TTransportDM::TransportErrandSQLText("WHERE te.transporterrandid = 1")});
         errand.open();
         ASSERT_EQ(errand.recordCount(), 1);
     }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/TransportDMUnit.h"
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
 #include "schema/ConsoleSchema.h"
@@ -35,7 +36,7 @@ protected:
         korvel::createConsoleSchema(*db);
         korvel::installDemoData(*db);
         errands.setConnection(db.get());
-        errands.setSql({korvel::errandQuery("")});
+        errands.setSql({transport::TTransportDM::TransportErrandSQLText("")});
         source.setDataSet(&errands);
     }
 

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "data/TransportDMUnit.h"
 #include "HostUiSupport.h"
 #include "dataset/Statement.h"
 #include "host/CustomNavigatorForm.h"
@@ -59,7 +60,7 @@ protected:
     TSearchSQL ParseSQL() override
     {
         ++parses;
-        TSearchSQL sql(errandQuery(""));
+        TSearchSQL sql(transport::TTransportDM::TransportErrandSQLText(""));
         if (Filled(QStringLiteral("number")))
             sql.AddPrefix("te.number", SearchText(QStringLiteral("number")));
         if (Filled(QStringLiteral("partner")))
@@ -223,7 +224,7 @@ TEST_F(NavigatorFormTest, WithNoKeyFilledTheSearchHasNoWhereClauseAndFindsEveryE
 {
     ErrandSearch frame(errands);
     frame.FindButtonClick();
-    EXPECT_EQ(frame.lastText, errandQuery(""));
+    EXPECT_EQ(frame.lastText, transport::TTransportDM::TransportErrandSQLText(""));
     EXPECT_EQ(errands.recordCount(), scalar("SELECT COUNT(*) FROM transporterrand"));
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "data/TransportDMUnit.h"
 #include "dataset/Error.h"
 #include "dataset/Statement.h"
 #include "schema/ConsoleSchema.h"
@@ -255,7 +256,7 @@ TEST_P(SchemaTest, DemoDataHoldsTwoYearsOfConsistentErrands)
 
     // Every errand finds its driver, vehicle, dispatcher and partner.
     for (const auto *display : {"driver", "vehicle", "username", "partnername"})
-        EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM (" + korvel::errandQuery("") +
+        EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM (" + transport::TTransportDM::TransportErrandSQLText("") +
                                     ") AS q WHERE q." + display + " IS NULL"),
                   0)
             << display;
@@ -295,7 +296,7 @@ TEST_P(SchemaTest, ErrandQueryJoinsDisplayTextsAndKeepsErrandsWithMissingRows)
                                               "username",    "additionalvehicle",
                                               "partnername", "transporterpartnername",
                                               "transporter2partnername"};
-    auto cursor = conn->query(korvel::errandQuery("ORDER BY te.transporterrandid"));
+    auto cursor = conn->query(transport::TTransportDM::TransportErrandSQLText("ORDER BY te.transporterrandid"));
     const int errandColumns = static_cast<int>(conn->tableColumns("transporterrand").size());
     ASSERT_EQ(cursor->columnCount(), errandColumns + 7);
     for (int i = 0; i < 7; ++i)
@@ -319,7 +320,7 @@ TEST_P(SchemaTest, ErrandQueryJoinsDisplayTextsAndKeepsErrandsWithMissingRows)
 
     // The module's lookup of one errand by its id uses the same query.
     const auto one = rowsOf(
-        *conn, korvel::errandQuery("WHERE te.transporterrandid = " + std::to_string(orphan)));
+        *conn, transport::TTransportDM::TransportErrandSQLText("WHERE te.transporterrandid = " + std::to_string(orphan)));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0][1], "0002/26");
 }
@@ -519,7 +520,7 @@ TEST(SchemaEngines, DemoDataReadsTheSameOnBothEngines)
         korvel::installDemoData(*c);
     }
     const std::string queries[] = {
-        korvel::errandQuery("ORDER BY te.transporterrandid"),
+        transport::TTransportDM::TransportErrandSQLText("ORDER BY te.transporterrandid"),
         "SELECT * FROM transporterranditem ORDER BY transporterranditemid",
         "SELECT * FROM transporterrandproduct ORDER BY transporterrandproductid",
         "SELECT * FROM vehicle ORDER BY our, registrationarea, registrationnumber",

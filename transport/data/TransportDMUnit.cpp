@@ -65,6 +65,14 @@ std::vector<std::string> TTransportDM::TransportErrandSQL(const std::string &con
     };
 }
 
+std::string TTransportDM::TransportErrandSQLText(const std::string &condition)
+{
+    std::string text;
+    for (const std::string &line : TransportErrandSQL(condition))
+        text.append(line).append("\n");
+    return text;
+}
+
 TTransportDM::TTransportDM()
 {
     CreateFields();

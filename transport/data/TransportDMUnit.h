@@ -47,6 +47,8 @@ public:
 
     // The errand query's text with a condition ("WHERE ..." or empty) in its last line.
     static std::vector<std::string> TransportErrandSQL(const std::string &condition);
+    // The same query as one text, for statements of their own.
+    static std::string TransportErrandSQLText(const std::string &condition);
 
     // Record rules, wired to the datasets' events.
     void TransportErrandZQNewRecord(dataset::Query &dataSet);
