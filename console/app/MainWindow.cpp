@@ -4,7 +4,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenuBar>
+#include <QMenu>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -14,6 +14,7 @@
 #include "app/OptionsDialog.h"
 #include "app/SnapinPage.h"
 #include "host/CommonResourceString.h"
+#include "ui_MainWindow.h"
 #include "widgets/Actions.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/MessageDialogs.h"
@@ -21,18 +22,16 @@
 namespace korvel::console {
 
 TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *parent)
-    : QMainWindow(parent), console_(console), settings_(std::move(settings)),
-      tabs_(new QTabWidget(this)), databaseLabel_(new QLabel(this)),
-      actions_(new widgets::TActionList(this))
+    : QMainWindow(parent), ui_(std::make_unique<Ui::TMainWindow>()), console_(console),
+      settings_(std::move(settings)), actions_(new widgets::TActionList(this))
 {
-    setWindowTitle(QStringLiteral("Korvel konzola"));
-    resize(1200, 760);
-    setCentralWidget(tabs_);
-    tabs_->setDocumentMode(true);
-    connect(tabs_, &QTabWidget::currentChanged, this, &TMainWindow::showPage);
+    ui_->setupUi(this);
+    connect(ui_->PageControl, &QTabWidget::currentChanged, this, &TMainWindow::showPage);
 
-    databaseLabel_->setText(QString::fromStdString(settings_.databaseDescription()));
-    statusBar()->addPermanentWidget(databaseLabel_);
+    // A status bar's permanent widgets cannot be laid out in Designer.
+    auto *databaseLabel = new QLabel(QString::fromStdString(settings_.databaseDescription()));
+    databaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
+    ui_->StatusBar->addPermanentWidget(databaseLabel);
 
     auto *options = actions_->add(QStringLiteral("Options"), QStringLiteral("Opcije..."), -1,
                                   {}, [this](widgets::TAction &) { openOptions(); });
@@ -46,7 +45,7 @@ TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *p
     auto *quit = actions_->add(QStringLiteral("Exit"), QStringLiteral("Izlaz"), -1,
                                QKeySequence(Qt::ALT | Qt::Key_F4),
                                [this](widgets::TAction &) { close(); });
-    QMenu *menu = menuBar()->addMenu(QStringLiteral("&Konzola"));
+    QMenu *menu = ui_->ConsoleMenu;
     menu->addAction(options->qaction());
     menu->addAction(print->qaction());
     menu->addSeparator();
@@ -90,12 +89,14 @@ void TMainWindow::loadModule(const std::string &path)
         if (!image.isNull())
             icon = QIcon(QPixmap::fromImage(image));
     });
-    tabs_->addTab(page, icon, caption);
+    ui_->PageControl->addTab(page, icon, caption);
 }
+
+QTabWidget *TMainWindow::tabs() const { return ui_->PageControl; }
 
 TSnapinPage *TMainWindow::page(int index) const
 {
-    return qobject_cast<TSnapinPage *>(tabs_->widget(index));
+    return qobject_cast<TSnapinPage *>(ui_->PageControl->widget(index));
 }
 
 QString TMainWindow::statusText() const { return statusBar()->currentMessage(); }
@@ -118,7 +119,7 @@ void TMainWindow::showPage(int index)
 void TMainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    showPage(tabs_->currentIndex());
+    showPage(ui_->PageControl->currentIndex());
 }
 
 bool TMainWindow::event(QEvent *event)
@@ -134,13 +135,13 @@ bool TMainWindow::event(QEvent *event)
 
 void TMainWindow::ShutDown()
 {
-    for (int i = 0; i < tabs_->count(); ++i)
+    for (int i = 0; i < ui_->PageControl->count(); ++i)
         page(i)->Detach();
     shownPage_ = nullptr;
     console_.UnloadModules();
-    while (tabs_->count() > 0) {
-        QWidget *gone = tabs_->widget(0);
-        tabs_->removeTab(0);
+    while (ui_->PageControl->count() > 0) {
+        QWidget *gone = ui_->PageControl->widget(0);
+        ui_->PageControl->removeTab(0);
         delete gone;
     }
 }
@@ -153,7 +154,7 @@ void TMainWindow::openOptions()
 
 void TMainWindow::runPrintWizard()
 {
-    const QString title = tabs_->tabText(tabs_->currentIndex());
+    const QString title = ui_->PageControl->tabText(ui_->PageControl->currentIndex());
     console_.ExecuteWizard(_CMN_PRINT_WIZ_NAME, "title:" + title.toStdString());
 }
 

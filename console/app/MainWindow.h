@@ -3,6 +3,7 @@
 // icon; the menu with the options dialog, the print wizard for the active grid and exit; the
 // status bar with the database and what went wrong at start-up.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,11 @@
 
 #include "app/ConsoleSettings.h"
 
-class QLabel;
 class QTabWidget;
+
+namespace Ui {
+class TMainWindow;
+}
 
 namespace widgets {
 class TActionList;
@@ -38,7 +42,7 @@ public:
     // Hides the shown tab, unloads every module and removes their tabs.
     void ShutDown();
 
-    QTabWidget *tabs() const { return tabs_; }
+    QTabWidget *tabs() const;
     TSnapinPage *page(int index) const;
     widgets::TActionList *actions() const { return actions_; }
     QString statusText() const;
@@ -57,10 +61,9 @@ private:
     void openOptions();
     void runPrintWizard();
 
+    std::unique_ptr<Ui::TMainWindow> ui_;
     TConsole &console_;
     ConsoleSettings settings_;
-    QTabWidget *tabs_;
-    QLabel *databaseLabel_;
     widgets::TActionList *actions_;
     TSnapinPage *shownPage_ = nullptr;
     bool painted_ = false;

@@ -1,17 +1,15 @@
 #include "app/OptionsDialog.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include "app/Console.h"
-#include "host/CommonResourceString.h"
 #include "host/DBIniFile.h"
+#include "ui_OptionsDialog.h"
 #include "widgets/ErrorDisplay.h"
 
 namespace korvel::console {
@@ -32,30 +30,25 @@ QLineEdit *shownOnly(const std::string &text, QWidget *parent)
 
 TOptionsDialog::TOptionsDialog(TConsole &console, const ConsoleSettings &settings,
                                QWidget *parent)
-    : QDialog(parent), console_(console), pages_(new QTabWidget(this))
+    : QDialog(parent), ui_(std::make_unique<Ui::TOptionsDialog>()), console_(console)
 {
-    setWindowTitle(QStringLiteral("Opcije"));
-    resize(480, 360);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("U redu"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    buttons->addButton(QString::fromUtf8(_CMN_CAPTION_CANCEL), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(pages_);
-    layout->addWidget(buttons);
-
-    pages_->addTab(createConsolePage(settings), QStringLiteral("Konzola"));
+    ui_->setupUi(this);
+    connect(ui_->OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    fillConsolePage(settings);
     addModulePages();
 }
 
 TOptionsDialog::~TOptionsDialog() { destroyModulePages(); }
 
-QWidget *TOptionsDialog::createConsolePage(const ConsoleSettings &settings)
+QTabWidget *TOptionsDialog::pages() const { return ui_->PageControl; }
+QCheckBox *TOptionsDialog::getWindowBox() const { return ui_->GetWindowCB; }
+
+void TOptionsDialog::fillConsolePage(const ConsoleSettings &settings)
 {
-    auto *page = new QWidget;
-    auto *database = new QGroupBox(QStringLiteral("Baza podataka"), page);
-    auto *form = new QFormLayout(database);
+    // The rows of the database box depend on the kind of database.
+    QGroupBox *database = ui_->DatabaseGB;
+    QFormLayout *form = ui_->DatabaseLayout;
     if (settings.mariaDb) {
         const auto &maria = *settings.mariaDb;
         form->addRow(QStringLiteral("Vrsta:"), shownOnly("MariaDB", database));
@@ -70,23 +63,13 @@ QWidget *TOptionsDialog::createConsolePage(const ConsoleSettings &settings)
     form->addRow(QStringLiteral("Prijavljeni korisnik:"),
                  shownOnly(console_.security().signInName(), database));
 
-    auto *appearance = new QGroupBox(QStringLiteral("Izgled"), page);
-    auto *appearanceLayout = new QVBoxLayout(appearance);
-    getWindowBox_ = new QCheckBox(
-        QStringLiteral("Prozori za izbor se otvaraju preko celog ekrana"), appearance);
-    appearanceLayout->addWidget(getWindowBox_);
-    const bool read = widgets::RunGuarded([this] {
+    QCheckBox *getWindow = ui_->GetWindowCB;
+    const bool read = widgets::RunGuarded([this, getWindow] {
         console_.security().Connect();
         const TDBIniFile ini(*console_.security().GetConnection());
-        getWindowBox_->setChecked(ini.ReadBool(kAppearance, kGetWindow, false));
+        getWindow->setChecked(ini.ReadBool(kAppearance, kGetWindow, false));
     });
-    getWindowBox_->setEnabled(read);
-
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(database);
-    layout->addWidget(appearance);
-    layout->addStretch();
-    return page;
+    getWindow->setEnabled(read);
 }
 
 void TOptionsDialog::addModulePages()
@@ -100,7 +83,7 @@ void TOptionsDialog::addModulePages()
             // From here on DestroyFrame is owed, whatever follows.
             modulePages_.push_back({tab, frame});
             if (frame != nullptr)
-                pages_->addTab(frame, QString::fromStdString(tab->GetTabCaption()));
+                ui_->PageControl->addTab(frame, QString::fromStdString(tab->GetTabCaption()));
         });
     }
 }
@@ -113,14 +96,14 @@ bool TOptionsDialog::storeAll()
             return false;
         if (!accepted) {
             if (page.frame)
-                pages_->setCurrentWidget(page.frame);
+                ui_->PageControl->setCurrentWidget(page.frame);
             return false;
         }
     }
     return widgets::RunGuarded([this] {
-        if (getWindowBox_->isEnabled()) {
+        if (ui_->GetWindowCB->isEnabled()) {
             TDBIniFile ini(*console_.security().GetConnection());
-            ini.WriteBool(kAppearance, kGetWindow, getWindowBox_->isChecked());
+            ini.WriteBool(kAppearance, kGetWindow, ui_->GetWindowCB->isChecked());
         }
         for (const ModulePage &page : modulePages_)
             page.tab->Update();

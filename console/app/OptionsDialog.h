@@ -5,6 +5,7 @@
 // that refuses its values keeps the dialog open. The module pages are destroyed whenever the
 // dialog closes.
 
+#include <memory>
 #include <vector>
 
 #include <QDialog>
@@ -15,6 +16,10 @@
 
 class QCheckBox;
 class QTabWidget;
+
+namespace Ui {
+class TOptionsDialog;
+}
 
 namespace korvel::console {
 
@@ -28,9 +33,9 @@ public:
 
     void done(int result) override;
 
-    QTabWidget *pages() const { return pages_; }
+    QTabWidget *pages() const;
     // The "GetWindow" choice of section "Appearance"; disabled when it could not be read.
-    QCheckBox *getWindowBox() const { return getWindowBox_; }
+    QCheckBox *getWindowBox() const;
 
 private:
     struct ModulePage {
@@ -38,15 +43,15 @@ private:
         QPointer<QWidget> frame;
     };
 
-    QWidget *createConsolePage(const ConsoleSettings &settings);
+    // The database rows and the stored appearance choice of the console's own page.
+    void fillConsolePage(const ConsoleSettings &settings);
     void addModulePages();
     // Every check, then every store; false (an error shown, or a page focused) when any failed.
     bool storeAll();
     void destroyModulePages();
 
+    std::unique_ptr<Ui::TOptionsDialog> ui_;
     TConsole &console_;
-    QTabWidget *pages_;
-    QCheckBox *getWindowBox_ = nullptr;
     std::vector<ModulePage> modulePages_;
 };
 

@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
 #include <QTimeEdit>
-#include <QVBoxLayout>
+
+#include "ui_DateDialog.h"
 
 namespace korvel::console {
 namespace {
@@ -20,38 +20,28 @@ QDateTime toQDateTime(dataset::TDateTime value)
 } // namespace
 
 TDateDialog::TDateDialog(dataset::TDateTime start, bool withTime, QWidget *parent)
-    : QDialog(parent), calendar_(new QCalendarWidget(this))
+    : QDialog(parent)
 {
-    setWindowTitle(withTime ? QStringLiteral("Datum i vreme") : QStringLiteral("Datum"));
+    Ui::TDateDialog ui;
+    ui.setupUi(this);
+    calendar_ = ui.DateCalendar;
     const QDateTime initial =
         start == 0 ? QDateTime::currentDateTime() : toQDateTime(start);
 
-    calendar_->setObjectName(QStringLiteral("DateCalendar"));
+    // Designer's locale property has no script, and Serbian alone is Cyrillic.
     calendar_->setLocale(QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia));
-    calendar_->setFirstDayOfWeek(Qt::Monday);
-    calendar_->setGridVisible(true);
     calendar_->setSelectedDate(initial.date());
     connect(calendar_, &QCalendarWidget::activated, this, &QDialog::accept);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(calendar_);
     if (withTime) {
-        time_ = new QTimeEdit(initial.time(), this);
-        time_->setObjectName(QStringLiteral("TimeE"));
-        time_->setDisplayFormat(QStringLiteral("HH:mm"));
-        auto *form = new QFormLayout;
-        form->addRow(QStringLiteral("&Vreme:"), time_);
-        layout->addLayout(form);
+        setWindowTitle(QStringLiteral("Datum i vreme"));
+        time_ = ui.TimeE;
+        time_->setTime(initial.time());
+    } else {
+        ui.TimeLayout->removeRow(ui.TimeE); // the field and its label
     }
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("U redu"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OKButton"));
-    ok->setDefault(true);
-    buttons->addButton(QStringLiteral("Otkaži"), QDialogButtonBox::RejectRole)
-        ->setObjectName(QStringLiteral("CancelButton"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    connect(ui.OKButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui.CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     calendar_->setFocus();
 }
 

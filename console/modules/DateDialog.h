@@ -24,7 +24,7 @@ public:
     QTimeEdit *TimeE() const { return time_; } // nullptr without the time field
 
 private:
-    QCalendarWidget *calendar_;
+    QCalendarWidget *calendar_ = nullptr;
     QTimeEdit *time_ = nullptr;
 };
 
