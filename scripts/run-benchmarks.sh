@@ -9,17 +9,7 @@ scripts/install-deps.sh
 cmake --preset release -DKORVEL_BENCH=ON >/dev/null
 cmake --build --preset release -j"$(nproc)"
 
-work=$(mktemp -d -t korvel-bench.XXXXXX)
-cleanup() {
-  scripts/mariadb-test-server.sh stop "$work/mariadb" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-scripts/mariadb-test-server.sh start "$work/mariadb"
-# shellcheck disable=SC1091
-source "$work/mariadb/env"
-export QT_QPA_PLATFORM=offscreen TMPDIR="$work"
-mkdir -p "$work/xdg" && chmod 700 "$work/xdg" && export XDG_RUNTIME_DIR="$work/xdg"
+source scripts/test-environment.sh
 
 programs=("$@")
 [ ${#programs[@]} -eq 0 ] && programs=(build/release/bin/*_bench)

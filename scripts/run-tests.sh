@@ -10,19 +10,7 @@ jobs=$(nproc)
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
 
-work=$(mktemp -d -t korvel-tests.XXXXXX)
-cleanup() {
-  scripts/mariadb-test-server.sh stop "$work/mariadb" || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-scripts/mariadb-test-server.sh start "$work/mariadb"
-# shellcheck disable=SC1091
-source "$work/mariadb/env"
+source scripts/test-environment.sh
 export KORVEL_REQUIRE_MARIADB=1
-export QT_QPA_PLATFORM=offscreen
-mkdir -p "$work/xdg" "$work/tmp"
-chmod 700 "$work/xdg"
-export XDG_RUNTIME_DIR="$work/xdg" TMPDIR="$work/tmp"
 
 ctest --preset ci -j"$jobs" "$@"
