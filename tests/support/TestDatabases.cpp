@@ -11,6 +11,11 @@
 #include "dataset/MariaDb.h"
 #include "dataset/Sqlite.h"
 
+void dataset::PrintTo(Dialect dialect, std::ostream *os)
+{
+    *os << (dialect == Dialect::SQLite ? "SQLite" : "MariaDB");
+}
+
 namespace testing_support {
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,11 @@
 
 #include "dataset/Connection.h"
 #include "dataset/MariaDb.h"
+
+namespace dataset {
+// Test names show the engine by name ("SQLite", "MariaDB"), not as raw bytes.
+void PrintTo(Dialect dialect, std::ostream *os);
+} // namespace dataset
 
 namespace testing_support {
 

@@ -1,4 +1,5 @@
-// The console module tests need a QApplication on main's stack, alive while every test runs.
+// The main of every Qt test suite: a QApplication on main's stack, alive while every test
+// runs. Listing and running the tests needs no display.
 
 #include <QApplication>
 
@@ -7,7 +8,6 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    // Listing and running the tests needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
