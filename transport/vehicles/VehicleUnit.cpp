@@ -105,17 +105,20 @@ int DisplayWidth(const dataset::Field &field)
 
 // The widths are the designer's for the form's font, Tahoma 8 pt, whose digits are 6 pixels
 // wide: another font scales them by its digit width, as the grid counts a standard column in
-// digits. No column is so narrow that its title is cut.
+// digits. A standard column also makes room for its cell button, and no column is so narrow
+// that its title is cut.
 constexpr int kDesignDigitWidth = 6;
 
-int ColumnWidth(const QHeaderView &header, const dataset::Field &field, int width)
+int ColumnWidth(const widgets::TDBGrid &grid, const dataset::Field &field, const VehicleColumn &column)
 {
+    const QHeaderView &header = *grid.horizontalHeader();
     const QFontMetrics metrics = header.fontMetrics();
     const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
     const int margin = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 6;
     const int title = metrics.horizontalAdvance(QString::fromStdString(field.displayLabel())) + margin;
-    const int given = width > 0 ? (width * digit + kDesignDigitWidth / 2) / kDesignDigitWidth
-                                : DisplayWidth(field) * digit + 4;
+    const int button = column.ellipsis ? std::min(grid.verticalHeader()->defaultSectionSize(), 20) : 0;
+    const int given = column.width > 0 ? (column.width * digit + kDesignDigitWidth / 2) / kDesignDigitWidth
+                                       : DisplayWidth(field) * digit + 4 + button;
     return std::max(given, title);
 }
 
@@ -185,12 +188,7 @@ TVehicleForm::TVehicleForm(QWidget *parent)
     VehicleDBG->setFocus();
 }
 
-TVehicleForm::~TVehicleForm()
-{
-    // The dataset outlives the form; its controls go with the form.
-    VehicleDBG->setDataSource(nullptr);
-    DBNavigator->setDataSource(nullptr);
-}
+TVehicleForm::~TVehicleForm() = default;
 
 void TVehicleForm::FormCreate()
 {
@@ -210,7 +208,7 @@ void TVehicleForm::CreateColumns()
     for (const VehicleColumn &c : kVehicleColumns) {
         widgets::TColumn column;
         column.fieldName = c.field;
-        column.width = ColumnWidth(*VehicleDBG->horizontalHeader(), q.fieldByName(c.field), c.width);
+        column.width = ColumnWidth(*VehicleDBG, q.fieldByName(c.field), c);
         column.ellipsis = c.ellipsis;
         columns.push_back(std::move(column));
     }
