@@ -76,9 +76,8 @@ bool IsDateColumn(int column)
            column == kLastServiceDateColumn;
 }
 
-// Keys that change a cell's text without being a printable character. Windows hands
-// Backspace and the clipboard's Ctrl+V and Ctrl+X to the key-press handler as typed
-// characters, so they are locked together with the letters.
+// Keys that change a cell's text without typing a printable character: Backspace and the
+// clipboard's paste and cut. A locked cell refuses them as it refuses letters.
 bool IsTypedControlKey(int key, Qt::KeyboardModifiers shift)
 {
     if (key == Qt::Key_Backspace)
