@@ -1,6 +1,8 @@
 #include "widgets/CustomGrid.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
 
 #include "CellDelegate.h"
 #include "EditKeys.h"
@@ -28,15 +30,46 @@ void TCustomGrid::editButtonClick(const QModelIndex &index)
     if (!index.isValid())
         return;
     // A value typed into the cell goes in first; the handler then sees the row as typed.
-    if (QWidget *editor = indexWidget(currentIndex())) {
-        commitData(editor);
-        closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
+    if (!commitEditor())
+        return;
     if (index != currentIndex())
         setCurrentIndex(index);
     if (index != currentIndex() || !onEditButtonClick)
         return;
     RunGuarded(onEditButtonClick);
+}
+
+bool TCustomGrid::commitEditor()
+{
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return !refusedIndex_.isValid();
+}
+
+void TCustomGrid::editRefused(const QModelIndex &index, const QString &text)
+{
+    if (!refusedIndex_.isValid())
+        QTimer::singleShot(0, this, &TCustomGrid::reopenRefused);
+    refusedIndex_ = index;
+    refusedText_ = text;
+}
+
+void TCustomGrid::reopenRefused()
+{
+    const QModelIndex index = refusedIndex_;
+    refusedIndex_ = QPersistentModelIndex();
+    if (!index.isValid())
+        return;
+    setCurrentIndex(index);
+    if (currentIndex() != index)
+        return;
+    edit(index);
+    if (auto *line = qobject_cast<QLineEdit *>(indexWidget(index))) {
+        line->setText(refusedText_);
+        line->selectAll();
+    }
 }
 
 bool TCustomGrid::keyHooksSwallow(QKeyEvent *event)

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QTableView>
 
@@ -40,6 +41,10 @@ public:
     // Presses the ellipsis button of a cell: commits an open editor, makes the cell current
     // and runs onEditButtonClick.
     void editButtonClick(const QModelIndex &index);
+    // Writes the text of an open cell editor into its cell and closes the editor. False when
+    // the cell refused a text (the refusal has been shown): its editor opens again on that
+    // cell with the text as the user typed it.
+    bool commitEditor();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -52,8 +57,14 @@ private:
     // True when a hook swallowed the key.
     bool keyHooksSwallow(QKeyEvent *event);
     void watchEditor(QWidget *editor);
+    // The cell refused the text of its editor; the editor comes back with it when the event
+    // loop next turns, so that what the user typed is not lost.
+    void editRefused(const QModelIndex &index, const QString &text);
+    void reopenRefused();
 
     const QKeyEvent *hookedEvent_ = nullptr; // already seen by the hooks on its way to the editor
+    QPersistentModelIndex refusedIndex_;
+    QString refusedText_;
 };
 
 } // namespace widgets
