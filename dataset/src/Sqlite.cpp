@@ -28,12 +28,25 @@ ErrorCategory categoryOf(int code)
     }
 }
 
+EngineCause causeOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return EngineCause::Busy;
+    case SQLITE_FULL: return EngineCause::DiskFull;
+    case SQLITE_READONLY: return EngineCause::ReadOnly;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return EngineCause::AccessDenied;
+    default: return EngineCause::Other;
+    }
+}
+
 std::string leadOf(ErrorCategory category)
 {
     switch (category) {
-    case ErrorCategory::Constraint: return "Podaci krše pravilo baze podataka: ";
-    case ErrorCategory::Connection: return "Greška u pristupu bazi podataka: ";
-    default: return "Baza podataka je odbila naredbu: ";
+    case ErrorCategory::Constraint: return "Podaci krše pravilo baze podataka.";
+    case ErrorCategory::Connection: return "Greška u pristupu bazi podataka.";
+    default: return "Baza podataka je odbila naredbu.";
     }
 }
 
@@ -42,7 +55,7 @@ std::string leadOf(ErrorCategory category)
     const int extended = db ? sqlite3_extended_errcode(db) : code;
     const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     const ErrorCategory category = categoryOf(code);
-    throw DatabaseError(category, leadOf(category) + text, extended);
+    throw engineError(category, causeOf(code), leadOf(category), extended, text);
 }
 
 // Owns a prepared statement.
@@ -188,9 +201,8 @@ public:
         if (rc != SQLITE_OK) {
             const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
-            throw DatabaseError(ErrorCategory::Connection,
-                                "Baza podataka \"" + path_ + "\" ne može da se otvori: " + text,
-                                rc);
+            throw engineError(ErrorCategory::Connection, causeOf(rc),
+                              "Baza podataka \"" + path_ + "\" ne može da se otvori.", rc, text);
         }
         db_ = db;
         try {
