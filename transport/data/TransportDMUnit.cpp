@@ -1,6 +1,10 @@
 #include "data/TransportDMUnit.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iterator>
+#include <random>
+#include <thread>
 
 #include "data/TransportDMFields.h"
 #include "data/TransportErrandNumber.h"
@@ -227,6 +231,11 @@ std::string TTransportDM::PostNewTransportErrand(const std::string &proposedNumb
             }
             proposal = std::move(next);
         }
+        // Workstations that lost the same number together would all try the same next one:
+        // a short random wait, longer after every refusal, lets one after another through.
+        static std::minstd_rand jitter(std::random_device{}());
+        const int most = std::min(posts * 4, 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter)));
         number.setString(proposal);
     }
 }
