@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -106,22 +107,16 @@ std::vector<std::string> storedList(QSettings &settings, const char *section, co
     return list;
 }
 
-unsigned parsePort(const std::string &text)
+// A whole number from `least` to `most`; `what` names it in the message.
+unsigned parseNumber(const std::string &text, unsigned long least, unsigned long most,
+                     const std::string &what)
 {
     char *end = nullptr;
-    const unsigned long port = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || port == 0 || port > 65535)
-        throw SettingsError("Neispravan port: " + text + ".");
-    return static_cast<unsigned>(port);
-}
-
-unsigned parseTimeout(const std::string &text)
-{
-    char *end = nullptr;
-    const unsigned long seconds = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || seconds == 0 || seconds > 3600)
-        throw SettingsError("Neispravno vreme čekanja servera (1 do 3600 sekundi): " + text + ".");
-    return static_cast<unsigned>(seconds);
+    const unsigned long number = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || *end != '\0' ||
+        number < least || number > most)
+        throw SettingsError(what + ": " + text + ".");
+    return static_cast<unsigned>(number);
 }
 
 std::set<ConsoleModuleKind> parseModuleNames(const std::vector<std::string> &lists)
@@ -178,12 +173,13 @@ ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &st
         if (const std::string host = value("database", "mariadb-host"); !host.empty())
             maria.host = host;
         if (const std::string port = value("database", "mariadb-port"); !port.empty())
-            maria.port = parsePort(port);
+            maria.port = parseNumber(port, 1, 65535, "Neispravan port");
         maria.database = value("database", "mariadb-database");
         maria.user = value("database", "mariadb-user");
         maria.sslCa = value("database", "mariadb-ssl-ca");
         if (const std::string timeout = value("database", "mariadb-timeout"); !timeout.empty())
-            maria.timeoutSeconds = parseTimeout(timeout);
+            maria.timeoutSeconds =
+                parseNumber(timeout, 1, 3600, "Neispravno vreme čekanja servera (1 do 3600 sekundi)");
         if (maria.database.empty() || maria.user.empty())
             throw SettingsError("Za MariaDB su potrebni --mariadb-database i --mariadb-user.");
         settings.mariaDb = maria;

@@ -39,15 +39,7 @@ using dataset::Dialect;
 using dataset::ErrorCategory;
 using dataset::Value;
 
-template <class F> std::optional<DatabaseError> errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const DatabaseError &e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using testing_support::errorOf;
 
 class DriverTest : public ::testing::TestWithParam<Dialect> {
 protected:

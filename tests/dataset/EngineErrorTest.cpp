@@ -18,15 +18,7 @@ using dataset::DatabaseError;
 using dataset::Dialect;
 using dataset::EngineCause;
 
-std::optional<DatabaseError> errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const DatabaseError &e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using testing_support::errorOf;
 
 struct CauseCase {
     const char *name;

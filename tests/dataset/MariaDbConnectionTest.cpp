@@ -29,15 +29,7 @@ using dataset::EngineCause;
 using dataset::ErrorCategory;
 using dataset::MariaDbSettings;
 
-template <class F> std::optional<DatabaseError> errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const DatabaseError &e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using testing_support::errorOf;
 
 std::string sessionCipher(dataset::Connection &c)
 {
