@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql
   libgl-dev
   libsqlite3-dev sqlite3
-  libmariadb-dev mariadb-server mariadb-client
+  libmariadb-dev mariadb-server mariadb-client openssl
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-dejavu-core
   clang libclang-rt-14-dev

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # A private MariaDB server for tests and trials: its own data directory, loopback only, no
-# system service. Usage:
+# system service, TLS with a certificate of its own. Usage:
 #   mariadb-test-server.sh start DIR [PORT]   prints the environment for the tests to DIR/env
 #   mariadb-test-server.sh stop DIR
 # The application user's password is generated per data directory and kept in DIR/password
-# (mode 600); it never appears in the source or on a command line.
+# (mode 600); it never appears in the source or on a command line. The server's certificate
+# is signed by a certificate authority made for DIR alone (DIR/tls/ca.pem, for the clients to
+# verify against; its key is deleted once it has signed).
 set -euo pipefail
 
 cmd=${1:?start or stop}
@@ -25,6 +27,20 @@ start)
       --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 \
       || { cat "$dir/install.log" >&2; exit 1; }
   fi
+  if [ ! -f "$dir/tls/server.pem" ]; then
+    # A one-off authority and a server certificate for the loopback names, valid for a year.
+    (umask 077; mkdir -p "$dir/tls")
+    openssl req -x509 -newkey rsa:2048 -nodes -days 365 -subj "/CN=Korvel test CA" \
+      -keyout "$dir/tls/ca-key.pem" -out "$dir/tls/ca.pem" >"$dir/tls.log" 2>&1 \
+      && openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
+        -keyout "$dir/tls/server-key.pem" -out "$dir/tls/server.csr" >>"$dir/tls.log" 2>&1 \
+      && printf 'subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost\n' >"$dir/tls/san.ext" \
+      && openssl x509 -req -days 365 -in "$dir/tls/server.csr" -CA "$dir/tls/ca.pem" \
+        -CAkey "$dir/tls/ca-key.pem" -CAcreateserial -extfile "$dir/tls/san.ext" \
+        -out "$dir/tls/server.pem" >>"$dir/tls.log" 2>&1 \
+      || { cat "$dir/tls.log" >&2; exit 1; }
+    rm -f "$dir/tls/ca-key.pem" "$dir/tls/server.csr" "$dir/tls/ca.srl"
+  fi
   if [ -z "$port" ]; then
     # A free loopback port: the kernel's choice where python3 is at hand, else a random one that
     # nothing listens on.
@@ -42,6 +58,7 @@ start)
     --log-error="$dir/error.log" --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_croatian_ci --skip-name-resolve \
     --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
+    --ssl-ca="$dir/tls/ca.pem" --ssl-cert="$dir/tls/server.pem" --ssl-key="$dir/tls/server-key.pem" \
     </dev/null >/dev/null 2>&1 &
   pid=$!
   echo "$pid" >"$dir/server.pid"
@@ -65,12 +82,16 @@ start)
 CREATE USER IF NOT EXISTS 'korvel'@'127.0.0.1' IDENTIFIED BY '$password';
 ALTER USER 'korvel'@'127.0.0.1' IDENTIFIED BY '$password';
 GRANT ALL PRIVILEGES ON \`korvel%\`.* TO 'korvel'@'127.0.0.1';
+CREATE USER IF NOT EXISTS 'korvel_tls'@'127.0.0.1' IDENTIFIED BY '$password' REQUIRE SSL;
+ALTER USER 'korvel_tls'@'127.0.0.1' IDENTIFIED BY '$password' REQUIRE SSL;
 SQL
   cat >"$dir/env" <<ENV
 export KORVEL_TEST_MARIADB_PORT=$port
 export KORVEL_TEST_MARIADB_USER=korvel
 export KORVEL_TEST_MARIADB_PASSWORD_FILE=$dir/password
 export KORVEL_TEST_MARIADB_SOCKET=$dir/mysqld.sock
+export KORVEL_TEST_MARIADB_SSL_CA=$dir/tls/ca.pem
+export KORVEL_TEST_MARIADB_TLS_USER=korvel_tls
 ENV
   echo "MariaDB runs on 127.0.0.1:$port (pid $pid); environment in $dir/env"
   ;;

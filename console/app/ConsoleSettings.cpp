@@ -1,6 +1,11 @@
 #include "app/ConsoleSettings.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +20,7 @@ const char *const ConsoleUsage =
     "Upotreba: korvel-console [--database DATOTEKA]\n"
     "          korvel-console --mariadb-host H --mariadb-port P --mariadb-database D\n"
     "                         --mariadb-user U [--password-file DATOTEKA]\n"
+    "                         [--mariadb-ssl-ca DATOTEKA] [--mariadb-timeout SEKUNDE]\n"
     "Ostale opcije:\n"
     "  --user IME             prijavljeni korisnik (podrazumevano: korisnik sistema)\n"
     "  --module PUTANJA       biblioteka modula (može više puta; podrazumevano libtransport.so\n"
@@ -22,7 +28,10 @@ const char *const ConsoleUsage =
     "  --without LISTA        isključeni moduli konzole: security, employee, partner, product,\n"
     "                         warehouse, document (razdvojeni zarezom)\n"
     "  --exit-after-first-paint  završava rad čim se glavni prozor prvi put iscrta\n"
-    "Lozinka za MariaDB: promenljiva okruženja KORVEL_DB_PASSWORD ili --password-file.\n"
+    "Lozinka za MariaDB: promenljiva okruženja KORVEL_DB_PASSWORD ili --password-file (datoteka\n"
+    "samo za vlasnika, chmod 600). Veza sa serverom van ovog računara je uvek šifrovana (TLS) i\n"
+    "proverava sertifikat servera prema --mariadb-ssl-ca (podrazumevano: sertifikati sistema).\n"
+    "--mariadb-timeout: koliko se čeka odgovor servera (podrazumevano 30 s).\n"
     "Podešavanja: korvel-console.ini u korisničkoj fascikli podešavanja (odeljci database,\n"
     "console; ključevi kao opcije, bez \"--\").\n";
 
@@ -39,7 +48,7 @@ const std::map<std::string, ConsoleModuleKind> &moduleNames()
 }
 
 const char *const kMariaDbKeys[] = {"mariadb-host", "mariadb-port", "mariadb-database",
-                                    "mariadb-user"};
+                                    "mariadb-user", "mariadb-ssl-ca", "mariadb-timeout"};
 
 // The values given for each option (the last one counts, --module collects).
 using Values = std::map<std::string, std::vector<std::string>>;
@@ -48,7 +57,7 @@ Values commandLineValues(const QStringList &arguments)
 {
     static const std::set<std::string> withValue = {
         "database", "mariadb-host", "mariadb-port", "mariadb-database", "mariadb-user",
-        "password-file", "user", "module", "without"};
+        "mariadb-ssl-ca", "mariadb-timeout", "password-file", "user", "module", "without"};
     Values values;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const std::string arg = arguments[i].toStdString();
@@ -98,13 +107,16 @@ std::vector<std::string> storedList(QSettings &settings, const char *section, co
     return list;
 }
 
-unsigned parsePort(const std::string &text)
+// A whole number from `least` to `most`; `what` names it in the message.
+unsigned parseNumber(const std::string &text, unsigned long least, unsigned long most,
+                     const std::string &what)
 {
     char *end = nullptr;
-    const unsigned long port = std::strtoul(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || port == 0 || port > 65535)
-        throw SettingsError("Neispravan port: " + text + ".");
-    return static_cast<unsigned>(port);
+    const unsigned long number = std::strtoul(text.c_str(), &end, 10);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0])) || *end != '\0' ||
+        number < least || number > most)
+        throw SettingsError(what + ": " + text + ".");
+    return static_cast<unsigned>(number);
 }
 
 std::set<ConsoleModuleKind> parseModuleNames(const std::vector<std::string> &lists)
@@ -161,9 +173,13 @@ ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &st
         if (const std::string host = value("database", "mariadb-host"); !host.empty())
             maria.host = host;
         if (const std::string port = value("database", "mariadb-port"); !port.empty())
-            maria.port = parsePort(port);
+            maria.port = parseNumber(port, 1, 65535, "Neispravan port");
         maria.database = value("database", "mariadb-database");
         maria.user = value("database", "mariadb-user");
+        maria.sslCa = value("database", "mariadb-ssl-ca");
+        if (const std::string timeout = value("database", "mariadb-timeout"); !timeout.empty())
+            maria.timeoutSeconds =
+                parseNumber(timeout, 1, 3600, "Neispravno vreme čekanja servera (1 do 3600 sekundi)");
         if (maria.database.empty() || maria.user.empty())
             throw SettingsError("Za MariaDB su potrebni --mariadb-database i --mariadb-user.");
         settings.mariaDb = maria;
@@ -200,6 +216,15 @@ std::string ReadDatabasePassword(const ConsoleSettings &settings)
         const char *fromEnvironment = std::getenv("KORVEL_DB_PASSWORD");
         return fromEnvironment != nullptr ? std::string(fromEnvironment) : std::string();
     }
+    struct stat info {};
+    if (::stat(settings.passwordFile.c_str(), &info) != 0)
+        throw SettingsError("Datoteka sa lozinkom se ne može otvoriti: " + settings.passwordFile +
+                            ".");
+    // A password that other users can read is no secret, and one they can write is not ours.
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw SettingsError("Datoteka sa lozinkom " + settings.passwordFile +
+                            " je dostupna i drugim korisnicima, pa se ne čita. Ograničite je na "
+                            "vlasnika (chmod 600 " + settings.passwordFile + ").");
     std::ifstream in(settings.passwordFile);
     if (!in)
         throw SettingsError("Datoteka sa lozinkom se ne može otvoriti: " + settings.passwordFile +
@@ -211,6 +236,20 @@ std::string ReadDatabasePassword(const ConsoleSettings &settings)
     return line;
 }
 
+void CreatePrivateFolder(const std::string &path)
+{
+    if (path.empty())
+        return;
+    std::filesystem::path folder;
+    for (const auto &part : std::filesystem::path(path)) {
+        folder /= part;
+        // Folders that exist keep their rights; the ones made here are the user's alone.
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            throw SettingsError("Fascikla " + folder.string() + " ne može da se napravi: " +
+                                std::strerror(errno) + ".");
+    }
+}
+
 std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &settings)
 {
     if (settings.mariaDb) {
@@ -218,9 +257,7 @@ std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &set
         maria.password = ReadDatabasePassword(settings);
         return dataset::createMariaDbConnection(maria);
     }
-    const auto folder = std::filesystem::path(settings.sqlitePath).parent_path();
-    if (!folder.empty())
-        std::filesystem::create_directories(folder);
+    CreatePrivateFolder(std::filesystem::path(settings.sqlitePath).parent_path().string());
     return dataset::createSqliteConnection(settings.sqlitePath);
 }
 

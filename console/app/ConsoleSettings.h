@@ -51,10 +51,15 @@ ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &st
                                      const std::string &defaultSqlitePath);
 
 // The password for MariaDB: the first line of the password file, else KORVEL_DB_PASSWORD, else
-// empty. Throws SettingsError when the file cannot be read.
+// empty. Throws SettingsError when the file cannot be read, or when users other than its owner
+// may read or write it.
 std::string ReadDatabasePassword(const ConsoleSettings &settings);
 
-// The connection the settings name, not yet open. An SQLite file's folder is created.
+// Creates the folders of `path` that are missing, readable by their owner alone (0700).
+void CreatePrivateFolder(const std::string &path);
+
+// The connection the settings name, not yet open. An SQLite file's missing folders are
+// created as private folders.
 std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &settings);
 
 // The usage text for --help and for a wrong command line.

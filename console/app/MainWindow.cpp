@@ -32,6 +32,16 @@ TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *p
     auto *databaseLabel = new QLabel(QString::fromStdString(settings_.databaseDescription()));
     databaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
     ui_->StatusBar->addPermanentWidget(databaseLabel);
+    auto *userLabel = new QLabel;
+    userLabel->setObjectName(QStringLiteral("UserLabel"));
+    ui_->StatusBar->addPermanentWidget(userLabel);
+    const auto showUser = [this, userLabel] {
+        const std::string &user = console_.security().signedInUserText();
+        userLabel->setText(user.empty() ? QString()
+                                        : QStringLiteral("Korisnik: ") + QString::fromStdString(user));
+    };
+    showUser();
+    console_.security().onSignedIn = showUser;
 
     auto *options = actions_->add(QStringLiteral("Options"), QStringLiteral("Opcije..."), -1,
                                   {}, [this](widgets::TAction &) { openOptions(); });
@@ -52,7 +62,11 @@ TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *p
     menu->addAction(quit->qaction());
 }
 
-TMainWindow::~TMainWindow() { ShutDown(); }
+TMainWindow::~TMainWindow()
+{
+    ShutDown();
+    console_.security().onSignedIn = nullptr;
+}
 
 void TMainWindow::LoadModules(const QString &programFolder)
 {

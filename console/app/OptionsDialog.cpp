@@ -60,9 +60,6 @@ void TOptionsDialog::fillConsolePage(const ConsoleSettings &settings)
         form->addRow(QStringLiteral("Vrsta:"), shownOnly("SQLite", database));
         form->addRow(QStringLiteral("Datoteka:"), shownOnly(settings.sqlitePath, database));
     }
-    form->addRow(QStringLiteral("Prijavljeni korisnik:"),
-                 shownOnly(console_.security().signInName(), database));
-
     QCheckBox *getWindow = ui_->GetWindowCB;
     const bool read = widgets::RunGuarded([this, getWindow] {
         console_.security().Connect();
@@ -70,6 +67,10 @@ void TOptionsDialog::fillConsolePage(const ConsoleSettings &settings)
         getWindow->setChecked(ini.ReadBool(kAppearance, kGetWindow, false));
     });
     getWindow->setEnabled(read);
+    // After Connect, which signs the user in.
+    const std::string &user = console_.security().signedInUserText();
+    form->addRow(QStringLiteral("Prijavljeni korisnik:"),
+                 shownOnly(user.empty() ? "(niko nije prijavljen)" : user, database));
 }
 
 void TOptionsDialog::addModulePages()

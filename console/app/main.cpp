@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -43,6 +44,8 @@ int main(int argc, char **argv)
 
     std::unique_ptr<dataset::Connection> connection;
     try {
+        // The per-user folders hold the database and settings: they are the user's alone.
+        CreatePrivateFolder(QFileInfo(stored.fileName()).absolutePath().toStdString());
         connection = CreateConnection(settings);
     } catch (const std::exception &e) {
         widgets::ShowError(e.what());
@@ -53,8 +56,16 @@ int main(int argc, char **argv)
     korvel::SetConsoleServices(services.get());
     int result = 0;
     {
+        // The system's user without a row of its own chooses who signs in; Esc ends the program
+        // (once its event loop runs, since the first sign-in may come before it).
+        const TSignInChooser chooseSignIn = [](dataset::Connection &c, korvel::TUserDesc &user) {
+            if (ChooseUser(c, user, QStringLiteral("Prijava korisnika")))
+                return true;
+            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+            return false;
+        };
         korvel::IRef<TSecurityModule> security(
-            new TSecurityModule(std::move(connection), settings.userName));
+            new TSecurityModule(std::move(connection), settings.userName, chooseSignIn));
         korvel::IRef<TConsole> console(new TConsole(security, settings.withoutModules));
         TMainWindow window(*console, settings);
         if (settings.exitAfterFirstPaint)

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -248,9 +249,15 @@ int main(int argc, char **argv)
     }
     try {
         auto connection = openDatabase(options);
+        const bool sqlite = connection->dialect() == dataset::Dialect::SQLite;
+        if (sqlite && korvel::consoleDatabaseKind(*connection) == korvel::ConsoleDatabaseKind::Foreign)
+            throw std::runtime_error("datoteka nije baza podataka konzole (u njoj su podaci drugog "
+                                     "programa); ništa u nju nije upisano.");
         if (!korvel::hasConsoleSchema(*connection)) {
             korvel::createConsoleSchema(*connection);
             korvel::installDemoData(*connection);
+            if (sqlite)
+                korvel::markConsoleDatabase(*connection);
             std::cout << "Šema i demo podaci su upisani.\n";
         }
         std::cout << "\nBroj redova po tabelama:\n";

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include <QString>
+
 #include "dataset/Connection.h"
 #include "host/ConsoleServices.h"
 #include "host/ModuleIntf.h"
@@ -23,9 +25,10 @@ IRef<IProductModule> CreateProductModule(dataset::Connection &connection);
 IRef<IWarehouseModule> CreateWarehouseModule(dataset::Connection &connection);
 IRef<IDocumentModule> CreateDocumentModule(dataset::Connection &connection);
 
-// The user chooser that the security module's SelectUser shows: true and the record filled
-// when the user picked one.
-bool ChooseUser(dataset::Connection &connection, TUserDesc &user);
+// The user chooser that the security module's SelectUser shows (and, with its own caption, the
+// sign-in): true and the record filled when the user picked one.
+bool ChooseUser(dataset::Connection &connection, TUserDesc &user,
+                const QString &caption = QStringLiteral("Izbor korisnika"));
 
 // The real dialogs behind the console's services; the console installs them at start-up.
 std::unique_ptr<IConsoleServices> CreateConsoleServices();

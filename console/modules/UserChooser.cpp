@@ -7,12 +7,12 @@
 
 namespace korvel::console {
 
-bool ChooseUser(dataset::Connection &connection, TUserDesc &user)
+bool ChooseUser(dataset::Connection &connection, TUserDesc &user, const QString &caption)
 {
     using dataset::FieldType;
     // `user` is a plain identifier on both engines; quoted it would be a string on MariaDB.
     const TChooserSetup setup{
-        QStringLiteral("Izbor korisnika"),
+        caption,
         "SELECT userid, username, firstname, lastname FROM user "
         "WHERE COALESCE(active, 'y') = 'y' AND (COALESCE(username, '') LIKE :search "
         "OR CONCAT(COALESCE(firstname, ''), ' ', COALESCE(lastname, '')) LIKE :search "

@@ -1,5 +1,7 @@
 #include "schema/ConsoleSchema.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -398,6 +400,47 @@ int completeConsoleSchema(dataset::Connection &connection)
     }
     runStatements(connection, statements);
     return created;
+}
+
+namespace {
+
+// "KRVC" in the SQLite header's application id; the user version counts schema versions.
+constexpr std::int64_t kApplicationId = 0x4B525643;
+constexpr int kSchemaVersion = 1;
+// Tables that a later console added; a file of an older console may lack them.
+constexpr std::string_view kLaterTables[] = {"documentcounter"};
+
+std::int64_t pragma(dataset::Connection &connection, const char *name)
+{
+    auto cursor = connection.query(std::string("PRAGMA ") + name);
+    return cursor->next() ? cursor->getInt(0) : 0;
+}
+
+} // namespace
+
+ConsoleDatabaseKind consoleDatabaseKind(dataset::Connection &connection)
+{
+    const std::int64_t id = pragma(connection, "application_id");
+    if (id == kApplicationId)
+        return ConsoleDatabaseKind::Console;
+    if (id != 0)
+        return ConsoleDatabaseKind::Foreign;
+    auto objects = connection.query("SELECT COUNT(*) FROM sqlite_master");
+    if (objects->next() && objects->getInt(0) == 0)
+        return ConsoleDatabaseKind::Empty;
+    for (const auto name : consoleTableNames()) {
+        const bool later = std::find(std::begin(kLaterTables), std::end(kLaterTables), name) !=
+                           std::end(kLaterTables);
+        if (!later && !tableExists(connection, name))
+            return ConsoleDatabaseKind::Foreign;
+    }
+    return ConsoleDatabaseKind::Older;
+}
+
+void markConsoleDatabase(dataset::Connection &connection)
+{
+    connection.execute("PRAGMA application_id = " + std::to_string(kApplicationId));
+    connection.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
 }
 
 bool hasConsoleSchema(dataset::Connection &connection)

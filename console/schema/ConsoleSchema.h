@@ -28,4 +28,17 @@ int completeConsoleSchema(dataset::Connection &connection);
 // True when every table of the schema exists in the connection's database.
 bool hasConsoleSchema(dataset::Connection &connection);
 
+// What an SQLite file holds, told without writing into it.
+enum class ConsoleDatabaseKind {
+    Empty,   // a new or empty file
+    Console, // marked as a console database
+    Older,   // unmarked, with the tables that every console has made
+    Foreign, // anything else: another program's file
+};
+ConsoleDatabaseKind consoleDatabaseKind(dataset::Connection &connection);
+
+// Marks an SQLite file as a console database of the current schema version (the file's
+// application id and user version).
+void markConsoleDatabase(dataset::Connection &connection);
+
 } // namespace korvel

@@ -16,6 +16,8 @@ namespace korvel::console {
 
 namespace {
 
+constexpr const char *kUserColumns = "SELECT userid, username, firstname, lastname FROM user ";
+
 // Fills `user` from the statement's current row of userid, firstname, lastname.
 bool readUser(dataset::Statement &statement, TUserDesc &user)
 {
@@ -27,23 +29,18 @@ bool readUser(dataset::Statement &statement, TUserDesc &user)
     return true;
 }
 
-// A new SQLite file gets the whole schema and the demo data; a file made by an older console
-// gets the tables it lacks, and keeps its data.
-void installSchemaAndDemo(dataset::Connection &connection)
+std::string sqliteFileName(dataset::Connection &connection)
 {
-    const int created = completeConsoleSchema(connection);
-    if (created == static_cast<int>(consoleTableNames().size()))
-        installDemoData(connection);
+    auto cursor = connection.query("SELECT file FROM pragma_database_list WHERE name = 'main'");
+    return cursor->next() ? std::string(cursor->getText(0)) : std::string();
 }
-
-constexpr const char *kUserColumns = "SELECT userid, firstname, lastname FROM user ";
 
 } // namespace
 
 TSecurityModule::TSecurityModule(std::unique_ptr<dataset::Connection> connection,
-                                 std::string signInName)
-    : connection_(std::move(connection)),
-      signInName_(signInName.empty() ? OperatingSystemUserName() : std::move(signInName))
+                                 std::string signInName, TSignInChooser chooseSignIn)
+    : connection_(std::move(connection)), signInName_(std::move(signInName)),
+      chooseSignIn_(std::move(chooseSignIn))
 {
 }
 
@@ -53,31 +50,77 @@ bool TSecurityModule::Connect()
 {
     if (!connection_->connected()) {
         connection_->open();
-        if (connection_->dialect() == dataset::Dialect::SQLite &&
-            !hasConsoleSchema(*connection_))
-            installSchemaAndDemo(*connection_);
+        if (connection_->dialect() == dataset::Dialect::SQLite)
+            prepareSqliteFile();
     }
+    if (!signedIn_)
+        signIn();
     return connection_->connected();
+}
+
+void TSecurityModule::prepareSqliteFile()
+{
+    const ConsoleDatabaseKind kind = consoleDatabaseKind(*connection_);
+    if (kind == ConsoleDatabaseKind::Foreign) {
+        const std::string file = sqliteFileName(*connection_);
+        connection_->close();
+        throw dataset::DatabaseError(
+            dataset::ErrorCategory::Connection,
+            "Datoteka \"" + file + "\" nije baza podataka konzole: u njoj su podaci drugog "
+            "programa, pa konzola u nju ništa ne upisuje. Pokrenite konzolu sa drugom datotekom "
+            "(--database).");
+    }
+    // A new file gets the whole schema and the demo data; a file made by an older console
+    // gets the tables it lacks, and keeps its data.
+    const int created = completeConsoleSchema(*connection_);
+    if (kind == ConsoleDatabaseKind::Empty &&
+        created == static_cast<int>(consoleTableNames().size()))
+        installDemoData(*connection_);
+    if (kind != ConsoleDatabaseKind::Console)
+        markConsoleDatabase(*connection_);
+}
+
+void TSecurityModule::signIn()
+{
+    const bool given = !signInName_.empty();
+    const std::string name = given ? signInName_ : OperatingSystemUserName();
+    TUserDesc user;
+    dataset::Statement statement(*connection_, std::string(kUserColumns) + "WHERE username = :name");
+    statement.bind("name", name);
+    statement.open();
+    std::string username = statement.eof() ? std::string() : statement.value("username").asText();
+    if (!readUser(statement, user)) {
+        if (given)
+            throw dataset::DatabaseError(
+                dataset::ErrorCategory::Validation,
+                "Korisnik \"" + name + "\" ne postoji u bazi podataka. Pokrenite konzolu sa "
+                "korisničkim imenom postojećeg korisnika (--user) ili bez te opcije.");
+        // The system's user has no row of its own: the chooser asks who signs in.
+        if (!chooseSignIn_ || !chooseSignIn_(*connection_, user))
+            dataset::abortOperation();
+        dataset::Statement chosen(*connection_, std::string(kUserColumns) + "WHERE userid = :id");
+        chosen.bind("id", user.UserID);
+        chosen.open();
+        username = chosen.eof() ? std::string() : chosen.value("username").asText();
+    }
+    signedIn_ = user;
+    signedInText_ = user.FirstName.str() + " " + user.LastName.str() +
+                    (username.empty() ? std::string() : " (" + username + ")");
+    if (onSignedIn)
+        onSignedIn();
 }
 
 bool TSecurityModule::FindUser(TUserDesc &user, bool byId)
 {
     Connect();
-    dataset::Statement statement(*connection_);
-    if (byId) {
-        statement.setSql(std::string(kUserColumns) + "WHERE userid = :id");
-        statement.bind("id", user.UserID);
-        statement.open();
-        return readUser(statement, user);
+    if (!byId) {
+        if (!signedIn_)
+            return false;
+        user = *signedIn_;
+        return true;
     }
-    if (!signInName_.empty()) {
-        statement.setSql(std::string(kUserColumns) + "WHERE username = :name");
-        statement.bind("name", signInName_);
-        statement.open();
-        if (readUser(statement, user))
-            return true;
-    }
-    statement.setSql(std::string(kUserColumns) + "ORDER BY userid LIMIT 1");
+    dataset::Statement statement(*connection_, std::string(kUserColumns) + "WHERE userid = :id");
+    statement.bind("id", user.UserID);
     statement.open();
     return readUser(statement, user);
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The console's security module: it owns the database connection that every module shares and
-// knows the signed-in user. The connection opens on the first Connect, not before, so that a
-// console start touches no database until a module needs it.
+// signs the user in. The connection opens on the first Connect, not before, so that a console
+// start touches no database until a module needs it; the user is signed in on that first
+// Connect.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dataset/Connection.h"
@@ -11,27 +14,43 @@
 
 namespace korvel::console {
 
+// Asks who signs in when the operating system's user has no row in `user`: true and the record
+// filled when a user was chosen.
+using TSignInChooser = std::function<bool(dataset::Connection &, TUserDesc &)>;
+
 class TSecurityModule final : public TInterfacedObject<ISecurityModule> {
 public:
-    // `connection` is not open yet. `signInName` is the user name to sign in as; empty means
-    // the operating system's user.
-    TSecurityModule(std::unique_ptr<dataset::Connection> connection, std::string signInName);
+    // `connection` is not open yet. `signInName` is the user name given to the console; empty
+    // means the operating system's user, for whom `chooseSignIn` asks when that name has no
+    // row (without a chooser nobody is signed in then).
+    TSecurityModule(std::unique_ptr<dataset::Connection> connection, std::string signInName,
+                    TSignInChooser chooseSignIn = {});
     ~TSecurityModule() override;
 
     dataset::Connection *GetConnection() override { return connection_.get(); }
-    // Opens the connection when it is closed. A new SQLite file gets the schema and the demo
-    // data on its first opening.
+    // Opens the connection when it is closed and signs the user in once. A new or empty SQLite
+    // file gets the schema and the demo data, a file of an older console the tables it lacks;
+    // another program's file is refused, with nothing written into it. A given name that no
+    // user has is refused; a chooser that is cancelled stops the command silently.
     bool Connect() override;
-    // By id: the user with that UserID. Without: the signed-in user, that is the user whose
-    // `username` is the sign-in name, or the first user when no name matches.
+    // By id: the user with that UserID. Without: the signed-in user.
     bool FindUser(TUserDesc &user, bool byId) override;
     bool SelectUser(TUserDesc &user) override;
 
-    const std::string &signInName() const { return signInName_; }
+    // The signed-in user as "first last (username)"; empty while nobody is signed in.
+    const std::string &signedInUserText() const { return signedInText_; }
+    // Called once a user is signed in.
+    std::function<void()> onSignedIn;
 
 private:
+    void prepareSqliteFile();
+    void signIn();
+
     std::unique_ptr<dataset::Connection> connection_;
     std::string signInName_;
+    TSignInChooser chooseSignIn_;
+    std::optional<TUserDesc> signedIn_;
+    std::string signedInText_;
 };
 
 // The name of the operating system's user running the console; empty when unknown.

@@ -2,8 +2,11 @@
 
 #include <mysql.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <map>
 
 #include "SqlText.h"
@@ -17,6 +20,8 @@ constexpr const char *kSessionSetup =
     "SET NAMES utf8mb4 COLLATE utf8mb4_croatian_ci, SESSION sql_mode = "
     "'STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,NO_ZERO_IN_DATE,NO_ZERO_DATE,"
     "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
+// The trust store of the system, for servers whose certificate no CA file setting names.
+constexpr const char *kSystemCertificates = "/etc/ssl/certs/ca-certificates.crt";
 // NO_BACKSLASH_ESCAPES leaves LIKE's default escape at backslash (an empty ESCAPE means
 // backslash too), so every LIKE gets an escape character that user text never holds.
 constexpr std::string_view kLikeEscape = " ESCAPE CHAR(0)";
@@ -61,6 +66,7 @@ ErrorCategory categoryOf(unsigned code)
     case 2005: // unknown host
     case 2006: // server has gone away
     case 2013: // lost connection during query
+    case 2026: // TLS failed, or the TLS connection broke
     case 2055: // lost connection (reading)
     case 1927: // connection was killed
     case 4031: // disconnected for inactivity
@@ -74,19 +80,44 @@ ErrorCategory categoryOf(unsigned code)
     }
 }
 
+// Codes after which the connection is gone; the next statement connects again.
 bool loses(unsigned code)
 {
-    return code == 2006 || code == 2013 || code == 2055 || code == 1927 || code == 4031 ||
-           code == 1053;
+    return code == 2006 || code == 2013 || code == 2026 || code == 2055 || code == 1927 ||
+           code == 4031 || code == 1053;
+}
+
+EngineCause causeOf(unsigned code)
+{
+    switch (code) {
+    case 1044: // no access to the database
+    case 1045: // wrong user or password
+    case 1142: // command denied on a table
+    case 1143: // command denied on a column
+    case 1227: // a privilege is missing
+    case 1698: // access denied (no password)
+        return EngineCause::AccessDenied;
+    case 1205: // lock wait timeout
+    case 1213: // deadlock
+        return EngineCause::LockWait;
+    case 1036: // table is read only
+    case 1290: // server runs read-only
+    case 1792: // read-only transaction
+        return EngineCause::ReadOnly;
+    case 1021: // disk full
+    case 1114: // table is full
+        return EngineCause::DiskFull;
+    default: return loses(code) ? EngineCause::LostConnection : EngineCause::Other;
+    }
 }
 
 std::string leadOf(ErrorCategory category)
 {
     switch (category) {
-    case ErrorCategory::Constraint: return "Podaci krše pravilo baze podataka: ";
-    case ErrorCategory::Validation: return "Vrednost ne odgovara polju: ";
-    case ErrorCategory::Connection: return "Greška u vezi sa serverom baze podataka: ";
-    default: return "Baza podataka je odbila naredbu: ";
+    case ErrorCategory::Constraint: return "Podaci krše pravilo baze podataka.";
+    case ErrorCategory::Validation: return "Vrednost ne odgovara polju.";
+    case ErrorCategory::Connection: return "Greška u vezi sa serverom baze podataka.";
+    default: return "Baza podataka je odbila naredbu.";
     }
 }
 
@@ -360,8 +391,8 @@ private:
     {
         const unsigned code = mysql_stmt_errno(stmt_.get());
         const ErrorCategory category = categoryOf(code);
-        throw DatabaseError(category, leadOf(category) + mysql_stmt_error(stmt_.get()),
-                            static_cast<int>(code));
+        throw engineError(category, causeOf(code), leadOf(category), static_cast<int>(code),
+                          mysql_stmt_error(stmt_.get()));
     }
 
     StmtPtr stmt_;
@@ -386,16 +417,43 @@ public:
         if (connected())
             return;
         close();
+        started_ = std::chrono::steady_clock::now();
+        const bool viaSocket = !settings_.socket.empty();
+        const std::string where =
+            viaSocket ? settings_.socket : settings_.host + ":" + std::to_string(settings_.port);
+        const std::string refused = "Veza sa serverom baze podataka (" + where + ") nije uspostavljena.";
+        // TLS whenever the server offers it; required, with the server's certificate checked,
+        // for every server that is not on this machine.
+        const bool tlsRequired = !viaSocket && (settings_.requireTls || !isLoopbackHost(settings_.host));
+        std::string ca = settings_.sslCa;
+        if (tlsRequired && ca.empty() && std::filesystem::exists(kSystemCertificates))
+            ca = kSystemCertificates;
+        if (tlsRequired && ca.empty())
+            throw DatabaseError(ErrorCategory::Connection,
+                                refused + " Za server van ovog računara potrebna je šifrovana veza (TLS) "
+                                          "sa proverom sertifikata: zadajte sertifikat izdavaoca "
+                                          "(--mariadb-ssl-ca).");
         MYSQL *m = mysql_init(nullptr);
         if (!m)
             throw DatabaseError(ErrorCategory::Connection,
                                 "Nema dovoljno memorije za vezu sa bazom podataka.");
-        const my_bool reconnect = 0;
-        const unsigned timeout = 10;
+        const my_bool off = 0, on = 1;
+        const unsigned timeout = std::max(1u, settings_.timeoutSeconds);
+        const unsigned connectTimeout = std::min(timeout, 10u);
         mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        mysql_options(m, MYSQL_OPT_RECONNECT, &reconnect);
-        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-        const bool viaSocket = !settings_.socket.empty();
+        mysql_options(m, MYSQL_OPT_RECONNECT, &off); // reconnecting is ours, see ensureOpen
+        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &timeout);
+        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &timeout);
+        if (!viaSocket) {
+            mysql_ssl_set(m, nullptr, nullptr, nullptr, nullptr, nullptr);
+            if (!ca.empty())
+                mysql_options(m, MYSQL_OPT_SSL_CA, ca.c_str());
+            if (tlsRequired) {
+                mysql_options(m, MYSQL_OPT_SSL_ENFORCE, &on);
+                mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+            }
+        }
         // Found rows, not changed rows: an update that writes equal values still reports its row.
         if (!mysql_real_connect(m, viaSocket ? "localhost" : settings_.host.c_str(),
                                 settings_.user.c_str(), settings_.password.c_str(),
@@ -405,13 +463,11 @@ public:
             const unsigned code = mysql_errno(m);
             const std::string text = mysql_error(m);
             mysql_close(m);
-            const std::string where = viaSocket
-                                          ? settings_.socket
-                                          : settings_.host + ":" + std::to_string(settings_.port);
-            throw DatabaseError(
-                ErrorCategory::Connection,
-                scrub("Veza sa serverom baze podataka (" + where + ") nije uspostavljena: " + text),
-                static_cast<int>(code));
+            throw connectError(refused, code, text);
+        }
+        if (tlsRequired && !mysql_get_ssl_cipher(m)) {
+            mysql_close(m);
+            throw connectError(refused, 2026, {});
         }
         mysql_ = m;
         lost_ = false;
@@ -429,12 +485,12 @@ public:
         if (mysql_)
             mysql_close(mysql_);
         mysql_ = nullptr;
-        lost_ = false;
+        lost_ = transactionOpen_ = false;
     }
 
     std::int64_t execute(std::string_view sql, std::span<const Value> args) override
     {
-        requireOpen();
+        ensureOpen();
         const std::string text = detail::withLikeEscape(sql, kLikeEscape);
         if (args.empty() && !mayHavePlaceholders(text)) {
             runText(text);
@@ -456,7 +512,7 @@ public:
 
     std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
     {
-        requireOpen();
+        ensureOpen();
         const std::string text = detail::withLikeEscape(sql, kLikeEscape);
         if (args.empty() && !mayHavePlaceholders(text)) {
             runText(text);
@@ -491,6 +547,7 @@ public:
         if (inTransaction())
             throw DatabaseError(ErrorCategory::State, "Transakcija je već započeta.");
         execute("START TRANSACTION", {});
+        transactionOpen_ = true;
     }
 
     void commit() override
@@ -498,21 +555,29 @@ public:
         if (!inTransaction())
             throw DatabaseError(ErrorCategory::State, "Nema započete transakcije.");
         execute("COMMIT", {});
+        transactionOpen_ = false;
     }
 
     void rollback() override
     {
-        // A lost connection has rolled back on the server already.
+        // A lost connection has rolled back on the server already; only then may the next
+        // statement connect again.
+        if (lostInTransaction_) {
+            lostInTransaction_ = transactionOpen_ = false;
+            return;
+        }
         if (inTransaction())
             execute("ROLLBACK", {});
+        transactionOpen_ = false;
     }
 
     bool inTransaction() const override
     {
         unsigned status = 0;
-        return connected() &&
-               mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
-               (status & SERVER_STATUS_IN_TRANS) != 0;
+        return lostInTransaction_ ||
+               (connected() &&
+                mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
+                (status & SERVER_STATUS_IN_TRANS) != 0);
     }
 
     const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
@@ -542,13 +607,31 @@ public:
     }
 
 private:
-    void requireOpen() const
+    // Connects again after a lost connection, unless it was lost inside a transaction: then
+    // every statement fails until the transaction is rolled back, so that nothing of it is
+    // written on the new connection without the rest.
+    void ensureOpen()
     {
+        if (lostInTransaction_)
+            throw engineError(ErrorCategory::Connection, EngineCause::LostConnection,
+                              "Izmene u toku nisu sačuvane.", 2013, {});
         if (!mysql_)
             throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
         if (lost_)
-            throw DatabaseError(ErrorCategory::Connection,
-                                "Veza sa serverom baze podataka je prekinuta.");
+            open();
+        started_ = std::chrono::steady_clock::now();
+    }
+
+    DatabaseError connectError(const std::string &refused, unsigned code, const std::string &text) const
+    {
+        std::string what;
+        if (code == 2026)
+            what = " Šifrovana veza (TLS) nije uspostavljena: proverite da server nudi TLS i da je "
+                   "njegov sertifikat potpisao izdavalac iz --mariadb-ssl-ca.";
+        else if (code == 2002 || code == 2003 || code == 2005)
+            what = " Proverite adresu i port servera i da li server radi.";
+        const EngineCause cause = what.empty() ? causeOf(code) : EngineCause::Other;
+        return engineError(ErrorCategory::Connection, cause, refused + what, static_cast<int>(code), scrub(text));
     }
 
     // Text with a '?' goes through a prepared statement even without values, so that a
@@ -612,10 +695,17 @@ private:
 
     [[noreturn]] void raise(unsigned code, const char *text)
     {
-        if (loses(code))
+        EngineCause cause = causeOf(code);
+        if (loses(code)) {
             lost_ = true;
+            lostInTransaction_ = lostInTransaction_ || transactionOpen_;
+            // A loss after waiting the whole timeout is a server that stopped answering.
+            const auto waited = std::chrono::steady_clock::now() - started_;
+            if (waited >= std::chrono::seconds(std::max(1u, settings_.timeoutSeconds)) - std::chrono::milliseconds(200))
+                cause = EngineCause::Timeout;
+        }
         const ErrorCategory category = categoryOf(code);
-        throw DatabaseError(category, scrub(leadOf(category) + text), static_cast<int>(code));
+        throw engineError(category, cause, leadOf(category), static_cast<int>(code), scrub(text));
     }
     [[noreturn]] void fail() { raise(mysql_errno(mysql_), mysql_error(mysql_)); }
     [[noreturn]] void fail(MYSQL_STMT *stmt)
@@ -637,12 +727,20 @@ private:
     MariaDbSettings settings_;
     MYSQL *mysql_ = nullptr;
     bool lost_ = false;
+    bool transactionOpen_ = false;   // started here and not yet committed or rolled back
+    bool lostInTransaction_ = false; // lost while one was open; cleared by rollback()
+    std::chrono::steady_clock::time_point started_; // of the statement running
     std::int64_t lastInsertId_ = 0;
     std::map<std::string, std::vector<ColumnInfo>, std::less<>> columns_;
     const std::vector<ColumnInfo> noColumns_;
 };
 
 } // namespace
+
+bool isLoopbackHost(std::string_view host)
+{
+    return host == "localhost" || host == "::1" || host == "[::1]" || host.starts_with("127.");
+}
 
 std::unique_ptr<Connection> createMariaDbConnection(const MariaDbSettings &settings)
 {

@@ -1,6 +1,8 @@
 #include "dataset/Sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <map>
@@ -28,12 +30,25 @@ ErrorCategory categoryOf(int code)
     }
 }
 
+EngineCause causeOf(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return EngineCause::Busy;
+    case SQLITE_FULL: return EngineCause::DiskFull;
+    case SQLITE_READONLY: return EngineCause::ReadOnly;
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return EngineCause::AccessDenied;
+    default: return EngineCause::Other;
+    }
+}
+
 std::string leadOf(ErrorCategory category)
 {
     switch (category) {
-    case ErrorCategory::Constraint: return "Podaci krše pravilo baze podataka: ";
-    case ErrorCategory::Connection: return "Greška u pristupu bazi podataka: ";
-    default: return "Baza podataka je odbila naredbu: ";
+    case ErrorCategory::Constraint: return "Podaci krše pravilo baze podataka.";
+    case ErrorCategory::Connection: return "Greška u pristupu bazi podataka.";
+    default: return "Baza podataka je odbila naredbu.";
     }
 }
 
@@ -42,7 +57,7 @@ std::string leadOf(ErrorCategory category)
     const int extended = db ? sqlite3_extended_errcode(db) : code;
     const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     const ErrorCategory category = categoryOf(code);
-    throw DatabaseError(category, leadOf(category) + text, extended);
+    throw engineError(category, causeOf(code), leadOf(category), extended, text);
 }
 
 // Owns a prepared statement.
@@ -182,15 +197,15 @@ public:
     {
         if (db_)
             return;
+        createPrivateFile();
         sqlite3 *db = nullptr;
         const int rc = sqlite3_open_v2(path_.c_str(), &db,
                                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (rc != SQLITE_OK) {
             const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
-            throw DatabaseError(ErrorCategory::Connection,
-                                "Baza podataka \"" + path_ + "\" ne može da se otvori: " + text,
-                                rc);
+            throw engineError(ErrorCategory::Connection, causeOf(rc),
+                              "Baza podataka \"" + path_ + "\" ne može da se otvori.", rc, text);
         }
         db_ = db;
         try {
@@ -306,7 +321,9 @@ private:
         sqlite3_extended_result_codes(db_, 1);
         sqlite3_busy_timeout(db_, 5000);
         execute("PRAGMA foreign_keys = ON", {});
-        if (path_ != ":memory:" && !path_.empty())
+        // A new file gets the write-ahead log; a file made elsewhere keeps its journal, since
+        // changing it writes into the file before anyone knows whose file it is.
+        if (path_ != ":memory:" && !path_.empty() && scalarInt("PRAGMA page_count") == 0)
             query("PRAGMA journal_mode = WAL", {})->next();
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         check(sqlite3_create_function_v2(db_, "concat", -1, flags, nullptr, concatFunction, nullptr,
@@ -315,6 +332,23 @@ private:
                                          nullptr, nullptr));
         check(sqlite3_create_collation_v2(db_, kCollationName, SQLITE_UTF8, nullptr,
                                           collationFunction, nullptr));
+    }
+
+    std::int64_t scalarInt(std::string_view sql)
+    {
+        auto cursor = query(sql, {});
+        return cursor->next() ? cursor->getInt(0) : 0;
+    }
+
+    // A file that does not exist yet is made readable and writable by its owner alone; SQLite
+    // gives its -wal and -shm files the rights of the database file.
+    void createPrivateFile() const
+    {
+        if (path_.empty() || path_ == ":memory:" || path_.starts_with("file:"))
+            return;
+        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            ::close(fd);
     }
 
     void check(int rc) const

@@ -1,6 +1,8 @@
 // The console's start-up settings: command line over the settings file over the defaults, and
 // the MariaDB password only from a file or the environment.
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -35,10 +37,11 @@ protected:
     {
         return ParseConsoleSettings(arguments, stored(), kDefaultPath);
     }
-    QString writeFile(const char *name, const std::string &content)
+    QString writeFile(const char *name, const std::string &content, mode_t mode = 0600)
     {
         const QString path = folder_.filePath(QString::fromLatin1(name));
         std::ofstream(path.toStdString()) << content;
+        ::chmod(path.toStdString().c_str(), mode);
         return path;
     }
 
@@ -133,6 +136,64 @@ TEST_F(ConsoleSettingsTest, PasswordFromFileBeforeEnvironment)
         {"--mariadb-database", "d", "--mariadb-user", "u", "--password-file", file + QStringLiteral(".none")});
     EXPECT_THROW(ReadDatabasePassword(missing), SettingsError);
     ::unsetenv("KORVEL_DB_PASSWORD");
+}
+
+TEST_F(ConsoleSettingsTest, PasswordFileThatOthersMayReadOrWriteIsRefused)
+{
+    for (const mode_t mode : {0644, 0640, 0604, 0620, 0602, 0660}) {
+        const QString file = writeFile("pw-open", "s3cr3t-value\n", mode);
+        const ConsoleSettings s =
+            parse({"--mariadb-database", "d", "--mariadb-user", "u", "--password-file", file});
+        try {
+            ReadDatabasePassword(s);
+            ADD_FAILURE() << "read a file of mode " << std::oct << mode;
+        } catch (const SettingsError &e) {
+            EXPECT_NE(std::string(e.what()).find("chmod 600"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("s3cr3t"), std::string::npos) << e.what();
+        }
+    }
+    const QString owners = writeFile("pw-owner", "s3cr3t-value\n", 0400);
+    EXPECT_EQ(ReadDatabasePassword(parse({"--mariadb-database", "d", "--mariadb-user", "u",
+                                          "--password-file", owners})),
+              "s3cr3t-value");
+}
+
+TEST_F(ConsoleSettingsTest, TlsCertificateAndTimeoutOfTheServer)
+{
+    stored().setValue("database/mariadb-ssl-ca", "/etc/korvel/ca.pem");
+    const ConsoleSettings s =
+        parse({"--mariadb-host", "db.firma.rs", "--mariadb-database", "d", "--mariadb-user", "u",
+               "--mariadb-timeout", "12"});
+    ASSERT_TRUE(s.mariaDb);
+    EXPECT_EQ(s.mariaDb->sslCa, "/etc/korvel/ca.pem");
+    EXPECT_EQ(s.mariaDb->timeoutSeconds, 12u);
+    EXPECT_EQ(parse({"--mariadb-database", "d", "--mariadb-user", "u"}).mariaDb->timeoutSeconds, 30u);
+    for (const char *bad : {"0", "-1", "10s", "3601"})
+        EXPECT_THROW(parse({"--mariadb-database", "d", "--mariadb-user", "u", "--mariadb-timeout", bad}),
+                     SettingsError)
+            << bad;
+}
+
+TEST_F(ConsoleSettingsTest, FoldersMadeForTheDatabaseAreTheUsersAlone)
+{
+    const mode_t previous = ::umask(022);
+    const std::string file = folder_.filePath(QStringLiteral("data/korvel/korvel.db")).toStdString();
+    ConsoleSettings s;
+    s.sqlitePath = file;
+    auto connection = korvel::console::CreateConnection(s);
+    connection->open();
+    connection->execute("CREATE TABLE t (a INT)");
+    ::umask(previous);
+    struct stat info {};
+    for (const std::string &folder : {folder_.filePath(QStringLiteral("data")).toStdString(),
+                                      folder_.filePath(QStringLiteral("data/korvel")).toStdString()}) {
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    for (const char *suffix : {"", "-wal", "-shm"}) {
+        ASSERT_EQ(::stat((file + suffix).c_str(), &info), 0) << suffix;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
+    }
 }
 
 TEST_F(ConsoleSettingsTest, UserModulesAndSwitches)

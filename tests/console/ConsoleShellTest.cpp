@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -219,6 +221,22 @@ TEST_F(ConsoleShellTest, OptionsDialogCreatesChecksStoresAndDestroysTheModulePag
     EXPECT_EQ(c.optionFramesDestroyed, 3);
     EXPECT_EQ(c.updateCalls, 1);
     EXPECT_EQ(c.liveObjects, 3);
+    w.ShutDown();
+}
+
+TEST_F(ConsoleShellTest, StatusBarAndOptionsShowTheUserSignedIn)
+{
+    TMainWindow &w = window({kTestSnapin});
+    auto *label = w.findChild<QLabel *>(QStringLiteral("UserLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().isEmpty()) << "nobody is signed in before the first connection";
+    w.show(); // the tab's Load connects, and so signs in
+    EXPECT_EQ(label->text().toStdString(), "Korisnik: Jelena Đorđević (demo)");
+    TOptionsDialog dialog(console(), settings_);
+    QStringList shown;
+    for (const QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+        shown << edit->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Jelena Đorđević (demo)"))) << shown.join(u'|').toStdString();
     w.ShutDown();
 }
 

@@ -1,6 +1,9 @@
 // The security module: the connection it owns, the signed-in user and the lookup by id.
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 
 #include <QTemporaryDir>
 
@@ -47,28 +50,85 @@ protected:
     std::unique_ptr<dataset::Connection> demo_;
 };
 
-TEST_P(SecurityModuleTest, SignedInUserIsTheNamedOneElseTheFirst)
+TEST_P(SecurityModuleTest, SignInTakesTheNamedUserAndRefusesUnknownNames)
 {
     struct Case {
         const char *signIn;
-        const char *firstName;
-        const char *lastName;
+        const char *shown; // the signed-in user; null when the name is refused
     };
     const Case cases[] = {
-        {"dispecer", "Milan", "Šarić"},
-        {"ana", "Ana", "Kovačević"},
-        {"nobody-here", "Marko", "Petrović"}, // no such user: the first one
+        {"dispecer", "Milan Šarić (dispecer)"},
+        {"ana", "Ana Kovačević (ana)"},
+        {"nobody-here", nullptr},
+        {"admin' OR '1'='1", nullptr},
+        {"ADMIN", "Marko Petrović (admin)"}, // names compare as the database compares them
     };
     for (const Case &c : cases) {
         auto module = security(c.signIn);
         TUserDesc user;
         user.UserID = 9999;
+        if (!c.shown) {
+            try {
+                module->FindUser(user, false);
+                ADD_FAILURE() << c.signIn << " was signed in";
+            } catch (const dataset::DatabaseError &e) {
+                EXPECT_NE(std::string(e.what()).find("ne postoji"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.signIn), std::string::npos) << e.what();
+            }
+            EXPECT_EQ(module->signedInUserText(), "");
+            EXPECT_EQ(user.UserID, 9999) << "nobody, and surely not the first user";
+            continue;
+        }
         ASSERT_TRUE(module->FindUser(user, false)) << c.signIn;
-        EXPECT_EQ(user.FirstName, c.firstName) << c.signIn;
-        EXPECT_EQ(user.LastName, c.lastName) << c.signIn;
-        EXPECT_EQ(user.UserID,
-                  idOf(std::string(c.signIn) == "nobody-here" ? "admin" : c.signIn));
+        EXPECT_EQ(user.UserID, idOf(std::string(c.signIn) == "ADMIN" ? "admin" : c.signIn));
+        EXPECT_EQ(module->signedInUserText(), c.shown);
     }
+}
+
+TEST_P(SecurityModuleTest, TheSystemsUserWithoutARowChoosesWhoSignsIn)
+{
+    const std::string system = korvel::console::OperatingSystemUserName();
+    ASSERT_FALSE(system.empty());
+    dataset::Statement none(*demo_, "SELECT COUNT(*) FROM user WHERE username = :u");
+    none.bind("u", system).open();
+    ASSERT_EQ(none.value(0).asInt(), 0) << "the demo data has no user named like this system's";
+
+    int asked = 0;
+    const auto module = [&](bool choose) {
+        return IRef<TSecurityModule>(new TSecurityModule(
+            testing_support::anotherConnection(*demo_), "", [&, choose](dataset::Connection &, TUserDesc &user) {
+                ++asked;
+                user.UserID = idOf("ana");
+                user.FirstName = "Ana";
+                user.LastName = "Kovačević";
+                return choose;
+            }));
+    };
+    auto chosen = module(true);
+    TUserDesc user;
+    ASSERT_TRUE(chosen->FindUser(user, false));
+    EXPECT_EQ(user.UserID, idOf("ana"));
+    EXPECT_EQ(chosen->signedInUserText(), "Ana Kovačević (ana)");
+    ASSERT_TRUE(chosen->FindUser(user, false));
+    EXPECT_EQ(asked, 1) << "signed in once";
+
+    // Esc in the chooser: the command stops silently and nobody is signed in.
+    auto cancelled = module(false);
+    try {
+        cancelled->Connect();
+        ADD_FAILURE() << "signed in without a choice";
+    } catch (const dataset::DatabaseError &e) {
+        EXPECT_EQ(e.category(), dataset::ErrorCategory::Abort);
+    }
+    EXPECT_EQ(cancelled->signedInUserText(), "");
+
+    // A row of the system's user's own: no question.
+    dataset::Statement add(*demo_, "INSERT INTO user (username, firstname, lastname) VALUES (:u, 'Sis', 'Tem')");
+    add.bind("u", system).execute();
+    auto own = module(true);
+    ASSERT_TRUE(own->FindUser(user, false));
+    EXPECT_EQ(user.UserID, idOf(system.c_str()));
+    EXPECT_EQ(asked, 2) << "not asked";
 }
 
 TEST_P(SecurityModuleTest, FindUserByIdFillsThatUserOrRefuses)
@@ -119,25 +179,84 @@ TEST(SecurityModuleSqliteTest, ConnectOpensLazilyAndInstallsTheDemoOnANewFile)
 
 namespace {
 
-TEST(SecurityModuleSqliteTest, AFileOfAnOlderConsoleGetsTheTablesItLacksAndKeepsItsData)
+std::string fileBytes(const std::string &path)
 {
-    QTemporaryDir folder;
-    const std::string path = folder.filePath(QStringLiteral("old.db")).toStdString();
-    {
-        auto old = dataset::createSqliteConnection(path);
-        old->open();
-        korvel::createConsoleSchema(*old);
-        old->execute("DROP TABLE documentcounter");
-        old->execute("INSERT INTO user (userid, username, firstname, lastname) VALUES (1, 'demo', 'Ana', 'Ilić')");
-        old->close();
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SecurityModuleSqliteTest, ForeignFilesAreRefusedUntouchedAndConsoleFilesCompleted)
+{
+    struct Case {
+        const char *name;
+        std::function<void(dataset::Connection &)> make; // null: no file at all
+        const char *refused; // part of the message; null when the file is taken
+        int users;           // users afterwards: the demo's, or the file's own
+    };
+    const auto older = [](dataset::Connection &c) {
+        korvel::createConsoleSchema(c);
+        c.execute("DROP TABLE documentcounter");
+        c.execute("INSERT INTO user (userid, username, firstname, lastname) VALUES (1, 'demo', 'Ana', 'Ilić')");
+    };
+    const Case cases[] = {
+        {"a new file", nullptr, nullptr, 4},
+        {"an empty file", [](dataset::Connection &) {}, nullptr, 4},
+        {"an older console's file", older, nullptr, 1},
+        {"another program's file",
+         [](dataset::Connection &c) {
+             c.execute("PRAGMA journal_mode = DELETE");
+             c.execute("CREATE TABLE contacts (id INTEGER PRIMARY KEY, name TEXT)");
+             c.execute("INSERT INTO contacts (name) VALUES ('Mika')");
+         },
+         "nije baza podataka konzole", 0},
+        {"another program's file with a table user",
+         [](dataset::Connection &c) {
+             c.execute("PRAGMA journal_mode = DELETE");
+             c.execute("CREATE TABLE user (userid INTEGER PRIMARY KEY, username TEXT)");
+         },
+         "nije baza podataka konzole", 0},
+        {"another program's mark on a console schema",
+         [older](dataset::Connection &c) {
+             older(c);
+             c.execute("PRAGMA application_id = 1234");
+         },
+         "nije baza podataka konzole", 1},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath(QStringLiteral("file.db")).toStdString();
+        if (c.make) {
+            std::ofstream(path, std::ios::binary).flush();
+            auto maker = dataset::createSqliteConnection(path);
+            maker->open();
+            c.make(*maker);
+        }
+        const std::string before = fileBytes(path);
+        IRef<TSecurityModule> security(new TSecurityModule(dataset::createSqliteConnection(path), "demo"));
+        if (c.refused) {
+            try {
+                security->Connect();
+                ADD_FAILURE() << c.name << " was taken";
+            } catch (const dataset::DatabaseError &e) {
+                EXPECT_NE(std::string(e.what()).find(c.refused), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            }
+            EXPECT_FALSE(security->GetConnection()->connected());
+            EXPECT_EQ(fileBytes(path), before) << c.name << ": nothing written";
+            EXPECT_FALSE(std::filesystem::exists(path + "-wal")) << c.name;
+            continue;
+        }
+        ASSERT_NO_THROW(security->Connect()) << c.name;
+        dataset::Connection &db = *security->GetConnection();
+        EXPECT_TRUE(korvel::hasConsoleSchema(db)) << c.name;
+        EXPECT_EQ(korvel::consoleDatabaseKind(db), korvel::ConsoleDatabaseKind::Console) << c.name;
+        dataset::Statement users(db, "SELECT COUNT(*) FROM user");
+        users.open();
+        EXPECT_EQ(users.value(0).asInt(), c.users) << c.name;
+        // Opened again, a console file is taken as it is.
+        security->GetConnection()->close();
+        ASSERT_NO_THROW(security->Connect()) << c.name;
     }
-    IRef<TSecurityModule> security(
-        new TSecurityModule(dataset::createSqliteConnection(path), "demo"));
-    ASSERT_TRUE(security->Connect());
-    EXPECT_TRUE(korvel::hasConsoleSchema(*security->GetConnection()));
-    dataset::Statement users(*security->GetConnection(), "SELECT COUNT(*) FROM user");
-    users.open();
-    EXPECT_EQ(users.value(0).asInt(), 1); // no demo data over the user's own
 }
 
 } // namespace

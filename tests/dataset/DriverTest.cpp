@@ -39,15 +39,7 @@ using dataset::Dialect;
 using dataset::ErrorCategory;
 using dataset::Value;
 
-template <class F> std::optional<DatabaseError> errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const DatabaseError &e) {
-        return e;
-    }
-    return std::nullopt;
-}
+using testing_support::errorOf;
 
 class DriverTest : public ::testing::TestWithParam<Dialect> {
 protected:
@@ -540,7 +532,7 @@ TEST_P(DriverTest, TableNamedUserWorksUnquoted)
     EXPECT_TRUE(columns[0].primaryKey && columns[0].autoIncrement);
 }
 
-TEST_P(DriverTest, KilledConnectionRaisesConnection)
+TEST_P(DriverTest, KilledConnectionRaisesConnectionAndTheNextStatementConnectsAgain)
 {
     if (!maria())
         GTEST_SKIP() << "an embedded database has no connection to kill";
@@ -557,22 +549,31 @@ TEST_P(DriverTest, KilledConnectionRaisesConnection)
         ASSERT_TRUE(e);
         EXPECT_EQ(e->category(), ErrorCategory::Connection) << e->what();
         EXPECT_FALSE(conn->connected());
-        EXPECT_FALSE(conn->inTransaction());
+        // Until the transaction is rolled back nothing more runs: not on a new connection
+        // either, where it would be written without the rest of the transaction.
+        EXPECT_TRUE(conn->inTransaction());
+        for (const auto &call :
+             {std::function<void()>([&] { conn->execute("INSERT INTO kc () VALUES ()"); }),
+              std::function<void()>([&] { conn->query("SELECT ?", std::vector<Value>{1}); }),
+              std::function<void()>([&] { t.commit(); })}) {
+            const auto refused = errorOf(call);
+            ASSERT_TRUE(refused);
+            EXPECT_EQ(refused->category(), ErrorCategory::Connection) << refused->what();
+        }
     } // the guard's rollback meets a dead connection
-    for (const auto &call :
-         {std::function<void()>([&] { conn->execute("SELECT 1"); }),
-          std::function<void()>([&] { conn->query("SELECT ?", std::vector<Value>{1}); }),
-          std::function<void()>([&] { conn->startTransaction(); })}) {
-        const auto e = errorOf(call);
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e->category(), ErrorCategory::Connection) << e->what();
-    }
+    EXPECT_FALSE(conn->inTransaction());
     ASSERT_TRUE(before->next()) << "rows read before the kill stay readable";
     EXPECT_EQ(before->get(0), Value(1));
-    conn->open();
-    EXPECT_TRUE(conn->connected());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM kc"), Value(0))
-        << "the killed transaction was rolled back";
+        << "the next statement connected again; the killed transaction was rolled back";
+    EXPECT_TRUE(conn->connected());
+    EXPECT_NE(scalar("SELECT CONNECTION_ID()").asInt(), id);
+
+    // Lost outside a transaction: the next statement connects again at once.
+    killer->execute("KILL " + std::to_string(scalar("SELECT CONNECTION_ID()").asInt()));
+    EXPECT_TRUE(errorOf([&] { conn->execute("INSERT INTO kc () VALUES ()"); }));
+    conn->execute("INSERT INTO kc () VALUES ()");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM kc"), Value(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DriverTest, ::testing::ValuesIn(testing_support::allDialects()),

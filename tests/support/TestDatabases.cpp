@@ -125,6 +125,7 @@ std::optional<dataset::MariaDbSettings> testMariaDbSettings()
     s.port = static_cast<unsigned>(std::atoi(port.c_str()));
     s.user = user;
     s.password = readFirstLine(passwordFile);
+    s.sslCa = env("KORVEL_TEST_MARIADB_SSL_CA");
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "dataset/Connection.h"
+#include "dataset/Error.h"
 #include "dataset/MariaDb.h"
 
 namespace dataset {
@@ -35,6 +36,17 @@ std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect);
 
 // A second, independent connection to the database of a connection made by freshDatabase.
 std::unique_ptr<dataset::Connection> anotherConnection(dataset::Connection &fresh);
+
+// The error that `f` raises; none when it returns.
+template <class F> std::optional<dataset::DatabaseError> errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const dataset::DatabaseError &e) {
+        return e;
+    }
+    return std::nullopt;
+}
 
 // Runs several statements separated by ';' at line ends (no ';' inside literals).
 void executeScript(dataset::Connection &connection, const std::string &script);

@@ -1,6 +1,8 @@
 // The transport data module on both engines: new-row rules, number checks, texts, lookups,
 // options and numbering over the database.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "data/TransportDMUnit.h"
@@ -246,6 +248,135 @@ TEST_P(TransportDMTest, NumberingCountsThePeriodOfTheDate)
     EXPECT_EQ(dm->GetTransportErrandNum(leapDay), "");
 }
 
+TEST_P(TransportDMTest, ProposalIsTheFirstFreeNumberFromCountPlusOne)
+{
+    struct Stored {
+        const char *number;
+        const char *date;
+    };
+    struct Case {
+        const char *name;
+        std::vector<Stored> stored;
+        std::vector<const char *> deleted;
+        const char *pattern;
+        TDateTime date;
+        const char *expected;
+    };
+    const TDateTime march = encodeDate(2024, 3, 5);
+    const Case cases[] = {
+        {"count plus one is free", {{"0001/24", "2024-01-02"}, {"0005/24", "2024-01-03"}}, {}, "{g}{g}{g}{g}/yy",
+         march, "0003/24"},
+        {"after a deletion", {{"0001/24", "2024-01-02"}, {"0002/24", "2024-01-03"}, {"0003/24", "2024-01-04"}},
+         {"0002/24"}, "{g}{g}{g}{g}/yy", march, "0004/24"},
+        {"after two deletions and a typed number",
+         {{"0001/24", "2024-01-02"}, {"0002/24", "2024-01-03"}, {"0003/24", "2024-01-04"}, {"0004/24", "2024-01-05"},
+          {"0005/24", "2024-01-06"}, {"0006/24", "2024-02-01"}},
+         {"0002/24", "0003/24"}, "{g}{g}{g}{g}/yy", march, "0007/24"},
+        {"December with a monthly pattern",
+         {{"a", "2024-11-30"}, {"b", "2024-12-01"}, {"c", "2024-12-31"}, {"d", "2025-01-01"}}, {}, "{m}{m}/mm.yy",
+         encodeDate(2024, 12, 31), "03/12.24"},
+        {"a pattern that prints no count", {{"0-24", "2024-01-02"}}, {}, "'{g}'-yy", march, "0-24"},
+    };
+    for (const Case &c : cases) {
+        db->execute("DELETE FROM transporterrand");
+        for (const Stored &s : c.stored)
+            addErrand(s.number, s.date);
+        for (const char *number : c.deleted) {
+            Statement del(*db, "DELETE FROM transporterrand WHERE number = :n");
+            del.bind("n", number).execute();
+        }
+        dm->TranErrNumFmt = c.pattern;
+        EXPECT_EQ(dm->GetTransportErrandNum(c.date), c.expected) << c.name;
+    }
+}
+
+TEST_P(TransportDMTest, ValidatorTestsTheNumberBeforeTheVehicle)
+{
+    addErrand("0001/24", "2024-01-10");
+    openErrands();
+    appendErrand();
+    dm->TransportErrandZQ.fieldByName("vehicle").clear();
+    dm->TransportErrandZQ.fieldByName("number").setString("0001/24");
+    EXPECT_EQ(postError(), "Polje \"Broj\" nema ispravnu vrednost.");
+    dm->TransportErrandZQ.cancel();
+}
+
+TEST_P(TransportDMTest, ANewErrandWhoseProposalWasTakenMeanwhileGetsTheNextFreeNumber)
+{
+    // Another workstation stores the proposal before this save checks it, or after the
+    // check and before the insert (then the unique index refuses it).
+    enum class Taken { BeforeTheCheck, BeforeTheInsert };
+    for (const Taken taken : {Taken::BeforeTheCheck, Taken::BeforeTheInsert}) {
+        db->execute("DELETE FROM transporterrand");
+        addErrand("0001/24", "2024-01-10");
+        openErrands();
+        appendErrand();
+        Query &q = dm->TransportErrandZQ;
+        q.fieldByName("transporterranddate").setDateTime(encodeDate(2024, 3, 5));
+        const std::string proposal = dm->GetTransportErrandNum(encodeDate(2024, 3, 5));
+        ASSERT_EQ(proposal, "0002/24");
+        q.fieldByName("number").setString(proposal);
+        const DataSetEvent rule = q.beforePost;
+        int posts = 0;
+        if (taken == Taken::BeforeTheCheck)
+            addErrand(proposal, "2024-03-05");
+        else
+            q.beforePost = [&](Query &dataSet) {
+                rule(dataSet);
+                if (posts++ == 0)
+                    addErrand(proposal, "2024-03-05");
+            };
+        EXPECT_EQ(dm->PostNewTransportErrand(proposal), "0003/24");
+        q.beforePost = rule;
+        EXPECT_EQ(q.state(), DataSetState::Browse);
+        EXPECT_EQ(q.fieldByName("number").asString(), "0003/24");
+        Statement stored(*db, "SELECT COUNT(*) FROM transporterrand WHERE number = '0003/24'");
+        stored.open();
+        EXPECT_EQ(stored.value(0).asInt(), 1);
+    }
+}
+
+TEST_P(TransportDMTest, PostNewErrandKeepsTypedNumbersAndOtherRefusals)
+{
+    addErrand("0001/24", "2024-01-10");
+    openErrands();
+    Query &q = dm->TransportErrandZQ;
+    Field &number = q.fieldByName("number");
+    const auto refusal = [&](const std::string &proposal) -> std::string {
+        try {
+            dm->PostNewTransportErrand(proposal);
+            return "";
+        } catch (const DatabaseError &e) {
+            return e.what();
+        }
+    };
+
+    // A free proposal is stored as it is.
+    appendErrand();
+    number.setString("0002/24");
+    EXPECT_EQ(dm->PostNewTransportErrand("0002/24"), "");
+    EXPECT_EQ(number.asString(), "0002/24");
+
+    // A number the user typed over the proposal stays refused, and stays.
+    appendErrand();
+    number.setString("0001/24");
+    EXPECT_EQ(refusal("0003/24"), "Polje \"Broj\" nema ispravnu vrednost.");
+    EXPECT_EQ(q.state(), DataSetState::Insert);
+    EXPECT_EQ(number.asString(), "0001/24");
+    q.cancel();
+
+    // A taken proposal on a row that fails for another reason: that reason is said and the
+    // proposal stays, so that the next save steps on again and says so.
+    appendErrand();
+    q.fieldByName("transporterranddate").setDateTime(encodeDate(2024, 3, 5));
+    q.fieldByName("vehicle").clear();
+    number.setString("0002/24");
+    EXPECT_EQ(refusal("0002/24"), "Polje \"Vozilo\" mora biti popunjeno.");
+    EXPECT_EQ(number.asString(), "0002/24");
+    q.fieldByName("vehicle").setString("BG 123-AB");
+    EXPECT_EQ(dm->PostNewTransportErrand("0002/24"), "0003/24");
+}
+
 TEST_P(TransportDMTest, ItemsOfANewErrandCarryIdZeroUntilSaved)
 {
     openErrands();
@@ -267,29 +398,35 @@ TEST_P(TransportDMTest, DeletingAProductClosesTheGapInItsOrder)
     Statement id(*db, "SELECT transporterrandid FROM transporterrand");
     id.open();
     const std::int64_t errand = id.value(0).asInt();
-    for (int sort = 1; sort <= 4; ++sort) {
-        Statement st(*db, "INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, price, sort) "
-                          "VALUES (:e, 1, 1, 10, :s)");
-        st.bind("e", errand).bind("s", sort).execute();
-    }
     openErrands("WHERE te.transporterrandid = " + std::to_string(errand));
     Query &p = dm->TransportErrandProductZQ;
     p.setParam("idtransporterrand", errand);
-    p.setSortedFields("sort");
-    p.open();
-    p.setRecNo(2);
-    const auto deleted = p.fieldByName("transporterrandproductid").asLargeInt();
-    p.deleteRecord();
-    std::vector<int> sorts;
-    for (p.first(); !p.eof(); p.next()) {
-        sorts.push_back(p.fieldByName("sort").asInteger());
-        EXPECT_NE(p.fieldByName("transporterrandproductid").asLargeInt(), deleted);
+    // The list as the editor shows it, and sorted otherwise: the gap closes either way.
+    for (const char *order : {"sort", "sort DESC"}) {
+        db->execute("DELETE FROM transporterrandproduct");
+        for (int sort = 1; sort <= 4; ++sort) {
+            Statement st(*db, "INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, price, "
+                              "sort) VALUES (:e, 1, 1, 10, :s)");
+            st.bind("e", errand).bind("s", sort).execute();
+        }
+        p.close();
+        p.setSortedFields(order);
+        p.open();
+        ASSERT_TRUE(p.locate("sort", 2)) << order;
+        const auto deleted = p.fieldByName("transporterrandproductid").asLargeInt();
+        p.deleteRecord();
+        std::vector<int> sorts;
+        for (p.first(); !p.eof(); p.next()) {
+            sorts.push_back(p.fieldByName("sort").asInteger());
+            EXPECT_NE(p.fieldByName("transporterrandproductid").asLargeInt(), deleted);
+        }
+        std::sort(sorts.begin(), sorts.end());
+        EXPECT_EQ(sorts, (std::vector<int>{1, 2, 3})) << order;
+        p.applyUpdates();
+        Statement stored(*db, "SELECT COUNT(*) FROM transporterrandproduct WHERE sort <= 3");
+        stored.open();
+        EXPECT_EQ(stored.value(0).asInt(), 3) << order;
     }
-    EXPECT_EQ(sorts, (std::vector<int>{1, 2, 3}));
-    p.applyUpdates();
-    Statement stored(*db, "SELECT COUNT(*) FROM transporterrandproduct WHERE sort <= 3");
-    stored.open();
-    EXPECT_EQ(stored.value(0).asInt(), 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TransportDMTest, ::testing::ValuesIn(testing_support::allDialects()),

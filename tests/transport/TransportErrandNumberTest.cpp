@@ -14,6 +14,8 @@ struct NumberCase {
     const char *expected;
 };
 
+void PrintTo(const NumberCase &c, std::ostream *os) { *os << c.pattern << " with " << c.existing; }
+
 // 5 March 2024; every count below is the number of errands already in the chosen period.
 class WorkedExamples : public ::testing::TestWithParam<NumberCase> {};
 
@@ -40,7 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Tokens in capitals are no tokens; markers typed into the pattern are restored.
                       NumberCase{"{G}{M}{D}", 0, ""}, NumberCase{"{g}{g}{x}yy{z}mm", 4, "05/24.03"},
                       // Separators alone, and a count that outgrows its positions.
-                      NumberCase{"{d}//..", 0, "1//.."}, NumberCase{"{m}/yy", 99, "100/24"}));
+                      NumberCase{"{d}//..", 0, "1//.."}, NumberCase{"{m}/yy", 99, "100/24"},
+                      // A marker that the number picture itself writes is restored as well.
+                      NumberCase{"{g}{'x'}", 0, "1/"}, NumberCase{"{'x'}{m}{m}/yy", 0, "/01/24"}));
 
 TEST(TransportErrandNumberPeriod, BoundsOfYearMonthAndDay)
 {

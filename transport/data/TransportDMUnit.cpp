@@ -1,6 +1,10 @@
 #include "data/TransportDMUnit.h"
 
+#include <algorithm>
+#include <chrono>
 #include <iterator>
+#include <random>
+#include <thread>
 
 #include "data/TransportDMFields.h"
 #include "data/TransportErrandNumber.h"
@@ -20,6 +24,10 @@ namespace {
 constexpr const char *kOptionsSection = "TransportErrand";
 constexpr const char *kNumberFormatKey = "TranErrNumFmt";
 constexpr const char *kDefaultNumberFormat = "{g}{g}{g}{g}/yy";
+// How far a proposal steps past numbers in use, and how often a save takes the next free
+// number when workstations keep taking its proposal first.
+constexpr int kMaxNumberSteps = 1000;
+constexpr int kMaxNewErrandPosts = 100;
 
 template <std::size_t N>
 void addFields(dataset::Query &query, const TransportFieldSpec (&specs)[N])
@@ -173,8 +181,63 @@ std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
                                              "transporterranddate >= :datefrom AND transporterranddate < :dateto");
     count.bind("datefrom", period->from).bind("dateto", period->to);
     count.open();
-    const std::int64_t n = count.value(0).asInt() + 1;
-    return FormatTransportErrandNumber(TranErrNumFmt, period->token, n, date);
+    std::int64_t n = count.value(0).asInt() + 1;
+    std::string number = FormatTransportErrandNumber(TranErrNumFmt, period->token, n, date);
+    // After a deletion count + 1 can be a number still in use: step on to the first free one.
+    for (int step = 0; step < kMaxNumberSteps && TransportErrandNumberStored(number); ++step) {
+        std::string next = FormatTransportErrandNumber(TranErrNumFmt, period->token, ++n, date);
+        if (next == number)
+            break; // the pattern prints no count: its one number stays
+        number = std::move(next);
+    }
+    return number;
+}
+
+bool TTransportDM::TransportErrandNumberStored(const std::string &number)
+{
+    dataset::Statement st(*ZConnection(), "SELECT COUNT(*) FROM transporterrand WHERE number = :number");
+    st.bind("number", trimmed(number));
+    st.open();
+    return st.value(0).asInt() > 0;
+}
+
+std::string TTransportDM::PostNewTransportErrand(const std::string &proposedNumber)
+{
+    dataset::Query &q = TransportErrandZQ;
+    dataset::Field &number = q.fieldByName("number");
+    std::string proposal = proposedNumber;
+    for (int posts = 1;; ++posts) {
+        try {
+            q.post();
+            return proposal == proposedNumber ? std::string() : proposal;
+        } catch (const dataset::DatabaseError &e) {
+            // The check before the post or the unique index refused a number that is stored
+            // now: another workstation took the proposal, and the next free one is tried.
+            const bool untouched = !proposal.empty() && number.asString() == proposal;
+            const bool taken = untouched && posts < kMaxNewErrandPosts &&
+                               (e.category() == dataset::ErrorCategory::Validation ||
+                                e.category() == dataset::ErrorCategory::Constraint) &&
+                               TransportErrandNumberStored(proposal);
+            std::string next;
+            if (taken) {
+                const dataset::Field &date = q.fieldByName("transporterranddate");
+                next = GetTransportErrandNum(date.isNull() ? dataset::today() : date.asDateTime());
+            }
+            if (next.empty() || next == proposal) {
+                // Refused for another reason: the row shows the proposal it was given again.
+                if (untouched && proposal != proposedNumber)
+                    number.setString(proposedNumber);
+                throw;
+            }
+            proposal = std::move(next);
+        }
+        // Workstations that lost the same number together would all try the same next one:
+        // a short random wait, longer after every refusal, lets one after another through.
+        static std::minstd_rand jitter(std::random_device{}());
+        const int most = std::min(posts * 4, 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter)));
+        number.setString(proposal);
+    }
 }
 
 bool TTransportDM::GetUser(std::int32_t &ID, std::string &Name, bool WithoutID)

@@ -34,8 +34,16 @@ public:
     dataset::DataSource TransportErrandProductDS{&TransportErrandProductZQ};
     dataset::DataSource VehicleDS{&VehicleZQ};
 
-    // The proposed number of an errand of that date; empty when the pattern has no counter.
+    // The proposed number of an errand of that date: the period's count plus one, or, when an
+    // errand holds that number already (after a deletion), the first free number after it.
+    // Empty when the pattern has no counter.
     std::string GetTransportErrandNum(dataset::TDateTime date);
+    // Posts the new row of the errand dataset, as the editor's save does. When its number is
+    // still the untouched proposal and another errand took that number meanwhile, the row
+    // gets the next free number of its date and is posted again (a bounded number of times).
+    // Answers the number stored when it is not the proposal, else empty. A number the user
+    // typed is refused as every post refuses it; on any refusal the row keeps its input.
+    std::string PostNewTransportErrand(const std::string &proposedNumber);
     // Reads the number pattern from the settings store when a connection is set.
     void LoadOptions();
     // A user's id and display name from the console's security module (a new errand asks
@@ -65,6 +73,8 @@ protected:
 
 private:
     void CreateFields();
+    // True when a stored errand holds the number (as the unique index compares numbers).
+    bool TransportErrandNumberStored(const std::string &number);
 };
 
 // The test of validation entry 2: the number is not empty and no other errand holds it.

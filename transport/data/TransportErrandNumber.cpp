@@ -12,7 +12,8 @@ void replaceAll(std::string &text, std::string_view from, std::string_view to)
 }
 
 // While the pictures run, the markers stand as private-use characters, which neither picture
-// reads: "{z}" would otherwise be read by the date picture as milliseconds.
+// reads: "{z}" would otherwise be read by the date picture as milliseconds. Afterwards every
+// "{x}" and "{z}" of the text becomes "/" and ".", also one that the number picture wrote.
 constexpr std::string_view kSlashMarker = "{x}";
 constexpr std::string_view kDotMarker = "{z}";
 constexpr std::string_view kSlashShield = "\xEE\x80\x80"; // U+E000
@@ -51,8 +52,10 @@ std::string FormatTransportErrandNumber(std::string_view pattern, std::string_vi
     replaceAll(text, kDotMarker, kDotShield);
     text = dataset::formatFloat(text, static_cast<double>(count));
     text = dataset::formatDateTime(text, date);
-    replaceAll(text, kSlashShield, "/");
-    replaceAll(text, kDotShield, ".");
+    replaceAll(text, kSlashShield, kSlashMarker);
+    replaceAll(text, kDotShield, kDotMarker);
+    replaceAll(text, kSlashMarker, "/");
+    replaceAll(text, kDotMarker, ".");
     return text;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The one error type of the dataset layer. The message is what a user reads (Serbian where
-// it comes from our own checks, the engine's text where it comes from the database).
+// The one error type of the dataset layer. The message is what a user reads, in Serbian; an
+// error the engine reported keeps the engine's own text as details, for support.
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "dataset/dataset_export.h"
 
@@ -19,17 +20,46 @@ enum class ErrorCategory {
     Abort,        // a handler stopped the operation on purpose; shown to nobody
 };
 
+// The causes of engine errors that a user can do something about; each has a message of its
+// own that says what to do.
+enum class EngineCause {
+    Other,
+    Busy,           // another program or workstation holds the database for writing
+    LockWait,       // another user holds the row (lock wait timeout, deadlock)
+    LostConnection, // the server went away or closed the connection
+    Timeout,        // the server did not answer in time
+    DiskFull,
+    ReadOnly,
+    AccessDenied,   // user, password or rights
+};
+
 class DATASET_EXPORT DatabaseError : public std::runtime_error {
 public:
-    DatabaseError(ErrorCategory category, const std::string &message, int engineCode = 0);
+    // what() is the message followed, when there are details, by a line with them.
+    DatabaseError(ErrorCategory category, const std::string &message, int engineCode = 0,
+                  std::string details = {});
     ~DatabaseError() override;
     ErrorCategory category() const { return category_; }
     int engineCode() const { return engineCode_; }
+    // The Serbian message alone.
+    const std::string &message() const { return message_; }
+    // The engine's text; empty for errors of our own checks.
+    const std::string &details() const { return details_; }
 
 private:
     ErrorCategory category_;
     int engineCode_;
+    std::string message_;
+    std::string details_;
 };
+
+// The message that says what to do about a cause; empty for EngineCause::Other.
+DATASET_EXPORT std::string engineCauseMessage(EngineCause cause);
+
+// An error reported by the engine: `lead` (what failed, ending in a full stop) followed by the
+// message of its cause, with the engine's text as details.
+DATASET_EXPORT DatabaseError engineError(ErrorCategory category, EngineCause cause, const std::string &lead,
+                                         int engineCode, std::string_view engineText);
 
 // Stops the current operation silently (a "No" to a confirmation, for example).
 [[noreturn]] DATASET_EXPORT void abortOperation();

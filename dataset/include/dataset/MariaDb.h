@@ -1,9 +1,14 @@
 #pragma once
 // The MariaDB driver over Connector/C: utf8mb4 with utf8mb4_croatian_ci, backslash an ordinary
-// character, strict mode.
+// character, strict mode. Over TCP it uses TLS whenever the server offers it, and requires it,
+// with the server's certificate verified, for every server that is not on this machine. A
+// server that does not answer within the timeout ends the statement with an error; after a lost
+// connection the next statement connects again (not inside a transaction, which fails until it
+// is rolled back).
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "dataset/Connection.h"
 
@@ -16,7 +21,13 @@ struct MariaDbSettings {
     std::string database;
     std::string user;
     std::string password;           // never logged or shown
+    std::string sslCa;              // CA file to verify the server against; empty: the system's
+    bool requireTls = false;        // require a verified TLS connection also on loopback
+    unsigned timeoutSeconds = 30;   // waiting for an answer of the server (connecting: at most 10)
 };
+
+// True for this machine's loopback names: "localhost", 127.x.x.x and ::1.
+DATASET_EXPORT bool isLoopbackHost(std::string_view host);
 
 DATASET_EXPORT std::unique_ptr<Connection> createMariaDbConnection(const MariaDbSettings &settings);
 
