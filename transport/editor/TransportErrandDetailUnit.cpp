@@ -1,7 +1,9 @@
 #include "editor/TransportErrandDetailUnit.h"
 
+#include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include <QAction>
 #include <QLineEdit>
@@ -30,6 +32,13 @@ constexpr const char *_ERRAND_SAVED_ITEMS_NOT = "Putni nalog je sačuvan, ali st
 constexpr const char *_ERRAND_SAVED_PRODUCTS_NOT = "Putni nalog i stavke su sačuvani, ali proizvodi nisu upisani.";
 
 constexpr int kStatusCaptionPanel = 1;
+
+// A width the layout gives (in pixels at scale 1), widened where the window's font needs more
+// room for the text the control shows.
+int widthFor(const QWidget *control, int width, const QString &sample, int padding)
+{
+    return std::max(width, control->fontMetrics().horizontalAdvance(sample) + padding);
+}
 
 bool editing(const dataset::Query &q)
 {
@@ -138,14 +147,15 @@ TTransportErrandDetailForm::TTransportErrandDetailForm(QWidget *owner)
     ui->LDBMemo->setScrollBars(widgets::ScrollBars::Both);
     ui->UDBMemo->setScrollBars(widgets::ScrollBars::Both);
 
-    ui->StatusBar->addPanel(40, QStringLiteral(" Status:"));
+    const QString statusText = QStringLiteral(" Status:");
+    ui->StatusBar->addPanel(widthFor(ui->StatusBar, 40, statusText, 8), statusText);
     ui->StatusBar->addPanel(80);
     ui->StatusBar->addPanel(50);
 
     CreateLists();
     CreateActions();
     CreateBottomButtons();
-    ConnectDateButtons();
+    SetUpDateFields();
     ActionList.attachTo(this);
     FormCreate();
     ui->NumberDBE->setFocus();
@@ -158,8 +168,9 @@ void TTransportErrandDetailForm::CreateLists()
     widgets::TDBGrid *items = ui->TransportErrandItemDBG;
     items->addColumn("counterstatus", 80);
     items->addColumn("place", 124);
-    items->addColumn("starttime", 100).ellipsis = true;
-    items->addColumn("endtime", 100).ellipsis = true;
+    const int timeWidth = widthFor(items, 100, QStringLiteral("00.00.0000 00:00"), 12);
+    items->addColumn("starttime", timeWidth).ellipsis = true;
+    items->addColumn("endtime", timeWidth).ellipsis = true;
     items->setDataSource(&TransportDM->TransportErrandItemDS);
     items->onEditButtonClick = [this] { TransportErrandItemDBGEditButtonClick(); };
 
@@ -174,8 +185,8 @@ void TTransportErrandDetailForm::CreateLists()
     widgets::TDBGrid *products = ui->TransportErrandProductDBG;
     widgets::TColumn &name = products->addColumn("productname", 132);
     name.readOnly = true;
-    products->addColumn("quantity");
-    products->addColumn("price");
+    products->addColumn("quantity", 72);
+    products->addColumn("price", 90);
     products->setDataSource(&TransportDM->TransportErrandProductDS);
 
     TransErrandProdPM = new widgets::TPopupMenu(this);
@@ -249,12 +260,19 @@ void TTransportErrandDetailForm::CreateBottomButtons()
             [this] { widgets::RunGuarded([this] { PrintCardButtonClick(); }); });
 }
 
-void TTransportErrandDetailForm::ConnectDateButtons()
+void TTransportErrandDetailForm::SetUpDateFields()
 {
-    for (QPushButton *b : {ui->DateButton, ui->ContractedDateButton, ui->LSDateButton, ui->LEDateButton,
-                           ui->USDateButton, ui->UEDateButton, ui->RLSDateButton, ui->RLEDateButton,
-                           ui->RUSDateButton, ui->RUEDateButton})
-        connect(b, &QPushButton::clicked, this, [this, b] { widgets::RunGuarded([this, b] { DateButtonClick(b); }); });
+    const std::pair<QLineEdit *, QPushButton *> dates[] = {
+        {ui->DateDBE, ui->DateButton},       {ui->ContractedDateDBE, ui->ContractedDateButton},
+        {ui->LSDateDBE, ui->LSDateButton},   {ui->LEDateDBE, ui->LEDateButton},
+        {ui->USDateDBE, ui->USDateButton},   {ui->UEDateDBE, ui->UEDateButton},
+        {ui->RLSDateDBE, ui->RLSDateButton}, {ui->RLEDateDBE, ui->RLEDateButton},
+        {ui->RUSDateDBE, ui->RUSDateButton}, {ui->RUEDateDBE, ui->RUEDateButton}};
+    for (const auto &[edit, button] : dates) {
+        edit->setMinimumWidth(widthFor(edit, 0, QStringLiteral("00.00.0000"), 14));
+        connect(button, &QPushButton::clicked, this,
+                [this, b = button] { widgets::RunGuarded([this, b] { DateButtonClick(b); }); });
+    }
 }
 
 // --- opening, saving, discarding -------------------------------------------------------------

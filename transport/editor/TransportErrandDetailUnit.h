@@ -70,7 +70,7 @@ private:
     void CreateActions();
     void CreateBottomButtons();
     void CreateLists();
-    void ConnectDateButtons();
+    void SetUpDateFields();
     // Inserts a new errand row and gives it the key the database chose.
     void PostTransportErrand();
     std::string ErrandStatus() const;
