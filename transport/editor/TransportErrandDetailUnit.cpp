@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "data/TransportDMUnit.h"
 #include "dataset/Error.h"
@@ -99,7 +100,8 @@ TTransportErrandDetailForm::TTransportErrandDetailForm(QWidget *owner)
 {
     ui->setupUi(GeneralTS);
     setWindowTitle(QStringLiteral("Putni nalog"));
-    resize(816, 644);
+    // The window's size, within the screen on a small one (the header then scrolls).
+    resize(QSize(816, 644).boundedTo(screen()->availableGeometry().size()));
     ui->Splitter->setStretchFactor(1, 1);
     ui->Splitter->setSizes({377, 1});
 
