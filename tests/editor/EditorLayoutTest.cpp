@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 
 #include "EditorTestSupport.h"
@@ -66,7 +67,11 @@ TEST_F(EditorLayoutTest, TheWindowOnADemoErrand)
     runEditor([&](Form &form) {
         runIdle();
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Putni nalog"));
-        EXPECT_EQ(form.size(), QSize(816, 644));
+        // 816 by 644, within the screen; the offscreen screen may be narrower, so the layout is
+        // looked at in the window's own size.
+        EXPECT_EQ(form.size(), QSize(816, 644).boundedTo(form.screen()->availableGeometry().size()));
+        form.resize(816, 644);
+        runIdle();
         EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_TRUE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
 
