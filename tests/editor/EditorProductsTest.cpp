@@ -104,6 +104,12 @@ TEST_P(EditorProductsTest, RemovingTakesTheNotedProductAndClosesTheGap)
         dialogs.answer(MsgResult::Yes);
         click(form, "RemoveProductButton");
         EXPECT_EQ(listed(), "Cement:1 Šljunak:2 ") << "removing the last renumbers nothing";
+
+        // An untouched new row is dropped by the save before the question: nothing else goes.
+        products().append();
+        click(form, "RemoveProductButton");
+        EXPECT_EQ(dialogs.shown.size(), 3u) << "no question";
+        EXPECT_EQ(listed(), "Cement:1 Šljunak:2 ");
         click(form, "OKButton");
     });
     EXPECT_EQ(storedOrder(*db, kSavedErrand), "1:1 3:2 ");
