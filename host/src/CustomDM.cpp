@@ -6,6 +6,13 @@
 
 namespace korvel {
 
+dataset::Connection &RequireConnection(dataset::Connection *connection)
+{
+    if (!connection)
+        throw dataset::DatabaseError(dataset::ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
+    return *connection;
+}
+
 TCustomDM::TCustomDM() = default;
 TCustomDM::~TCustomDM() = default;
 
@@ -20,9 +27,7 @@ void TCustomDM::SetZConnection(dataset::Connection *connection) { connection_ = 
 
 std::int32_t TCustomDM::GetLastInsertID()
 {
-    if (!connection_)
-        throw dataset::DatabaseError(dataset::ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
-    return static_cast<std::int32_t>(connection_->lastInsertId());
+    return static_cast<std::int32_t>(RequireConnection(connection_).lastInsertId());
 }
 
 void TCustomDM::CommonBeforePost(dataset::Query &dataSet)

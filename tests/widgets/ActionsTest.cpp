@@ -44,6 +44,29 @@ TEST(Actions, UpdateHandlerRunsWhenTheApplicationIsIdle)
     EXPECT_LT(updates, 20);
 }
 
+TEST(Actions, AButtonWithItsOwnCaptionShowsTheActionsCaptionAsItsHint)
+{
+    TActionList list;
+    bool allowed = false;
+    TAction *pick = list.add(QStringLiteral("Pick"), QStringLiteral("Izaberi..."));
+    pick->onUpdate = [&](TAction &a) { a.setEnabled(allowed); };
+    int runs = 0;
+    pick->onExecute = [&](TAction &) { ++runs; };
+    QPushButton button(QStringLiteral("..."));
+    pick->connectButton(&button, TAction::ButtonCaption::Own);
+    EXPECT_EQ(button.text(), QStringLiteral("..."));
+    EXPECT_EQ(button.toolTip(), QStringLiteral("Izaberi..."));
+
+    runIdle();
+    EXPECT_FALSE(button.isEnabled());
+    allowed = true;
+    runIdle();
+    ASSERT_TRUE(button.isEnabled());
+    button.click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(button.text(), QStringLiteral("..."));
+}
+
 struct ExecuteCase {
     const char *name;
     bool enabledByUpdate;

@@ -106,6 +106,15 @@ TEST_F(DataForm, ControlsFollowTheRowAndDisplayEditIsSkippedByTab)
     EXPECT_EQ(QApplication::focusWidget(), memo);
 }
 
+TEST_F(DataForm, AnEditWithoutTheFocusShowsTheBeginningOfItsText)
+{
+    other->setFocus();
+    query.next();
+    EXPECT_EQ(number->text(), QStringLiteral("200-BB"));
+    EXPECT_EQ(number->cursorPosition(), 0);
+    EXPECT_EQ(area->cursorPosition(), 0);
+}
+
 TEST_F(DataForm, MemoWritesItsTextWhenTheRowIsPosted)
 {
     memo->setFocus();

@@ -177,8 +177,9 @@ std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
     const auto period = TransportErrandNumberPeriodOf(TranErrNumFmt, date);
     if (!period)
         return {};
-    dataset::Statement count(*ZConnection(), "SELECT COUNT(*) FROM transporterrand WHERE "
-                                             "transporterranddate >= :datefrom AND transporterranddate < :dateto");
+    dataset::Statement count(korvel::RequireConnection(ZConnection()),
+                             "SELECT COUNT(*) FROM transporterrand WHERE "
+                             "transporterranddate >= :datefrom AND transporterranddate < :dateto");
     count.bind("datefrom", period->from).bind("dateto", period->to);
     count.open();
     std::int64_t n = count.value(0).asInt() + 1;
@@ -260,7 +261,7 @@ bool TTransportDM::GetUser(std::int32_t &ID, std::string &Name, bool WithoutID)
 
 std::int32_t TTransportDM::GetActiveVehicleTransportErrandID(std::int32_t VehicleID)
 {
-    dataset::Statement st(*ZConnection(),
+    dataset::Statement st(korvel::RequireConnection(ZConnection()),
                           "SELECT transporterrandid FROM transporterrand WHERE vehicleid = " + std::to_string(VehicleID) +
                               " AND status = 'a' ORDER BY transporterranddate DESC, transporterrandid DESC");
     st.open();
@@ -338,7 +339,7 @@ bool TestUniqueNumber(dataset::Field &field)
     if (!korvel::TestZeroLength(field))
         return false;
     dataset::Query &dataSet = field.dataSet();
-    dataset::Statement st(*dataSet.connection(),
+    dataset::Statement st(korvel::RequireConnection(dataSet.connection()),
                           "SELECT transporterrandid, COUNT(*) AS duplicates FROM transporterrand "
                           "WHERE number = :number GROUP BY number");
     st.bind("number", field.asString());

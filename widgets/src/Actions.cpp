@@ -124,10 +124,13 @@ bool TAction::execute()
     return RunGuarded([this] { onExecute(*this); });
 }
 
-void TAction::connectButton(QAbstractButton *button)
+void TAction::connectButton(QAbstractButton *button, ButtonCaption caption)
 {
-    auto sync = [this, button] {
-        button->setText(action_->text());
+    auto sync = [this, button, caption] {
+        if (caption == ButtonCaption::Action)
+            button->setText(action_->text());
+        else
+            button->setToolTip(action_->text());
         button->setEnabled(action_->isEnabled());
         button->setVisible(action_->isVisible());
         if (!action_->icon().isNull())

@@ -46,8 +46,12 @@ void TDBEdit::showField()
     }
     // The same text is not set again: that would lose the selection the user is typing over.
     const QString shown = QString::fromStdString(hasFocus() ? f->text() : f->displayText());
-    if (shown != text())
+    if (shown != text()) {
         setText(shown);
+        // A text longer than the control shows its beginning, as it reads, not its end.
+        if (!hasFocus())
+            setCursorPosition(0);
+    }
 }
 
 void TDBEdit::updateRecord()

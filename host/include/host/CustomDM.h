@@ -11,6 +11,10 @@
 
 namespace korvel {
 
+// The connection a lookup runs on; raises the console's error (Connection) when the module has
+// not been handed one yet.
+HOST_EXPORT dataset::Connection &RequireConnection(dataset::Connection *connection);
+
 class HOST_EXPORT TCustomDM {
 public:
     TCustomDM();

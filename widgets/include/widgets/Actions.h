@@ -59,8 +59,11 @@ public:
     // Runs the update handler now, if there is one.
     void update();
 
+    // What a tied button shows as its text: the action's caption, or its own (a "..." button
+    // beside a field), with the action's caption as its tool tip.
+    enum class ButtonCaption { Action, Own };
     // The button shows the action's caption, enabled and visible state; a click executes.
-    void connectButton(QAbstractButton *button);
+    void connectButton(QAbstractButton *button, ButtonCaption caption = ButtonCaption::Action);
 
 private:
     void applyImage();

@@ -1,0 +1,553 @@
+#include "editor/TransportErrandDetailUnit.h"
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+#include "data/TransportDMUnit.h"
+#include "dataset/Error.h"
+#include "dataset/Query.h"
+#include "host/CommonResourceString.h"
+#include "host/ConsoleServices.h"
+#include "host/ModuleIntf.h"
+#include "shell/TransportRegistration.h"
+#include "ui_TransportErrandDetailUnit.h"
+#include "widgets/ErrorDisplay.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/PopupMenu.h"
+
+namespace transport {
+namespace {
+
+using dataset::DataSetState;
+using widgets::TAction;
+
+// What a save that stopped after the errand row tells besides the error itself.
+constexpr const char *_ERRAND_SAVED_ITEMS_NOT = "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.";
+constexpr const char *_ERRAND_SAVED_PRODUCTS_NOT = "Putni nalog i stavke su sačuvani, ali proizvodi nisu upisani.";
+
+constexpr int kStatusCaptionPanel = 1;
+
+// A width the layout gives (in pixels at scale 1), widened where the window's font needs more
+// room for the text the control shows.
+int widthFor(const QWidget *control, int width, const QString &sample, int padding)
+{
+    return std::max(width, control->fontMetrics().horizontalAdvance(sample) + padding);
+}
+
+bool editing(const dataset::Query &q)
+{
+    return q.state() == DataSetState::Edit || q.state() == DataSetState::Insert;
+}
+
+// Keeps the grids from following a dataset while a loop walks it; they repaint once at the end.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(dataset::Query &q) : q_(q) { q_.disableControls(); }
+    ~ControlsDisabled() { q_.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    dataset::Query &q_;
+};
+
+std::int64_t errandKey() { return TransportDM->TransportErrandZQ.fieldByName("transporterrandid").asLargeInt(); }
+
+// Gives every row of a detail list that is not linked to an errand (key null or 0) the key of
+// the edited errand, then writes the list's pending changes in one transaction. Afterwards the
+// first row is the current one.
+void ApplyErrandDetails(dataset::Query &details)
+{
+    {
+        ControlsDisabled off(details);
+        dataset::Field &link = details.fieldByName("transporterrandid");
+        for (details.first(); !details.eof(); details.next()) {
+            if (link.isNull() || link.asLargeInt() == 0) {
+                details.edit();
+                link.setInteger(errandKey());
+                details.post();
+            }
+        }
+        details.first();
+    }
+    details.applyUpdates();
+}
+
+// Runs a step of the save that follows the written errand row; its failure says what stayed
+// written, so that nobody enters the errand a second time.
+void SaveAfterErrand(const std::function<void()> &step, const char *whatIsSaved)
+{
+    try {
+        step();
+    } catch (const dataset::DatabaseError &e) {
+        if (e.category() == dataset::ErrorCategory::Abort)
+            throw;
+        throw dataset::DatabaseError(e.category(), std::string(e.what()) + "\n\n" + whatIsSaved, e.engineCode());
+    }
+}
+
+} // namespace
+
+TTransportErrandDetailForm::TTransportErrandDetailForm(QWidget *owner)
+    : TCustomDetailForm(owner), ui(std::make_unique<Ui::TransportErrandDetailForm>())
+{
+    ui->setupUi(GeneralTS);
+    setWindowTitle(QStringLiteral("Putni nalog"));
+    // The window's size, within the screen on a small one (the header then scrolls).
+    resize(QSize(816, 644).boundedTo(screen()->availableGeometry().size()));
+    ui->Splitter->setStretchFactor(1, 1);
+    ui->Splitter->setSizes({377, 1});
+
+    dataset::DataSource *errand = &TransportDM->TransportErrandDS;
+    widgets::bindControls({
+        {ui->NumberDBE, errand, "number"},
+        {ui->DateDBE, errand, "transporterranddate"},
+        {ui->PublisherDBE, errand, "username"},
+        {ui->VehicleDBE, errand, "vehicle"},
+        {ui->AdditionalVehicleDBE, errand, "additionalvehicle"},
+        {ui->DriverDBE, errand, "driver"},
+        {ui->PartnerDBE, errand, "partnername"},
+        {ui->ContactPersonDBE, errand, "contactperson"},
+        {ui->PriceDBE, errand, "price"},
+        {ui->PartnerNumberDBE, errand, "partnernumber"},
+        {ui->StartCounterDBE, errand, "additionalstartcounter"},
+        {ui->EndCounterDBE, errand, "additionalendcounter"},
+        {ui->TransporterDBE, errand, "transporterpartnername"},
+        {ui->TransporterContactPersonDBE, errand, "transportercontactperson"},
+        {ui->TransporterPriceDBE, errand, "transporterprice"},
+        {ui->ContractedDateDBE, errand, "contracteddate"},
+        {ui->TransportRelationDBE, errand, "transportrelation"},
+        {ui->Transporter2DBE, errand, "transporter2partnername"},
+        {ui->Transporter2ContactPersonDBE, errand, "transporter2contactperson"},
+        {ui->Transporter2PriceDBE, errand, "transporter2price"},
+        {ui->LDBMemo, errand, "loadingplace"},
+        {ui->LSDateDBE, errand, "loadingstartdate"},
+        {ui->LEDateDBE, errand, "loadingenddate"},
+        {ui->UDBMemo, errand, "unloadingplace"},
+        {ui->USDateDBE, errand, "unloadingstartdate"},
+        {ui->UEDateDBE, errand, "unloadingenddate"},
+        {ui->ExpCustomsDBE, errand, "exportcustoms"},
+        {ui->BorderCrossDBE, errand, "bordercrossing"},
+        {ui->ImpCustomsDBE, errand, "importcustoms"},
+        {ui->GoodsDBE, errand, "goods"},
+        {ui->QuantityDBE, errand, "quantity"},
+        {ui->WeightDBE, errand, "weight"},
+        {ui->PaymentDBE, errand, "payment"},
+        {ui->CommentDBE, errand, "comment"},
+        {ui->RLSDateDBE, errand, "rloadingstartdate"},
+        {ui->RLEDateDBE, errand, "rloadingenddate"},
+        {ui->RUSDateDBE, errand, "runloadingstartdate"},
+        {ui->RUEDateDBE, errand, "runloadingenddate"},
+    });
+    ui->LDBMemo->setScrollBars(widgets::ScrollBars::Both);
+    ui->UDBMemo->setScrollBars(widgets::ScrollBars::Both);
+
+    const QString statusText = QStringLiteral(" Status:");
+    ui->StatusBar->addPanel(widthFor(ui->StatusBar, 40, statusText, 8), statusText);
+    ui->StatusBar->addPanel(80);
+    ui->StatusBar->addPanel(50);
+
+    CreateLists();
+    CreateActions();
+    CreateBottomButtons();
+    SetUpDateFields();
+    ActionList.attachTo(this);
+    FormCreate();
+    ui->NumberDBE->setFocus();
+}
+
+TTransportErrandDetailForm::~TTransportErrandDetailForm() = default;
+
+void TTransportErrandDetailForm::CreateLists()
+{
+    widgets::TDBGrid *items = ui->TransportErrandItemDBG;
+    items->addColumn("counterstatus", 80);
+    items->addColumn("place", 124);
+    const int timeWidth = widthFor(items, 100, QStringLiteral("00.00.0000 00:00"), 12);
+    items->addColumn("starttime", timeWidth).ellipsis = true;
+    items->addColumn("endtime", timeWidth).ellipsis = true;
+    items->setDataSource(&TransportDM->TransportErrandItemDS);
+    items->onEditButtonClick = [this] { TransportErrandItemDBGEditButtonClick(); };
+
+    widgets::TDBNavigator *navigator = ui->TransportErrandItemDBN;
+    using widgets::NavButton;
+    navigator->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last,
+                                  NavButton::Insert, NavButton::Delete, NavButton::Post, NavButton::Cancel});
+    navigator->setFlat(true);
+    navigator->setConfirmDelete(false);
+    navigator->setDataSource(&TransportDM->TransportErrandItemDS);
+
+    widgets::TDBGrid *products = ui->TransportErrandProductDBG;
+    widgets::TColumn &name = products->addColumn("productname", 132);
+    name.readOnly = true;
+    products->addColumn("quantity", 72);
+    products->addColumn("price", 90);
+    products->setDataSource(&TransportDM->TransportErrandProductDS);
+
+    TransErrandProdPM = new widgets::TPopupMenu(this);
+    TransErrandProdPM->setObjectName(QStringLiteral("TransErrandProdPM"));
+    QAction *up = TransErrandProdPM->addAction(QStringLiteral("Na gore"));
+    up->setObjectName(QStringLiteral("Moveup1"));
+    connect(up, &QAction::triggered, this, [this] { widgets::RunGuarded([this] { Moveup1Click(); }); });
+    QAction *down = TransErrandProdPM->addAction(QStringLiteral("Na dole"));
+    down->setObjectName(QStringLiteral("Movedown1"));
+    connect(down, &QAction::triggered, this, [this] { widgets::RunGuarded([this] { Movedown1Click(); }); });
+    TransErrandProdPM->attachTo(products);
+}
+
+void TTransportErrandDetailForm::CreateActions()
+{
+    using Command = void (TTransportErrandDetailForm::*)();
+    // The commands that change the errand's parties or products: available while it is active.
+    const auto statusBound = [this](const char *name, const char *caption, Command run) {
+        TAction *a = ActionList.add(QString::fromLatin1(name), QString::fromUtf8(caption));
+        a->onExecute = [this, run](TAction &) { (this->*run)(); };
+        a->onUpdate = [this](TAction &self) { self.setEnabled(ErrandStatus() == "a"); };
+        return a;
+    };
+    const auto picker = [&statusBound](const char *name, Command run, QPushButton *button) {
+        statusBound(name, "Izaberi...", run)->connectButton(button, TAction::ButtonCaption::Own);
+    };
+    using Form = TTransportErrandDetailForm;
+    picker("TransportErrandDriver", &Form::TransportErrandDriverExecute, ui->DriverButton);
+    picker("TransportErrandVehicle", &Form::TransportErrandVehicleExecute, ui->VehicleButton);
+    picker("TransportErrandAdditionalVehicle", &Form::TransportErrandAdditionalVehicleExecute,
+           ui->AdditionalVehicleButton);
+    picker("TransportErrandUser", &Form::TransportErrandUserExecute, ui->PublisherButton);
+    picker("TransportErrandPartner", &Form::TransportErrandPartnerExecute, ui->PartnerButton);
+    picker("TransportErrandTransporterPartner", &Form::TransportErrandTransporterPartnerExecute,
+           ui->TransporterButton);
+    picker("TransportErrandTransporter2Partner", &Form::TransportErrandTransporter2PartnerExecute, ui->Button1);
+    statusBound("TransportErrandProductAdd", "Dodaj", &Form::TransportErrandProductAddExecute)
+        ->connectButton(ui->AddProductButton);
+    statusBound("TransportErrandProductRemove", "Izbaci", &Form::TransportErrandProductRemoveExecute)
+        ->connectButton(ui->RemoveProductButton);
+
+    TAction *active = ActionList.add(QStringLiteral("StatusActive"), QStringLiteral("Aktivan"));
+    active->onExecute = [this](TAction &) { SetTransportErrandStatus("a"); };
+    active->onUpdate = [this](TAction &self) { self.setEnabled(ErrandStatus() == "z"); };
+    TAction *closed = statusBound("StatusClosed", "Zatvoren", &Form::StatusClosedExecute);
+    StatusPM = new widgets::TPopupMenu(this);
+    StatusPM->setObjectName(QStringLiteral("StatusPM"));
+    StatusPM->addAction(active);
+    StatusPM->addAction(closed);
+    connect(StatusPM, &QMenu::aboutToShow, this, [] { widgets::UpdateActions(); });
+}
+
+void TTransportErrandDetailForm::CreateBottomButtons()
+{
+    const auto button = [this](const char *name, const char *caption, BottomSide side) {
+        auto *b = new QPushButton(QString::fromUtf8(caption), BottomPanel);
+        b->setObjectName(QString::fromLatin1(name));
+        AddBottomButton(b, side);
+        return b;
+    };
+    CopyButton = button("CopyButton", "Kopiraj u Račun", BottomSide::Left);
+    PrintCardButton = button("PrintCardButton", "Š&tampaj kart.", BottomSide::Right);
+    PrintCardButton->hide();
+    PrintButton = button("PrintButton", "Š&tampaj", BottomSide::Right);
+    // The status menu drops down under the button, which draws its small triangle.
+    StatusButton = button("StatusButton", "&Status", BottomSide::Right);
+    StatusButton->setMenu(StatusPM);
+    connect(CopyButton, &QPushButton::clicked, this, [this] { widgets::RunGuarded([this] { CopyButtonClick(); }); });
+    connect(PrintButton, &QPushButton::clicked, this, [this] { widgets::RunGuarded([this] { PrintButtonClick(); }); });
+    connect(PrintCardButton, &QPushButton::clicked, this,
+            [this] { widgets::RunGuarded([this] { PrintCardButtonClick(); }); });
+}
+
+void TTransportErrandDetailForm::SetUpDateFields()
+{
+    const std::pair<QLineEdit *, QPushButton *> dates[] = {
+        {ui->DateDBE, ui->DateButton},       {ui->ContractedDateDBE, ui->ContractedDateButton},
+        {ui->LSDateDBE, ui->LSDateButton},   {ui->LEDateDBE, ui->LEDateButton},
+        {ui->USDateDBE, ui->USDateButton},   {ui->UEDateDBE, ui->UEDateButton},
+        {ui->RLSDateDBE, ui->RLSDateButton}, {ui->RLEDateDBE, ui->RLEDateButton},
+        {ui->RUSDateDBE, ui->RUSDateButton}, {ui->RUEDateDBE, ui->RUEDateButton}};
+    for (const auto &[edit, button] : dates) {
+        edit->setMinimumWidth(widthFor(edit, 0, QStringLiteral("00.00.0000"), 14));
+        connect(button, &QPushButton::clicked, this,
+                [this, b = button] { widgets::RunGuarded([this, b] { DateButtonClick(b); }); });
+    }
+}
+
+// --- opening, saving, discarding -------------------------------------------------------------
+
+void TTransportErrandDetailForm::FormCreate()
+{
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (errand.state() == DataSetState::Insert) {
+        dataset::Field &date = errand.fieldByName("transporterranddate");
+        errand.fieldByName("number").setString(TransportDM->GetTransportErrandNum(date.asDateTime()));
+    }
+    TransportErrandItemsOpen();
+    TransportErrandProductsOpen();
+    WriteStatus();
+    korvel::GridSorter.AddGrid(ui->TransportErrandItemDBG);
+    SetActivity();
+}
+
+bool TTransportErrandDetailForm::ChangesPending()
+{
+    const dataset::Query &items = TransportDM->TransportErrandItemZQ;
+    const dataset::Query &products = TransportDM->TransportErrandProductZQ;
+    return editing(TransportDM->TransportErrandZQ) || editing(items) || items.updatesPending() ||
+           editing(products) || products.updatesPending();
+}
+
+void TTransportErrandDetailForm::CustomApplyExecute()
+{
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (errand.state() == DataSetState::Edit)
+        errand.post();
+    else if (errand.state() == DataSetState::Insert)
+        PostTransportErrand();
+    SaveAfterErrand([this] { TransportErrandItemsApply(); }, _ERRAND_SAVED_ITEMS_NOT);
+    SaveAfterErrand([this] { TransportErrandProductsApply(); }, _ERRAND_SAVED_PRODUCTS_NOT);
+}
+
+void TTransportErrandDetailForm::PostTransportErrand()
+{
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    errand.post();
+    // From here on the errand exists: a later failure leaves it in edit, never in insert.
+    errand.edit();
+    errand.fieldByName("transporterrandid").setInteger(TransportDM->GetLastInsertID());
+    errand.post();
+}
+
+void TTransportErrandDetailForm::DiscardChanges()
+{
+    TransportDM->TransportErrandZQ.cancel();
+    for (dataset::Query *list : {&TransportDM->TransportErrandItemZQ, &TransportDM->TransportErrandProductZQ})
+        if (list->active())
+            list->cancelUpdates();
+}
+
+void TTransportErrandDetailForm::CustomCancelExecute()
+{
+    DiscardChanges();
+    reject();
+}
+
+// --- status and locks ------------------------------------------------------------------------
+
+std::string TTransportErrandDetailForm::ErrandStatus() const
+{
+    const dataset::Query &errand = TransportDM->TransportErrandZQ;
+    return errand.active() ? errand.fieldByName("status").asString() : std::string();
+}
+
+void TTransportErrandDetailForm::WriteStatus()
+{
+    const std::string status = ErrandStatus();
+    if (status == "a")
+        ui->StatusBar->setPanelText(kStatusCaptionPanel, QString::fromUtf8(korvel::_ERRAND_STATUS_ACTIVE_CAPTION));
+    else if (status == "z")
+        ui->StatusBar->setPanelText(kStatusCaptionPanel, QString::fromUtf8(korvel::_ERRAND_STATUS_CLOSED_CAPTION));
+}
+
+void TTransportErrandDetailForm::SetActivity()
+{
+    const std::string status = ErrandStatus();
+    if (status != "a" && status != "z")
+        return;
+    const bool locked = status == "z";
+    const std::initializer_list<QLineEdit *> edits = {
+        ui->NumberDBE, ui->DateDBE, ui->TransportRelationDBE, ui->StartCounterDBE, ui->EndCounterDBE,
+        ui->LSDateDBE, ui->LEDateDBE, ui->USDateDBE, ui->UEDateDBE, ui->ContactPersonDBE, ui->PartnerNumberDBE,
+        ui->TransporterContactPersonDBE, ui->ContractedDateDBE, ui->Transporter2ContactPersonDBE,
+        ui->ExpCustomsDBE, ui->BorderCrossDBE, ui->ImpCustomsDBE, ui->GoodsDBE, ui->QuantityDBE, ui->WeightDBE,
+        ui->PriceDBE, ui->TransporterPriceDBE, ui->Transporter2PriceDBE, ui->PaymentDBE};
+    for (QLineEdit *edit : edits)
+        edit->setReadOnly(locked);
+    ui->LDBMemo->setReadOnly(locked);
+    ui->UDBMemo->setReadOnly(locked);
+    const std::initializer_list<QWidget *> buttons = {ui->DateButton,   ui->LSDateButton, ui->LEDateButton,
+                                                      ui->USDateButton, ui->UEDateButton, ui->ContractedDateButton,
+                                                      ui->TransportErrandItemDBN};
+    for (QWidget *button : buttons)
+        button->setEnabled(!locked);
+    ui->TransportErrandItemDBG->setReadOnly(locked);
+}
+
+void TTransportErrandDetailForm::StatusClosedExecute() { SetTransportErrandStatus("z"); }
+
+void TTransportErrandDetailForm::SetTransportErrandStatus(const std::string &code)
+{
+    // A failed save has shown its error; the status stays as it was.
+    if (!RunApply())
+        return;
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (errand.state() == DataSetState::Browse)
+        errand.edit();
+    errand.fieldByName("status").setString(code);
+    if (!RunApply())
+        return;
+    WriteStatus();
+    SetActivity();
+}
+
+// --- route items -----------------------------------------------------------------------------
+
+void TTransportErrandDetailForm::TransportErrandItemsOpen()
+{
+    const dataset::Query &errand = TransportDM->TransportErrandZQ;
+    const std::int64_t key = errand.state() == DataSetState::Insert ? -1 : errandKey();
+    dataset::Query &items = TransportDM->TransportErrandItemZQ;
+    items.close();
+    items.setParam("IDTransportErrand", dataset::Value(key));
+    items.open();
+    items.first();
+}
+
+void TTransportErrandDetailForm::TransportErrandItemsApply() { ApplyErrandDetails(TransportDM->TransportErrandItemZQ); }
+
+void TTransportErrandDetailForm::TransportErrandItemDBGEditButtonClick()
+{
+    if (!ErrandStatus().starts_with('a'))
+        return;
+    dataset::TDateTime chosen = 0;
+    if (!korvel::GetDateTime(chosen))
+        return;
+    dataset::Query &items = TransportDM->TransportErrandItemZQ;
+    if (items.state() == DataSetState::Browse)
+        items.edit();
+    const dataset::Field *column = ui->TransportErrandItemDBG->selectedField();
+    if (!column)
+        return;
+    if (column->fieldName() == "starttime")
+        items.fieldByName("starttime").setDateTime(chosen);
+    else if (column->fieldName() == "endtime")
+        items.fieldByName("endtime").setDateTime(chosen);
+}
+
+// --- products --------------------------------------------------------------------------------
+
+void TTransportErrandDetailForm::TransportErrandProductsOpen()
+{
+    dataset::Query &products = TransportDM->TransportErrandProductZQ;
+    products.close();
+    products.setParam("idtransporterrand", dataset::Value(errandKey()));
+    products.setSortedFields("sort");
+    products.open();
+}
+
+void TTransportErrandDetailForm::TransportErrandProductsApply()
+{
+    ApplyErrandDetails(TransportDM->TransportErrandProductZQ);
+}
+
+void TTransportErrandDetailForm::TransportErrandProductAddExecute()
+{
+    if (!RunApply())
+        return;
+    const auto module = korvel::GetSnapin<korvel::IProductModule>(GlobalConsole.get());
+    if (!module) {
+        widgets::ShowError(korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_PRODUCT_NAME}));
+        return;
+    }
+    korvel::TProductDesc product;
+    if (!module->GetProduct(product))
+        return;
+    dataset::Query &products = TransportDM->TransportErrandProductZQ;
+    const int before = products.recordCount();
+    products.append();
+    products.fieldByName("productid").setInteger(product.ProductID);
+    products.fieldByName("transporterrandid").setInteger(errandKey());
+    products.fieldByName("quantity").setFloat(1);
+    products.fieldByName("price").setFloat(product.Price);
+    products.fieldByName("sort").setInteger(before + 1);
+    products.fieldByName("productname").setString(product.Name.str());
+    products.post();
+}
+
+void TTransportErrandDetailForm::TransportErrandProductRemoveExecute()
+{
+    dataset::Query &products = TransportDM->TransportErrandProductZQ;
+    if (products.isEmpty())
+        return;
+    const dataset::Bookmark noted = products.bookmark();
+    if (!RunApply())
+        return;
+    // An untouched new row that the save dropped is gone; nothing else is removed instead.
+    if (!products.bookmarkValid(noted))
+        return;
+    products.gotoBookmark(noted);
+    if (widgets::MessageDlg(korvel::_CMN_DELETE_PROMT, widgets::MsgType::Confirmation, widgets::MsgButtons::YesNo) !=
+        widgets::MsgResult::Yes)
+        return;
+    products.deleteRecord();
+}
+
+void TTransportErrandDetailForm::Moveup1Click()
+{
+    if (CanMoveTransportErrandProduct(true))
+        MoveTransportErrandProduct(true);
+}
+
+void TTransportErrandDetailForm::Movedown1Click()
+{
+    if (CanMoveTransportErrandProduct(false))
+        MoveTransportErrandProduct(false);
+}
+
+bool TTransportErrandDetailForm::CanMoveTransportErrandProduct(bool up) const
+{
+    const dataset::Query &products = TransportDM->TransportErrandProductZQ;
+    return products.active() && !products.sortedFields().empty() && !(up ? products.bof() : products.eof()) &&
+           products.state() == DataSetState::Browse && ErrandStatus() == "a";
+}
+
+void TTransportErrandDetailForm::MoveTransportErrandProduct(bool up)
+{
+    dataset::Query &products = TransportDM->TransportErrandProductZQ;
+    const dataset::Bookmark moved = products.bookmark();
+    {
+        ControlsDisabled off(products);
+        dataset::Field &sort = products.fieldByName("sort");
+        const std::int32_t own = sort.asInteger();
+        const int at = products.currentRow();
+        if (up)
+            products.prior();
+        else
+            products.next();
+        if (products.currentRow() != at) {
+            const std::int32_t neighbours = sort.asInteger();
+            products.edit();
+            sort.setInteger(own);
+            products.post();
+            products.gotoBookmark(moved);
+            products.edit();
+            sort.setInteger(neighbours);
+            products.post();
+            products.setSortedFields("");
+            products.setSortedFields("sort");
+        }
+        products.gotoBookmark(moved);
+    }
+}
+
+// --- pickers, date buttons, printing, copying ------------------------------------------------
+// These commands come with the header's pickers, printing and the invoice copy; until then
+// their buttons are in place and do nothing.
+
+void TTransportErrandDetailForm::TransportErrandDriverExecute() {}
+void TTransportErrandDetailForm::TransportErrandUserExecute() {}
+void TTransportErrandDetailForm::TransportErrandPartnerExecute() {}
+void TTransportErrandDetailForm::TransportErrandTransporterPartnerExecute() {}
+void TTransportErrandDetailForm::TransportErrandTransporter2PartnerExecute() {}
+void TTransportErrandDetailForm::TransportErrandVehicleExecute() {}
+void TTransportErrandDetailForm::TransportErrandAdditionalVehicleExecute() {}
+void TTransportErrandDetailForm::DateButtonClick(QPushButton * /*button*/) {}
+void TTransportErrandDetailForm::PrintButtonClick() {}
+void TTransportErrandDetailForm::PrintCardButtonClick() {}
+void TTransportErrandDetailForm::CopyButtonClick() {}
+
+} // namespace transport

@@ -1,0 +1,109 @@
+#pragma once
+// The errand editor: the modal window in which one errand is created or changed. It edits the
+// current row of the data module's errand dataset with its route items and products, saves
+// them in a fixed order (the errand row, then the items, then the products), shows and changes
+// the errand's status and locks what a closed errand may no longer change.
+//
+// Callers make a new editor for the current errand row and show it with korvel::ShowModalForm;
+// whether the errand is new follows from that dataset's state (insert).
+
+#include <memory>
+#include <string>
+
+#include "host/CustomDetailForm.h"
+
+class QPushButton;
+
+namespace dataset {
+class Query;
+}
+
+namespace widgets {
+class TPopupMenu;
+}
+
+namespace Ui {
+class TransportErrandDetailForm;
+}
+
+namespace transport {
+
+class TTransportErrandDetailForm : public korvel::TCustomDetailForm {
+    Q_OBJECT
+public:
+    // Opens on the current row of TransportDM->TransportErrandZQ: proposes the number of a new
+    // errand, opens its items and products, shows the status and applies its locks. Errors of
+    // the opening (a lost connection) reach the caller.
+    explicit TTransportErrandDetailForm(QWidget *owner = nullptr);
+    ~TTransportErrandDetailForm() override;
+
+protected:
+    // Something is unsaved: the errand row, the item list or the product list is being
+    // edited, or one of the lists holds changes not yet written.
+    bool ChangesPending() override;
+    // The save: the errand row (a new one is inserted and takes its key), then the items, then
+    // the products. A failing step stops it; the rows keep the user's input.
+    void CustomApplyExecute() override;
+    // Drops everything pending and closes without the question.
+    void CustomCancelExecute() override;
+    // Cancels the errand row's edit or insertion and drops the lists' pending changes.
+    void DiscardChanges() override;
+
+    // Shows the status caption in the status bar.
+    void WriteStatus();
+    // Locks what a closed errand may not change, or unlocks it for an active one.
+    virtual void SetActivity();
+    // Saves what is pending, sets the status to the code and saves it at once.
+    void SetTransportErrandStatus(const std::string &code);
+
+    // Opens the item list of the errand (a new errand has none yet).
+    void TransportErrandItemsOpen();
+    // Links the unlinked items to the errand and writes the item list in one transaction.
+    void TransportErrandItemsApply();
+    // Opens the product list of the errand, ordered by its place in the list.
+    void TransportErrandProductsOpen();
+    // Links the unlinked products to the errand and writes the product list in one transaction.
+    void TransportErrandProductsApply();
+
+private:
+    void FormCreate();
+    void CreateActions();
+    void CreateBottomButtons();
+    void CreateLists();
+    void SetUpDateFields();
+    // Inserts a new errand row and gives it the key the database chose.
+    void PostTransportErrand();
+    std::string ErrandStatus() const;
+    void StatusClosedExecute();
+
+    void TransportErrandItemDBGEditButtonClick();
+    void TransportErrandProductAddExecute();
+    void TransportErrandProductRemoveExecute();
+    void Moveup1Click();
+    void Movedown1Click();
+    bool CanMoveTransportErrandProduct(bool up) const;
+    void MoveTransportErrandProduct(bool up);
+
+    // The header's pickers, date buttons, printing and the copy into an invoice.
+    void TransportErrandDriverExecute();
+    void TransportErrandUserExecute();
+    void TransportErrandPartnerExecute();
+    void TransportErrandTransporterPartnerExecute();
+    void TransportErrandTransporter2PartnerExecute();
+    void TransportErrandVehicleExecute();
+    void TransportErrandAdditionalVehicleExecute();
+    void DateButtonClick(QPushButton *button);
+    void PrintButtonClick();
+    void PrintCardButtonClick();
+    void CopyButtonClick();
+
+    std::unique_ptr<Ui::TransportErrandDetailForm> ui;
+    QPushButton *CopyButton = nullptr;
+    QPushButton *PrintCardButton = nullptr;
+    QPushButton *PrintButton = nullptr;
+    QPushButton *StatusButton = nullptr;
+    widgets::TPopupMenu *StatusPM = nullptr;
+    widgets::TPopupMenu *TransErrandProdPM = nullptr;
+};
+
+} // namespace transport
