@@ -264,6 +264,49 @@ TEST_P(EditorLifecycleTest, ASaveWhoseItemsFailKeepsTheInsertedErrandAndSaysSo)
     EXPECT_EQ(stored("SELECT place FROM transporterranditem WHERE transporterrandid = " + key), "Leskovac");
 }
 
+TEST_P(EditorLifecycleTest, AProposalTakenMeanwhileGivesTheNextFreeNumberAndATypedOneStaysRefused)
+{
+    const std::string today = dataset::toIsoDate(dataset::today());
+    const auto storeElsewhere = [&](const std::string &number) {
+        // Another workstation saves an errand under that number while this editor is open.
+        auto other = testing_support::anotherConnection(*db);
+        other->execute("INSERT INTO transporterrand (number, transporterranddate, userid, transportrelation, "
+                       "status, employeeid, vehicleid) VALUES (?, ?, 7, 'Drugi', 'a', 1, 1)",
+                       std::vector<dataset::Value>{dataset::Value(number), dataset::Value(today)});
+    };
+
+    appendErrand();
+    runEditor([&](Form &form) {
+        fillRequired();
+        storeElsewhere("0003/" + yearSuffix());
+        click(form, "OKButton");
+        EXPECT_FALSE(form.isVisible()) << "the save went through under the next free number";
+    });
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].type, MsgType::Information);
+    EXPECT_EQ(dialogs.shown[0].text, "Broj \"0003/" + yearSuffix() +
+                                         "\" je u međuvremenu dobio drugi putni nalog; ovaj putni nalog je "
+                                         "sačuvan pod brojem \"0004/" + yearSuffix() + "\".");
+    EXPECT_EQ(stored("SELECT number FROM transporterrand WHERE transportrelation = 'Niš - Skoplje'"),
+              "0004/" + yearSuffix());
+
+    dialogs.shown.clear();
+    appendErrand();
+    runEditor([&](Form &form) {
+        fillRequired();
+        errands().fieldByName("number").setString("RUČNO-1");
+        storeElsewhere("RUČNO-1");
+        click(form, "OKButton");
+        EXPECT_TRUE(form.isVisible()) << "a typed number that is taken is refused";
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
+        EXPECT_EQ(errands().state(), DataSetState::Insert);
+        EXPECT_EQ(errands().fieldByName("number").asString(), "RUČNO-1") << "the row keeps the typed number";
+        click(form, "CancelButton");
+    });
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand WHERE number = 'RUČNO-1'"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, EditorLifecycleTest, ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 

@@ -31,6 +31,9 @@ using widgets::TAction;
 // What a save that stopped after the errand row tells besides the error itself.
 constexpr const char *_ERRAND_SAVED_ITEMS_NOT = "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.";
 constexpr const char *_ERRAND_SAVED_PRODUCTS_NOT = "Putni nalog i stavke su sačuvani, ali proizvodi nisu upisani.";
+// A proposal that another workstation took meanwhile: the number the errand was stored under.
+constexpr const char *_ERRAND_NUMBER_TAKEN =
+    "Broj \"%s\" je u međuvremenu dobio drugi putni nalog; ovaj putni nalog je sačuvan pod brojem \"%s\".";
 
 constexpr int kStatusCaptionPanel = 1;
 
@@ -284,7 +287,8 @@ void TTransportErrandDetailForm::FormCreate()
     dataset::Query &errand = TransportDM->TransportErrandZQ;
     if (errand.state() == DataSetState::Insert) {
         dataset::Field &date = errand.fieldByName("transporterranddate");
-        errand.fieldByName("number").setString(TransportDM->GetTransportErrandNum(date.asDateTime()));
+        FProposedNumber = TransportDM->GetTransportErrandNum(date.asDateTime());
+        errand.fieldByName("number").setString(FProposedNumber);
     }
     TransportErrandItemsOpen();
     TransportErrandProductsOpen();
@@ -315,11 +319,13 @@ void TTransportErrandDetailForm::CustomApplyExecute()
 void TTransportErrandDetailForm::PostTransportErrand()
 {
     dataset::Query &errand = TransportDM->TransportErrandZQ;
-    errand.post();
+    const std::string stored = TransportDM->PostNewTransportErrand(FProposedNumber);
     // From here on the errand exists: a later failure leaves it in edit, never in insert.
     errand.edit();
     errand.fieldByName("transporterrandid").setInteger(TransportDM->GetLastInsertID());
     errand.post();
+    if (!stored.empty())
+        widgets::ShowInformation(korvel::FormatText(_ERRAND_NUMBER_TAKEN, {FProposedNumber, stored}));
 }
 
 void TTransportErrandDetailForm::DiscardChanges()

@@ -71,7 +71,9 @@ private:
     void CreateBottomButtons();
     void CreateLists();
     void SetUpDateFields();
-    // Inserts a new errand row and gives it the key the database chose.
+    // Inserts a new errand row and gives it the key the database chose. An untouched proposal
+    // that another workstation stored meanwhile gives way to the next free number, which the
+    // user is told.
     void PostTransportErrand();
     std::string ErrandStatus() const;
     void StatusClosedExecute();
@@ -98,6 +100,8 @@ private:
     void CopyButtonClick();
 
     std::unique_ptr<Ui::TransportErrandDetailForm> ui;
+    // The number proposed when the editor opened on a new errand.
+    std::string FProposedNumber;
     QPushButton *CopyButton = nullptr;
     QPushButton *PrintCardButton = nullptr;
     QPushButton *PrintButton = nullptr;
