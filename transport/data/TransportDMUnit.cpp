@@ -8,6 +8,7 @@
 
 #include "data/TransportDMFields.h"
 #include "data/TransportErrandNumber.h"
+#include "data/TransportOptionKeys.h"
 #include "dataset/Error.h"
 #include "dataset/Statement.h"
 #include "host/CommonResourceString.h"
@@ -21,9 +22,6 @@ TTransportDM *TransportDM = nullptr;
 
 namespace {
 
-constexpr const char *kOptionsSection = "TransportErrand";
-constexpr const char *kNumberFormatKey = "TranErrNumFmt";
-constexpr const char *kDefaultNumberFormat = "{g}{g}{g}{g}/yy";
 // How far a proposal steps past numbers in use, and how often a save takes the next free
 // number when workstations keep taking its proposal first.
 constexpr int kMaxNumberSteps = 1000;
@@ -169,7 +167,7 @@ void TTransportDM::LoadOptions()
     if (!ZConnection())
         return;
     const korvel::TDBIniFile ini(*ZConnection());
-    TranErrNumFmt = ini.ReadString(kOptionsSection, kNumberFormatKey, kDefaultNumberFormat);
+    TranErrNumFmt = ini.ReadString(kTransportErrandSection, kTranErrNumFmtKey, kDefaultTranErrNumFmt);
 }
 
 std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
