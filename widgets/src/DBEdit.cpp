@@ -5,6 +5,7 @@
 #include "EditKeys.h"
 #include "dataset/Field.h"
 #include "widgets/ErrorDisplay.h"
+#include "widgets/ReadOnlyLook.h"
 
 namespace widgets {
 
@@ -36,6 +37,7 @@ void TDBEdit::showField()
 {
     const dataset::Field *f = field();
     modified_ = false;
+    showReadOnly();
     // Setting the length sets the text again, which also loses the selection: only on change.
     const int length = f && f->size() > 0 ? f->size() : 32767;
     if (maxLength() != length)
@@ -48,6 +50,19 @@ void TDBEdit::showField()
     const QString shown = QString::fromStdString(hasFocus() ? f->text() : f->displayText());
     if (shown != text())
         setText(shown);
+}
+
+void TDBEdit::showReadOnly()
+{
+    const dataset::Field *f = field();
+    SetReadOnlyLook(this, isReadOnly() || (f != nullptr && f->readOnly()));
+}
+
+void TDBEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange)
+        showReadOnly();
 }
 
 void TDBEdit::updateRecord()
@@ -101,9 +116,6 @@ TDBText::TDBText(QWidget *parent) : TDBEdit(parent)
 {
     setReadOnly(true);
     setFocusPolicy(Qt::ClickFocus);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    setPalette(p);
 }
 
 TDBText::~TDBText() = default;

@@ -5,6 +5,7 @@
 #include "EditKeys.h"
 #include "dataset/Field.h"
 #include "widgets/ErrorDisplay.h"
+#include "widgets/ReadOnlyLook.h"
 
 namespace widgets {
 
@@ -50,10 +51,24 @@ void TDBMemo::setScrollBars(ScrollBars bars)
 void TDBMemo::showField()
 {
     const dataset::Field *f = field();
+    showReadOnly();
     loading_ = true;
     setPlainText(f ? QString::fromStdString(f->text()) : QString());
     loading_ = false;
     modified_ = false;
+}
+
+void TDBMemo::showReadOnly()
+{
+    const dataset::Field *f = field();
+    SetReadOnlyLook(this, isReadOnly() || (f != nullptr && f->readOnly()));
+}
+
+void TDBMemo::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange)
+        showReadOnly();
 }
 
 void TDBMemo::updateRecord()
