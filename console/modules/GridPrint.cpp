@@ -1,11 +1,9 @@
-#include "modules/PrintWizard.h"
+#include "modules/GridPrint.h"
 
 #include <algorithm>
 
-#include <QHeaderView>
-
 #include "dataset/Field.h"
-#include "modules/ConsoleModules.h"
+#include "dataset/Query.h"
 #include "widgets/DBGrid.h"
 
 namespace korvel::console {
@@ -30,6 +28,14 @@ bool isNumber(const dataset::Field *field)
     }
 }
 
+int widthOf(const widgets::TDBGrid &grid, const std::vector<int> &columns)
+{
+    int total = 0;
+    for (const int c : columns)
+        total += grid.columnWidth(c);
+    return total;
+}
+
 } // namespace
 
 TWizardParameters ParseWizardParameters(std::string_view parameters)
@@ -50,26 +56,37 @@ TWizardParameters ParseWizardParameters(std::string_view parameters)
     return result;
 }
 
-TPrintDocument PrintWizardDocument(widgets::TDBGrid &grid, std::string_view parameters)
+bool WiderThanPortrait(const widgets::TDBGrid &grid, const std::vector<int> &columns)
+{
+    return widthOf(grid, columns) > kPortraitWidth;
+}
+
+TGridPrint DefaultGridPrint(const widgets::TDBGrid &grid, std::string_view parameters)
 {
     const TWizardParameters wizard = ParseWizardParameters(parameters);
-    const QAbstractItemModel *model = grid.model();
-    std::vector<int> shown;
-    int totalWidth = 0;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (grid.isColumnHidden(c))
-            continue;
-        shown.push_back(c);
-        totalWidth += grid.columnWidth(c);
-    }
+    TGridPrint print;
+    print.title = wizard.title;
+    print.header = wizard.header;
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        if (!grid.isColumnHidden(c))
+            print.columns.push_back(c);
+    print.orientation =
+        WiderThanPortrait(grid, print.columns) ? QPageLayout::Landscape : QPageLayout::Portrait;
+    return print;
+}
 
-    QString html = QStringLiteral("<h1>") + wizard.title.toHtmlEscaped() + QStringLiteral("</h1>");
-    if (!wizard.header.isEmpty())
-        html += QStringLiteral("<p>") + wizard.header.toHtmlEscaped() + QStringLiteral("</p>");
+TPrintDocument GridPrintDocument(const widgets::TDBGrid &grid, const TGridPrint &print)
+{
+    const QAbstractItemModel *model = grid.model();
+    const int totalWidth = widthOf(grid, print.columns);
+
+    QString html = QStringLiteral("<h1>") + print.title.toHtmlEscaped() + QStringLiteral("</h1>");
+    if (!print.header.isEmpty())
+        html += QStringLiteral("<p>") + print.header.toHtmlEscaped() + QStringLiteral("</p>");
     // The title row is repeated on every page.
     html += QStringLiteral("<p>&nbsp;</p><table width=\"100%\" cellspacing=\"0\"><thead><tr>");
     std::vector<bool> numeric;
-    for (const int c : shown) {
+    for (const int c : print.columns) {
         numeric.push_back(isNumber(grid.columnField(c)));
         const double percent = totalWidth > 0 ? grid.columnWidth(c) * 100.0 / totalWidth : 0;
         html += QStringLiteral("<th width=\"%1%\"%2>")
@@ -79,36 +96,34 @@ TPrintDocument PrintWizardDocument(widgets::TDBGrid &grid, std::string_view para
                 QStringLiteral("</th>");
     }
     html += QStringLiteral("</tr></thead>");
-    for (int r = 0; r < model->rowCount(); ++r) {
+    int first = 0;
+    int last = model->rowCount() - 1;
+    if (print.currentRowOnly) {
+        const dataset::Query *q = grid.dataSet();
+        first = last = q != nullptr ? q->currentRow() : -1;
+    }
+    for (int r = std::max(first, 0); r <= last; ++r) {
         html += QStringLiteral("<tr>");
-        for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t i = 0; i < print.columns.size(); ++i)
             html += (numeric[i] ? QStringLiteral("<td class=\"number\">") : QStringLiteral("<td>")) +
-                    model->data(model->index(r, shown[i]), Qt::DisplayRole)
+                    model->data(model->index(r, print.columns[i]), Qt::DisplayRole)
                         .toString()
                         .toHtmlEscaped() +
                     QStringLiteral("</td>");
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
-    // A grid wider than the page is printed smaller, down to a size still easy to read.
-    const bool landscape = totalWidth > kPortraitWidth;
-    const int pageWidth = landscape ? kLandscapeWidth : kPortraitWidth;
+    const int pageWidth =
+        print.orientation == QPageLayout::Landscape ? kLandscapeWidth : kPortraitWidth;
     const qreal points =
         totalWidth > pageWidth ? std::max<qreal>(6, 8.0 * pageWidth / totalWidth) : 8;
-    return {wizard.title, html, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-            points};
+    return {print.title, html, print.orientation, points};
 }
 
-void WritePrintWizardPdf(widgets::TDBGrid &grid, std::string_view parameters,
+void WritePrintWizardPdf(const widgets::TDBGrid &grid, std::string_view parameters,
                          const QString &fileName)
 {
-    WritePdf(PrintWizardDocument(grid, parameters), fileName);
-}
-
-void RunPrintWizard(widgets::TDBGrid *grid, std::string_view parameters)
-{
-    if (grid)
-        ShowPrintPreview(PrintWizardDocument(*grid, parameters));
+    WritePdf(GridPrintDocument(grid, DefaultGridPrint(grid, parameters)), fileName);
 }
 
 } // namespace korvel::console

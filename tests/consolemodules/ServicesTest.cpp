@@ -45,8 +45,8 @@ TEST_F(ServicesTest, GetDateGivesTheChosenDayAtMidnight)
     dataset::TDateTime date = 0;
     ASSERT_TRUE(services->GetDate(date));
     EXPECT_EQ(date, dataset::encodeDate(2026, 2, 27));
-    EXPECT_TRUE(captions.contains(QStringLiteral("U redu")));
-    EXPECT_TRUE(captions.contains(QStringLiteral("Otkaži")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("&U redu")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("&Otkaži")));
 }
 
 TEST_F(ServicesTest, GetDateStartsOnTheGivenDateOrOnToday)
@@ -104,7 +104,7 @@ TEST_F(ServicesTest, ChangeOptionsAnswersByTheButtonPressed)
     const struct {
         const char *button; // nullptr: Esc
         int answer;
-    } cases[] = {{"Izaberi ponovo", 0}, {"Obriši", 1}, {"Ostavi", 2}, {nullptr, 2}};
+    } cases[] = {{"&Izaberi ponovo", 0}, {"&Obriši", 1}, {"O&stavi", 2}, {nullptr, 2}};
     for (const auto &c : cases) {
         whenModal<QMessageBox>(context, [&c](QMessageBox &box) {
             if (!c.button) {
