@@ -9,7 +9,8 @@ using dataset::FieldType;
 
 // `user` is a plain identifier on both engines; quoted it would be a string on MariaDB.
 const TChooserSetup kChoosers[] = {
-    {QStringLiteral("Izbor zaposlenog"), QStringLiteral("ime, prezime"),
+    {QStringLiteral("Izbor zaposlenog"),
+     QStringLiteral("ime, prezime"),
      "SELECT employeeid, firstname, lastname, jobtitle, phone FROM employee "
      "WHERE CONCAT(COALESCE(firstname, ''), ' ', COALESCE(lastname, '')) "
      "LIKE :search OR COALESCE(lastname, '') LIKE :search "
@@ -20,7 +21,8 @@ const TChooserSetup kChoosers[] = {
       {"jobtitle", FieldType::String, 50, "Radno mesto"},
       {"phone", FieldType::String, 30, "Telefon"}},
      {{"firstname", 120}, {"lastname", 140}, {"jobtitle", 140}, {"phone", 110}}},
-    {QStringLiteral("Izbor partnera"), QStringLiteral("naziv, kontakt osoba, mesto"),
+    {QStringLiteral("Izbor partnera"),
+     QStringLiteral("naziv, kontakt osoba, mesto"),
      "SELECT partnerid, name, contactperson, city, taxnumber FROM partner "
      "WHERE COALESCE(name, '') LIKE :search OR COALESCE(contactperson, '') "
      "LIKE :search OR COALESCE(city, '') LIKE :search "
@@ -31,7 +33,8 @@ const TChooserSetup kChoosers[] = {
       {"city", FieldType::String, 50, "Mesto"},
       {"taxnumber", FieldType::String, 20, "PIB"}},
      {{"name", 200}, {"contactperson", 140}, {"city", 110}, {"taxnumber", 90}}},
-    {QStringLiteral("Izbor proizvoda"), QStringLiteral("naziv"),
+    {QStringLiteral("Izbor proizvoda"),
+     QStringLiteral("naziv"),
      "SELECT productid, name, price, unit FROM product "
      "WHERE COALESCE(name, '') LIKE :search ORDER BY name, productid",
      {{"productid", FieldType::Integer64},
@@ -39,7 +42,8 @@ const TChooserSetup kChoosers[] = {
       {"price", FieldType::Float, 0, "Cena", false, "#,##0.00"},
       {"unit", FieldType::String, 10, "Jed. mere"}},
      {{"name", 260}, {"price", 100}, {"unit", 80}}},
-    {QStringLiteral("Izbor magacina"), QStringLiteral("naziv, adresa"),
+    {QStringLiteral("Izbor magacina"),
+     QStringLiteral("naziv, adresa"),
      "SELECT warehouseid, name, address, status FROM warehouse "
      "WHERE COALESCE(name, '') LIKE :search OR COALESCE(address, '') LIKE :search "
      "ORDER BY name, warehouseid",
@@ -48,7 +52,8 @@ const TChooserSetup kChoosers[] = {
       {"address", FieldType::String, 100, "Adresa"},
       {"status", FieldType::String, 10, "Status"}},
      {{"name", 200}, {"address", 220}, {"status", 80}}},
-    {QStringLiteral("Izbor korisnika"), QStringLiteral("korisničko ime, ime, prezime"),
+    {QStringLiteral("Izbor korisnika"),
+     QStringLiteral("korisničko ime, ime, prezime"),
      "SELECT userid, username, firstname, lastname FROM user "
      "WHERE COALESCE(active, 'y') = 'y' AND (COALESCE(username, '') LIKE :search "
      "OR CONCAT(COALESCE(firstname, ''), ' ', COALESCE(lastname, '')) LIKE :search "

@@ -47,8 +47,8 @@ TPrintWizard::TPrintWizard(const widgets::TDBGrid &grid, const TGridPrint &start
             model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), ui_->ColumnsLB);
         item->setData(kColumnRole, c);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        const bool printed = std::find(start.columns.begin(), start.columns.end(), c) !=
-                             start.columns.end();
+        const bool printed =
+            std::find(start.columns.begin(), start.columns.end(), c) != start.columns.end();
         item->setCheckState(printed ? Qt::Checked : Qt::Unchecked);
     }
     connect(ui_->AllColumnsButton, &QPushButton::clicked, this, [this] { CheckAllColumns(true); });

@@ -62,9 +62,9 @@ QStringList actionTexts(const QWidget &window)
 TEST(SerbianLanguage, QtsOwnTextsAreSerbianLatin)
 {
     installSerbian();
-    const QStringList editMenu = {QStringLiteral("&Opozovi"), QStringLiteral("&Ponovi"),
-                                  QStringLiteral("Is&eci"),   QStringLiteral("&Kopiraj"),
-                                  QStringLiteral("&Nalepi"),  QStringLiteral("Izbriši"),
+    const QStringList editMenu = {QStringLiteral("&Opozovi"),   QStringLiteral("&Ponovi"),
+                                  QStringLiteral("Is&eci"),     QStringLiteral("&Kopiraj"),
+                                  QStringLiteral("&Nalepi"),    QStringLiteral("Izbriši"),
                                   QStringLiteral("Izaberi sve")};
     QLineEdit line;
     const std::unique_ptr<QMenu> lineMenu(line.createStandardContextMenu());
@@ -78,9 +78,9 @@ TEST(SerbianLanguage, QtsOwnTextsAreSerbianLatin)
     QPrintPreviewDialog preview;
     EXPECT_EQ(preview.windowTitle(), QStringLiteral("Pregled pre štampe"));
     const QStringList previewActions = actionTexts(preview);
-    for (const char *text : {"Sledeća strana", "Prethodna strana", "Prva strana", "Poslednja strana",
-                             "Prilagodi širini", "Cela strana", "Uvećaj", "Umanji", "Uspravno",
-                             "Položeno", "Štampaj", "Podešavanje strane"})
+    for (const char *text : {"Sledeća strana", "Prethodna strana", "Prva strana",
+                             "Poslednja strana", "Prilagodi širini", "Cela strana", "Uvećaj",
+                             "Umanji", "Uspravno", "Položeno", "Štampaj", "Podešavanje strane"})
         EXPECT_TRUE(previewActions.contains(QString::fromUtf8(text))) << text;
 
     QWizard wizard;
@@ -197,7 +197,8 @@ TEST_F(RememberedWindows, OptionsDialogComesBackInItsSize)
 
 TEST_F(RememberedWindows, PrintPreviewStartsWithinTheScreenThenComesBackInItsSize)
 {
-    const korvel::console::TPrintDocument page{QStringLiteral("Vozila"), QStringLiteral("<p>x</p>")};
+    const korvel::console::TPrintDocument page{QStringLiteral("Vozila"),
+                                               QStringLiteral("<p>x</p>")};
     QSize first, second;
     QRect screen;
     console_tests::whenModal<QPrintPreviewDialog>(context, [&](QPrintPreviewDialog &preview) {

@@ -56,8 +56,9 @@ QChar accelerator(const QString &text)
 
 bool isFormLabel(const QLabel *label)
 {
-    const auto *form = label->parentWidget() ? qobject_cast<QFormLayout *>(label->parentWidget()->layout())
-                                             : nullptr;
+    const auto *form = label->parentWidget()
+                           ? qobject_cast<QFormLayout *>(label->parentWidget()->layout())
+                           : nullptr;
     if (form == nullptr)
         return false;
     int row = -1;
@@ -73,8 +74,8 @@ void expectAccelerators(QWidget *window, const std::string &name)
     std::map<QChar, QString> taken;
     const auto take = [&](std::map<QChar, QString> &letters, const QString &caption) {
         const QChar letter = accelerator(caption);
-        EXPECT_FALSE(letter.isNull()) << name << ": \"" << caption.toStdString()
-                                      << "\" has no accelerator";
+        EXPECT_FALSE(letter.isNull())
+            << name << ": \"" << caption.toStdString() << "\" has no accelerator";
         if (letter.isNull())
             return;
         const auto [at, fresh] = letters.emplace(letter, caption);
@@ -100,8 +101,8 @@ void expectAccelerators(QWidget *window, const std::string &name)
                                       << "\" has an accelerator but no buddy";
         }
         if (isFormLabel(label)) {
-            EXPECT_NE(label->buddy(), nullptr) << name << ": \"" << label->text().toStdString()
-                                               << "\" has no buddy";
+            EXPECT_NE(label->buddy(), nullptr)
+                << name << ": \"" << label->text().toStdString() << "\" has no buddy";
         }
     }
     for (QMenuBar *bar : window->findChildren<QMenuBar *>()) {
@@ -122,7 +123,8 @@ void expectAccelerators(QWidget *window, const std::string &name)
 // taskbar of 40 pixels.
 QSize laptopArea(double scale)
 {
-    return {static_cast<int>(std::floor(1366 / scale)), static_cast<int>(std::floor(768 / scale)) - 40};
+    return {static_cast<int>(std::floor(1366 / scale)),
+            static_cast<int>(std::floor(768 / scale)) - 40};
 }
 
 void expectFitsTheLaptop(QWidget *window, const std::string &name)
@@ -147,7 +149,8 @@ void saveShot(QWidget *window, const std::string &name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    window->grab().save(QDir(folder).filePath(QString::fromStdString(name) + QStringLiteral(".png")));
+    window->grab().save(
+        QDir(folder).filePath(QString::fromStdString(name) + QStringLiteral(".png")));
 }
 
 void walk(QWidget *window, const std::string &name)
@@ -236,11 +239,12 @@ TEST_F(WindowWalk, PrintWizardPagesAndPreview)
             wizard.accept();
         });
     bool previewed = false;
-    console_tests::whenModal<QPrintPreviewDialog>(context, [&previewed](QPrintPreviewDialog &preview) {
-        walk(&preview, "PrintPreview");
-        previewed = true;
-        preview.reject();
-    });
+    console_tests::whenModal<QPrintPreviewDialog>(context,
+                                                  [&previewed](QPrintPreviewDialog &preview) {
+                                                      walk(&preview, "PrintPreview");
+                                                      previewed = true;
+                                                      preview.reject();
+                                                  });
     window->actions()->action(QStringLiteral("PrintWizard"))->execute();
     EXPECT_EQ(pages, 4);
     EXPECT_TRUE(previewed);

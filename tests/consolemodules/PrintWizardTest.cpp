@@ -54,7 +54,8 @@ INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, ve
         vehicles.addField({"registrationarea", dataset::FieldType::String, 5, "Reg. područje"});
         vehicles.addField({"registrationnumber", dataset::FieldType::String, 20, "Reg. broj"});
         vehicles.addField({"employeename", dataset::FieldType::String, 50, "Ime vozača"});
-        vehicles.addField({"vehiclebrandtype", dataset::FieldType::String, 30, "Marka i tip vozila"});
+        vehicles.addField(
+            {"vehiclebrandtype", dataset::FieldType::String, 30, "Marka i tip vozila"});
         vehicles.addField({"mass", dataset::FieldType::Integer64, 0, "Masa"});
         vehicles.addField({"chassisnumber", dataset::FieldType::String, 30, "Broj šasije"});
         vehicles.open();
@@ -117,8 +118,8 @@ TEST_F(VehicleGrid, TheWizardStartsFromTheParameterTextAndTheGridsVisibleColumns
         EXPECT_EQ(columns->item(i)->checkState(), Qt::Checked);
     }
     EXPECT_EQ(titles, (QStringList{QStringLiteral("Reg. područje"), QStringLiteral("Reg. broj"),
-                                   QStringLiteral("Ime vozača"), QStringLiteral("Marka i tip vozila"),
-                                   QStringLiteral("Masa")}));
+                                   QStringLiteral("Ime vozača"),
+                                   QStringLiteral("Marka i tip vozila"), QStringLiteral("Masa")}));
     const TGridPrint choice = wizard.Choice();
     EXPECT_EQ(choice.title, start.title);
     EXPECT_EQ(choice.header, start.header);
@@ -166,7 +167,8 @@ TEST_F(VehicleGrid, WalkingThePagesAndFinishingShowsThePreviewOfTheChoice)
 
     const QString text = pdf(chosen, "wizard-chosen.pdf");
     EXPECT_TRUE(text.contains(QStringLiteral("Vozilo Živka Čolića"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("NI 12-ČČ Živko Čolić MAN TGX"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("NI 12-ČČ Živko Čolić MAN TGX")))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Scania"))) << "only the current row";
     EXPECT_FALSE(text.contains(QStringLiteral("Masa"))) << "the column taken out";
 }
@@ -204,8 +206,8 @@ TEST_F(VehicleGrid, PrintsTheGridsVisibleColumnsAndRowsUnderTitleAndHeader)
     const QString text = squeezed(pdfText(file));
     for (const char *piece :
          {"Vozila", "Tip - Samo tuđa", "Reg. područje Reg. broj Ime vozača Marka i tip vozila Masa",
-          "Strana 1 od 1",
-          "ŠA 456-ĆŽ Đorđe Šćekić Scania R450 7800", "NI 12-ČČ Živko Čolić MAN TGX 8100"})
+          "Strana 1 od 1", "ŠA 456-ĆŽ Đorđe Šćekić Scania R450 7800",
+          "NI 12-ČČ Živko Čolić MAN TGX 8100"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << "\n" << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Broj šasije")));
     EXPECT_FALSE(text.contains(QStringLiteral("TAJNA")));

@@ -27,10 +27,9 @@ using namespace widgets;
 
 namespace {
 
-constexpr NavButton kAllButtons[] = {NavButton::First,  NavButton::Prior,  NavButton::Next,
-                                     NavButton::Last,   NavButton::Insert, NavButton::Delete,
-                                     NavButton::Edit,   NavButton::Post,   NavButton::Cancel,
-                                     NavButton::Refresh};
+constexpr NavButton kAllButtons[] = {
+    NavButton::First,  NavButton::Prior, NavButton::Next, NavButton::Last,   NavButton::Insert,
+    NavButton::Delete, NavButton::Edit,  NavButton::Post, NavButton::Cancel, NavButton::Refresh};
 
 // Of the pixels a glyph covers, the share covered only in part: the soft rim of its lines. A
 // glyph drawn for the device keeps a rim of a device pixel or less; one drawn small and
@@ -180,15 +179,22 @@ TEST_P(MessageDialogButtons, CarryTheirAcceleratorsAndAnswerEnterAndEsc)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryButtonSet, MessageDialogButtons,
-    ::testing::Values(
-        MessageButtons{"OK", MsgButtons::OK, {QStringLiteral("&U redu")}, QStringLiteral("&U redu"),
-                       QStringLiteral("&U redu")},
-        MessageButtons{"YesNo", MsgButtons::YesNo,
-                       {QStringLiteral("&Da"), QStringLiteral("&Ne")}, QStringLiteral("&Da"),
-                       QStringLiteral("&Ne")},
-        MessageButtons{"YesNoCancel", MsgButtons::YesNoCancel,
-                       {QStringLiteral("&Da"), QStringLiteral("&Ne"), QStringLiteral("&Otkaži")},
-                       QStringLiteral("&Da"), QStringLiteral("&Otkaži")}),
+    ::testing::Values(MessageButtons{"OK",
+                                     MsgButtons::OK,
+                                     {QStringLiteral("&U redu")},
+                                     QStringLiteral("&U redu"),
+                                     QStringLiteral("&U redu")},
+                      MessageButtons{"YesNo",
+                                     MsgButtons::YesNo,
+                                     {QStringLiteral("&Da"), QStringLiteral("&Ne")},
+                                     QStringLiteral("&Da"),
+                                     QStringLiteral("&Ne")},
+                      MessageButtons{
+                          "YesNoCancel",
+                          MsgButtons::YesNoCancel,
+                          {QStringLiteral("&Da"), QStringLiteral("&Ne"), QStringLiteral("&Otkaži")},
+                          QStringLiteral("&Da"),
+                          QStringLiteral("&Otkaži")}),
     [](const auto &test) { return std::string(test.param.name); });
 
 TEST(ButtonBoxCaptions, StandardButtonsGetTheConsolesCaptionsAndNames)
@@ -227,12 +233,17 @@ TEST(FitToArea, KeepsAWindowInsideTheAreaAndNoLargerThanIt)
     } cases[] = {
         {"fits as it is", {100, 50, 640, 480}, {200, 100}, laptop, {100, 50, 640, 480}},
         {"larger than the area", {0, 0, 900, 1000}, {200, 100}, laptop, {0, 0, 900, 728}},
-        {"off the right and the bottom", {1000, 600, 640, 480}, {200, 100}, laptop,
+        {"off the right and the bottom",
+         {1000, 600, 640, 480},
+         {200, 100},
+         laptop,
          {726, 248, 640, 480}},
-        {"off the left and the top", {-300, -20, 640, 480}, {200, 100}, laptop,
-         {0, 0, 640, 480}},
+        {"off the left and the top", {-300, -20, 640, 480}, {200, 100}, laptop, {0, 0, 640, 480}},
         {"smaller than its minimum", {10, 10, 100, 80}, {300, 200}, laptop, {10, 10, 300, 200}},
-        {"minimum larger than the area", {0, 0, 800, 600}, {1000, 700}, second,
+        {"minimum larger than the area",
+         {0, 0, 800, 600},
+         {1000, 700},
+         second,
          {1366, 0, 910, 485}},
         {"on the other screen", {1200, 0, 900, 1000}, {200, 100}, second, {1366, 0, 900, 485}},
     };
@@ -293,7 +304,8 @@ TEST_F(RememberedGeometry, AWindowNeverStartsLargerThanItsScreen)
     }
     QWidget again;
     RememberGeometry(&again, QStringLiteral("Moved"), QSize(300, 200));
-    EXPECT_TRUE(area.contains(again.geometry())) << again.geometry().x() << "," << again.geometry().y();
+    EXPECT_TRUE(area.contains(again.geometry()))
+        << again.geometry().x() << "," << again.geometry().y();
 }
 
 TEST_F(RememberedGeometry, ASplitterKeepsItsDivision)

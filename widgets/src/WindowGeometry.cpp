@@ -78,9 +78,8 @@ QRect FitToArea(const QRect &wanted, QSize minimum, const QRect &available)
 {
     if (!available.isValid())
         return wanted;
-    const QSize size = wanted.size()
-                           .boundedTo(available.size())
-                           .expandedTo(minimum.boundedTo(available.size()));
+    const QSize size =
+        wanted.size().boundedTo(available.size()).expandedTo(minimum.boundedTo(available.size()));
     QRect fitted(wanted.topLeft(), size);
     if (fitted.right() > available.right())
         fitted.moveRight(available.right());
