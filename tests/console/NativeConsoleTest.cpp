@@ -3,6 +3,7 @@
 // forms, and the main window, its tab's splitter, the options dialog and the print preview
 // where the user left them.
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -193,6 +194,25 @@ TEST_F(RememberedWindows, OptionsDialogComesBackInItsSize)
     window->actions()->action(QStringLiteral("Options"))->execute();
     EXPECT_EQ(shown, QSize(560, 420));
     window->ShutDown();
+}
+
+TEST_F(RememberedWindows, OptionsDialogTakesEnterAsOKAndEscAsCancel)
+{
+    const struct {
+        Qt::Key key;
+        int result;
+    } cases[] = {{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}};
+    for (const auto &c : cases) {
+        korvel::console::TOptionsDialog dialog(*console, settings);
+        console_tests::whenModal<korvel::console::TOptionsDialog>(
+            context, [&c](korvel::console::TOptionsDialog &shown) {
+                shown.getWindowBox()->setFocus();
+                QTest::keyClick(shown.getWindowBox(), c.key);
+                if (shown.isVisible())
+                    shown.done(-1);
+            });
+        EXPECT_EQ(dialog.exec(), c.result) << c.key;
+    }
 }
 
 TEST_F(RememberedWindows, PrintPreviewStartsWithinTheScreenThenComesBackInItsSize)
