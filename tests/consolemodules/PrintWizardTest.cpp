@@ -30,14 +30,6 @@ using korvel::console::TPrintWizard;
 // pdftotext keeps the words of a line but may widen the blanks between them.
 QString squeezed(QString text) { return text.simplified(); }
 
-template <class W>
-W *child(QWidget &window, const char *name)
-{
-    auto *found = window.findChild<W *>(QString::fromLatin1(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 // Two foreign vehicles in a grid of six columns, the chassis number hidden.
 class VehicleGrid : public ModalTest {
 protected:
@@ -106,12 +98,12 @@ TEST_F(VehicleGrid, TheWizardStartsFromTheParameterTextAndTheGridsVisibleColumns
     EXPECT_EQ(start.columns, (std::vector<int>{0, 1, 2, 3, 4}));
     EXPECT_EQ(start.orientation, QPageLayout::Portrait);
     TPrintWizard wizard(grid, start);
-    EXPECT_EQ(child<QLineEdit>(wizard, "TitleE")->text(), QStringLiteral("Vozila"));
-    EXPECT_EQ(child<QLineEdit>(wizard, "HeaderE")->text(), QStringLiteral("Tip - Samo tuđa"));
-    EXPECT_TRUE(child<QRadioButton>(wizard, "PortraitRB")->isChecked());
-    EXPECT_EQ(child<QRadioButton>(wizard, "AllRowsRB")->text(),
+    EXPECT_EQ(namedChild<QLineEdit>(wizard, "TitleE")->text(), QStringLiteral("Vozila"));
+    EXPECT_EQ(namedChild<QLineEdit>(wizard, "HeaderE")->text(), QStringLiteral("Tip - Samo tuđa"));
+    EXPECT_TRUE(namedChild<QRadioButton>(wizard, "PortraitRB")->isChecked());
+    EXPECT_EQ(namedChild<QRadioButton>(wizard, "AllRowsRB")->text(),
               QStringLiteral("&Svi redovi tabele (2)"));
-    QListWidget *columns = child<QListWidget>(wizard, "ColumnsLB");
+    QListWidget *columns = namedChild<QListWidget>(wizard, "ColumnsLB");
     QStringList titles;
     for (int i = 0; i < columns->count(); ++i) {
         titles << columns->item(i)->text();
@@ -137,18 +129,18 @@ TEST_F(VehicleGrid, WalkingThePagesAndFinishingShowsThePreviewOfTheChoice)
         EXPECT_TRUE(QTest::qWaitForWindowActive(&wizard));
         QTest::keyClick(&wizard, Qt::Key_T, Qt::AltModifier); // Samo &tekući red
         // The accelerator clicks the button the way a mouse would, after a short press.
-        QRadioButton *currentRow = child<QRadioButton>(wizard, "CurrentRowRB");
+        QRadioButton *currentRow = namedChild<QRadioButton>(wizard, "CurrentRowRB");
         EXPECT_TRUE(QTest::qWaitFor([currentRow] { return currentRow->isChecked(); }, 5000));
         wizard.next();
         EXPECT_EQ(wizard.currentId(), TPrintWizard::TitlePage);
-        QLineEdit *title = child<QLineEdit>(wizard, "TitleE");
+        QLineEdit *title = namedChild<QLineEdit>(wizard, "TitleE");
         title->selectAll();
         typeText(title, QStringLiteral("Vozilo Živka Čolića"));
         wizard.next();
-        child<QRadioButton>(wizard, "LandscapeRB")->setChecked(true);
+        namedChild<QRadioButton>(wizard, "LandscapeRB")->setChecked(true);
         wizard.next();
         EXPECT_EQ(wizard.currentId(), TPrintWizard::ColumnsPage);
-        child<QListWidget>(wizard, "ColumnsLB")->item(4)->setCheckState(Qt::Unchecked);
+        namedChild<QListWidget>(wizard, "ColumnsLB")->item(4)->setCheckState(Qt::Unchecked);
         chosen = wizard.Choice();
         wizard.button(QWizard::FinishButton)->click();
     });
@@ -181,7 +173,7 @@ TEST_F(VehicleGrid, WithoutAColumnTheWizardSaysSoAndCancelShowsNoPreview)
         wizard.next();
         wizard.next();
         wizard.next();
-        child<QPushButton>(wizard, "NoColumnsButton")->click();
+        namedChild<QPushButton>(wizard, "NoColumnsButton")->click();
         wizard.button(QWizard::FinishButton)->click();
         stayedOpen = wizard.isVisible() && wizard.currentId() == TPrintWizard::ColumnsPage;
         QTest::keyClick(&wizard, Qt::Key_Escape);

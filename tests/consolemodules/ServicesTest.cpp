@@ -20,13 +20,6 @@ namespace {
 
 using korvel::console::TDateDialog;
 
-QPushButton *buttonNamed(QWidget &window, const char *name)
-{
-    auto *button = window.findChild<QPushButton *>(QString::fromLatin1(name));
-    EXPECT_NE(button, nullptr) << name;
-    return button;
-}
-
 class ServicesTest : public ModalTest {
 protected:
     std::unique_ptr<korvel::IConsoleServices> services = korvel::console::CreateConsoleServices();
@@ -40,7 +33,7 @@ TEST_F(ServicesTest, GetDateGivesTheChosenDayAtMidnight)
             captions << button->text();
         EXPECT_EQ(dialog.TimeE(), nullptr);
         dialog.DateCalendar()->setSelectedDate(QDate(2026, 2, 27));
-        buttonNamed(dialog, "OKButton")->click();
+        namedChild<QPushButton>(dialog, "OKButton")->click();
     });
     dataset::TDateTime date = 0;
     ASSERT_TRUE(services->GetDate(date));
@@ -92,7 +85,7 @@ TEST_F(ServicesTest, GetDateTimeAddsTheTimeOfItsTimeField)
         ASSERT_NE(dialog.TimeE(), nullptr);
         dialog.DateCalendar()->setSelectedDate(QDate(2026, 11, 3));
         dialog.TimeE()->setTime(QTime(14, 35));
-        buttonNamed(dialog, "OKButton")->click();
+        namedChild<QPushButton>(dialog, "OKButton")->click();
     });
     dataset::TDateTime value = dataset::encodeDateTime({2026, 1, 1, 8, 0});
     ASSERT_TRUE(services->GetDateTime(value));

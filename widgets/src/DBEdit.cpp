@@ -5,7 +5,6 @@
 #include "EditKeys.h"
 #include "dataset/Field.h"
 #include "widgets/ErrorDisplay.h"
-#include "widgets/ReadOnlyLook.h"
 
 namespace widgets {
 
@@ -37,7 +36,7 @@ void TDBEdit::showField()
 {
     const dataset::Field *f = field();
     modified_ = false;
-    showReadOnly();
+    lookReadOnly(this, isReadOnly());
     // Setting the length sets the text again, which also loses the selection: only on change.
     const int length = f && f->size() > 0 ? f->size() : 32767;
     if (maxLength() != length)
@@ -52,17 +51,11 @@ void TDBEdit::showField()
         setText(shown);
 }
 
-void TDBEdit::showReadOnly()
-{
-    const dataset::Field *f = field();
-    SetReadOnlyLook(this, isReadOnly() || (f != nullptr && f->readOnly()));
-}
-
 void TDBEdit::changeEvent(QEvent *event)
 {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::ReadOnlyChange)
-        showReadOnly();
+        lookReadOnly(this, isReadOnly());
 }
 
 void TDBEdit::updateRecord()

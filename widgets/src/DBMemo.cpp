@@ -5,7 +5,6 @@
 #include "EditKeys.h"
 #include "dataset/Field.h"
 #include "widgets/ErrorDisplay.h"
-#include "widgets/ReadOnlyLook.h"
 
 namespace widgets {
 
@@ -51,24 +50,18 @@ void TDBMemo::setScrollBars(ScrollBars bars)
 void TDBMemo::showField()
 {
     const dataset::Field *f = field();
-    showReadOnly();
+    lookReadOnly(this, isReadOnly());
     loading_ = true;
     setPlainText(f ? QString::fromStdString(f->text()) : QString());
     loading_ = false;
     modified_ = false;
 }
 
-void TDBMemo::showReadOnly()
-{
-    const dataset::Field *f = field();
-    SetReadOnlyLook(this, isReadOnly() || (f != nullptr && f->readOnly()));
-}
-
 void TDBMemo::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::ReadOnlyChange)
-        showReadOnly();
+        lookReadOnly(this, isReadOnly());
 }
 
 void TDBMemo::updateRecord()

@@ -31,7 +31,6 @@ protected:
 
 private:
     void showField();
-    void showReadOnly();
 
     bool modified_ = false;
 };

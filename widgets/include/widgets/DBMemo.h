@@ -30,7 +30,6 @@ protected:
 
 private:
     void showField();
-    void showReadOnly();
 
     bool modified_ = false;
     bool loading_ = false;
