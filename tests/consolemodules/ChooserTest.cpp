@@ -74,6 +74,8 @@ struct EmployeeSearch {
     const char *lastName;
 };
 
+void PrintTo(const EmployeeSearch &search, std::ostream *os) { *os << search.label; }
+
 class EmployeeSearchTest : public ModalTest,
                            public ::testing::WithParamInterface<std::tuple<dataset::Dialect, EmployeeSearch>> {
 };
