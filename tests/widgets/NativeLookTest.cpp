@@ -3,6 +3,7 @@
 // follow palette changes, message boxes and button boxes with the console's captions, and
 // windows that remember their geometry and never start larger than the screen.
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -113,6 +114,32 @@ TEST(ReadOnlyLook, IsTheButtonFaceAndFollowsPaletteChangesUntilTakenAway)
     window.setPalette(dark);
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
         EXPECT_EQ(edit->palette().color(group, QPalette::Base), QColor(45, 45, 48)) << group;
+
+    // A theme of the whole application, as a dark or high-contrast one switched on while the
+    // console runs.
+    const QPalette before = QApplication::palette();
+    QPalette contrast = before;
+    contrast.setColor(QPalette::Button, Qt::black);
+    contrast.setColor(QPalette::Base, Qt::white);
+    QApplication::setPalette(contrast);
+    QWidget shown;
+    auto *plain = new QLineEdit(&shown);
+    SetReadOnlyLook(plain, true);
+    auto *navigator = new TDBNavigator(&shown);
+    shown.show();
+    contrast.setColor(QPalette::Button, QColor(0, 0, 90));
+    contrast.setColor(QPalette::ButtonText, QColor(255, 255, 0));
+    QApplication::setPalette(contrast);
+    widget_tests::runIdle();
+    EXPECT_EQ(plain->palette().color(QPalette::Base), QColor(0, 0, 90));
+    EXPECT_EQ(navigator->button(NavButton::Insert)
+                  ->icon()
+                  .pixmap(QSize(16, 16), 1.0)
+                  .toImage()
+                  .pixelColor(8, 8)
+                  .rgb(),
+              QColor(255, 255, 0).rgb());
+    QApplication::setPalette(before);
 
     SetReadOnlyLook(edit, false);
     EXPECT_FALSE(HasReadOnlyLook(edit));
