@@ -34,8 +34,6 @@ struct TChooserColumn {
 
 struct TChooserSetup {
     QString caption;
-    // What the search box searches, as the user reads it ("naziv, kontakt osoba, mesto").
-    QString searched;
     // The query; `:search` stands for the typed text between '%' signs ("%%" while nothing is
     // typed), so a condition such as COALESCE(name, '') LIKE :search lists every row at first.
     std::string sql;
@@ -43,6 +41,8 @@ struct TChooserSetup {
     std::vector<dataset::FieldDef> fields;
     // The columns shown, in order.
     std::vector<TChooserColumn> columns;
+    // What the search box searches, as the user reads it ("naziv, kontakt osoba, mesto").
+    QString searched;
 };
 
 class TChooserDialog : public QDialog {

@@ -10,7 +10,6 @@ using dataset::FieldType;
 // `user` is a plain identifier on both engines; quoted it would be a string on MariaDB.
 const TChooserSetup kChoosers[] = {
     {QStringLiteral("Izbor zaposlenog"),
-     QStringLiteral("ime, prezime"),
      "SELECT employeeid, firstname, lastname, jobtitle, phone FROM employee "
      "WHERE CONCAT(COALESCE(firstname, ''), ' ', COALESCE(lastname, '')) "
      "LIKE :search OR COALESCE(lastname, '') LIKE :search "
@@ -20,9 +19,9 @@ const TChooserSetup kChoosers[] = {
       {"lastname", FieldType::String, 25, "Prezime"},
       {"jobtitle", FieldType::String, 50, "Radno mesto"},
       {"phone", FieldType::String, 30, "Telefon"}},
-     {{"firstname", 120}, {"lastname", 140}, {"jobtitle", 140}, {"phone", 110}}},
+     {{"firstname", 120}, {"lastname", 140}, {"jobtitle", 140}, {"phone", 110}},
+     QStringLiteral("ime, prezime")},
     {QStringLiteral("Izbor partnera"),
-     QStringLiteral("naziv, kontakt osoba, mesto"),
      "SELECT partnerid, name, contactperson, city, taxnumber FROM partner "
      "WHERE COALESCE(name, '') LIKE :search OR COALESCE(contactperson, '') "
      "LIKE :search OR COALESCE(city, '') LIKE :search "
@@ -32,18 +31,18 @@ const TChooserSetup kChoosers[] = {
       {"contactperson", FieldType::String, 50, "Kontakt osoba"},
       {"city", FieldType::String, 50, "Mesto"},
       {"taxnumber", FieldType::String, 20, "PIB"}},
-     {{"name", 200}, {"contactperson", 140}, {"city", 110}, {"taxnumber", 90}}},
+     {{"name", 200}, {"contactperson", 140}, {"city", 110}, {"taxnumber", 90}},
+     QStringLiteral("naziv, kontakt osoba, mesto")},
     {QStringLiteral("Izbor proizvoda"),
-     QStringLiteral("naziv"),
      "SELECT productid, name, price, unit FROM product "
      "WHERE COALESCE(name, '') LIKE :search ORDER BY name, productid",
      {{"productid", FieldType::Integer64},
       {"name", FieldType::String, 100, "Naziv"},
       {"price", FieldType::Float, 0, "Cena", false, "#,##0.00"},
       {"unit", FieldType::String, 10, "Jed. mere"}},
-     {{"name", 260}, {"price", 100}, {"unit", 80}}},
+     {{"name", 260}, {"price", 100}, {"unit", 80}},
+     QStringLiteral("naziv")},
     {QStringLiteral("Izbor magacina"),
-     QStringLiteral("naziv, adresa"),
      "SELECT warehouseid, name, address, status FROM warehouse "
      "WHERE COALESCE(name, '') LIKE :search OR COALESCE(address, '') LIKE :search "
      "ORDER BY name, warehouseid",
@@ -51,9 +50,9 @@ const TChooserSetup kChoosers[] = {
       {"name", FieldType::String, 100, "Naziv"},
       {"address", FieldType::String, 100, "Adresa"},
       {"status", FieldType::String, 10, "Status"}},
-     {{"name", 200}, {"address", 220}, {"status", 80}}},
+     {{"name", 200}, {"address", 220}, {"status", 80}},
+     QStringLiteral("naziv, adresa")},
     {QStringLiteral("Izbor korisnika"),
-     QStringLiteral("korisničko ime, ime, prezime"),
      "SELECT userid, username, firstname, lastname FROM user "
      "WHERE COALESCE(active, 'y') = 'y' AND (COALESCE(username, '') LIKE :search "
      "OR CONCAT(COALESCE(firstname, ''), ' ', COALESCE(lastname, '')) LIKE :search "
@@ -63,7 +62,8 @@ const TChooserSetup kChoosers[] = {
       {"username", FieldType::String, 30, "Korisničko ime"},
       {"firstname", FieldType::String, 50, "Ime"},
       {"lastname", FieldType::String, 50, "Prezime"}},
-     {{"username", 130}, {"firstname", 130}, {"lastname", 150}}},
+     {{"username", 130}, {"firstname", 130}, {"lastname", 150}},
+     QStringLiteral("korisničko ime, ime, prezime")},
 };
 
 } // namespace
