@@ -1,19 +1,30 @@
 #!/usr/bin/env bash
-# Installs every Debian package the project needs to build, test and run.
+# Installs every Debian package the project needs to build, test and run; with --fuzz (or
+# KORVEL_FUZZ=1 in the environment) also the clang toolchain that the fuzz targets need.
 # Idempotent: when everything is present it only checks and stays quiet.
 set -euo pipefail
+
+fuzz=${KORVEL_FUZZ:-0}
+for arg in "$@"; do
+  case "$arg" in
+    --fuzz) fuzz=1 ;;
+    *) echo "usage: $0 [--fuzz]" >&2; exit 2 ;;
+  esac
+done
 
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-mysql
+  qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libqt6sql6-sqlite libqt6sql6-mysql
   libgl-dev
   libsqlite3-dev sqlite3
   libmariadb-dev mariadb-server mariadb-client openssl
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-dejavu-core
-  clang libclang-rt-14-dev
 )
+case "$fuzz" in
+  1|ON|on|yes|true) packages+=(clang libclang-rt-14-dev) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -7,6 +7,7 @@
 #include "dataset/Error.h"
 #include "host/CommonResourceString.h"
 #include "modules/ConsoleModules.h"
+#include "modules/PrintWizard.h"
 
 namespace korvel::console {
 
@@ -39,7 +40,7 @@ void TConsole::ExecuteWizard(std::string_view name, std::string_view parameters)
     if (activeGrid_.isNull())
         throw dataset::DatabaseError(dataset::ErrorCategory::State,
                                      "Nema aktivne tabele za štampu.");
-    RunPrintWizard(activeGrid_.data(), parameters);
+    RunPrintWizard(*activeGrid_, parameters);
 }
 
 IRef<IInterface> TConsole::consoleModule(const TGUID &iid)
@@ -47,12 +48,13 @@ IRef<IInterface> TConsole::consoleModule(const TGUID &iid)
     using K = ConsoleModuleKind;
     if (iid == ISecurityModule::IID)
         return present(K::Security) ? IRef<IInterface>(security_.get()) : nullptr;
-    if (iid == IEmployeeModule::IID && present(K::Employee))
-        return made(employee_, *security_, CreateEmployeeModule);
-    if (iid == IPartnerModule::IID && present(K::Partner))
-        return made(partner_, *security_, CreatePartnerModule);
-    if (iid == IProductModule::IID && present(K::Product))
-        return made(product_, *security_, CreateProductModule);
+    if ((iid == IEmployeeModule::IID && present(K::Employee)) ||
+        (iid == IPartnerModule::IID && present(K::Partner)) ||
+        (iid == IProductModule::IID && present(K::Product))) {
+        if (!choosers_)
+            choosers_ = IRef<TChooserModule>(new TChooserModule(*security_->GetConnection()));
+        return IRef<IInterface>(static_cast<IEmployeeModule *>(choosers_.get()));
+    }
     if (iid == IWarehouseModule::IID && present(K::Warehouse))
         return made(warehouse_, *security_, CreateWarehouseModule);
     if (iid == IDocumentModule::IID && present(K::Document))
@@ -95,9 +97,7 @@ void TConsole::UnloadModules()
     activeGrid_.clear();
     document_.reset();
     warehouse_.reset();
-    product_.reset();
-    employee_.reset();
-    partner_.reset();
+    choosers_.reset();
 }
 
 } // namespace korvel::console

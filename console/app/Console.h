@@ -14,6 +14,7 @@
 #include "app/LoadedModule.h"
 #include "host/ConsoleIntf.h"
 #include "host/ModuleIntf.h"
+#include "modules/ChooserModule.h"
 #include "security/SecurityModule.h"
 #include "widgets/DBGrid.h"
 
@@ -26,8 +27,8 @@ public:
     TConsole(IRef<TSecurityModule> security, std::set<ConsoleModuleKind> without);
     ~TConsole() override;
 
-    // Runs the print wizard on the active grid when `name` is _CMN_PRINT_WIZ_NAME; any other
-    // name is an error.
+    // Runs the print wizard on the active grid when `name` is _CMN_PRINT_WIZ_NAME, starting
+    // from the parameter text ("title:...;header:..."); any other name is an error.
     void ExecuteWizard(std::string_view name, std::string_view parameters) override;
     widgets::TDBGrid *GetActiveGrid() override { return activeGrid_.data(); }
     bool GetSnapin(const TGUID &iid, void **module) override;
@@ -50,9 +51,7 @@ private:
 
     IRef<TSecurityModule> security_;
     std::set<ConsoleModuleKind> without_;
-    IRef<IEmployeeModule> employee_;
-    IRef<IPartnerModule> partner_;
-    IRef<IProductModule> product_;
+    IRef<TChooserModule> choosers_; // employees, partners, products
     IRef<IWarehouseModule> warehouse_;
     IRef<IDocumentModule> document_;
     QPointer<widgets::TDBGrid> activeGrid_;

@@ -18,6 +18,7 @@
 #include "widgets/Actions.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/MessageDialogs.h"
+#include "widgets/WindowGeometry.h"
 
 namespace korvel::console {
 
@@ -43,16 +44,16 @@ TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *p
     showUser();
     console_.security().onSignedIn = showUser;
 
-    auto *options = actions_->add(QStringLiteral("Options"), QStringLiteral("Opcije..."), -1,
+    auto *options = actions_->add(QStringLiteral("Options"), QStringLiteral("&Opcije..."), -1,
                                   {}, [this](widgets::TAction &) { openOptions(); });
     auto *print = actions_->add(QStringLiteral("PrintWizard"),
-                                QStringLiteral("Čarobnjak za štampu..."), -1,
+                                QStringLiteral("Čarobnjak za š&tampu..."), -1,
                                 QKeySequence(Qt::CTRL | Qt::Key_P),
                                 [this](widgets::TAction &) { runPrintWizard(); });
     print->onUpdate = [this](widgets::TAction &action) {
         action.setEnabled(console_.GetActiveGrid() != nullptr);
     };
-    auto *quit = actions_->add(QStringLiteral("Exit"), QStringLiteral("Izlaz"), -1,
+    auto *quit = actions_->add(QStringLiteral("Exit"), QStringLiteral("&Izlaz"), -1,
                                QKeySequence(Qt::ALT | Qt::Key_F4),
                                [this](widgets::TAction &) { close(); });
     QMenu *menu = ui_->ConsoleMenu;
@@ -60,6 +61,7 @@ TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *p
     menu->addAction(print->qaction());
     menu->addSeparator();
     menu->addAction(quit->qaction());
+    widgets::RememberGeometry(this, QStringLiteral("MainWindow"), QSize(1200, 760));
 }
 
 TMainWindow::~TMainWindow()
@@ -104,6 +106,9 @@ void TMainWindow::loadModule(const std::string &path)
             icon = QIcon(QPixmap::fromImage(image));
     });
     ui_->PageControl->addTab(page, icon, caption);
+    widgets::RememberSplitter(page->splitter(),
+                              QStringLiteral("SnapinSplitter/") +
+                                  QFileInfo(QString::fromStdString(path)).completeBaseName());
 }
 
 QTabWidget *TMainWindow::tabs() const { return ui_->PageControl; }

@@ -1,7 +1,8 @@
 #pragma once
 // The console's main window: one tab for every loaded module, captioned with its name and
-// icon; the menu with the options dialog, the print wizard for the active grid and exit; the
-// status bar with the database and what went wrong at start-up.
+// icon; the menu "&Konzola" with the options dialog, the print wizard for the active grid and
+// exit; the status bar with the database and what went wrong at start-up. The window and each
+// tab's splitter remember their geometry.
 
 #include <memory>
 #include <string>

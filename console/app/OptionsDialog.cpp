@@ -1,16 +1,19 @@
 #include "app/OptionsDialog.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTabWidget>
 
 #include "app/Console.h"
 #include "host/DBIniFile.h"
 #include "ui_OptionsDialog.h"
 #include "widgets/ErrorDisplay.h"
+#include "widgets/MessageDialogs.h"
+#include "widgets/ReadOnlyLook.h"
+#include "widgets/WindowGeometry.h"
 
 namespace korvel::console {
 
@@ -23,6 +26,7 @@ QLineEdit *shownOnly(const std::string &text, QWidget *parent)
 {
     auto *edit = new QLineEdit(QString::fromStdString(text), parent);
     edit->setReadOnly(true);
+    widgets::SetReadOnlyLook(edit, true);
     return edit;
 }
 
@@ -33,10 +37,12 @@ TOptionsDialog::TOptionsDialog(TConsole &console, const ConsoleSettings &setting
     : QDialog(parent), ui_(std::make_unique<Ui::TOptionsDialog>()), console_(console)
 {
     ui_->setupUi(this);
-    connect(ui_->OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetButtonCaptions(ui_->ButtonBox);
+    connect(ui_->ButtonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui_->ButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     fillConsolePage(settings);
     addModulePages();
+    widgets::RememberGeometry(this, QStringLiteral("OptionsDialog"), QSize(480, 360));
 }
 
 TOptionsDialog::~TOptionsDialog() { destroyModulePages(); }
@@ -51,14 +57,14 @@ void TOptionsDialog::fillConsolePage(const ConsoleSettings &settings)
     QFormLayout *form = ui_->DatabaseLayout;
     if (settings.mariaDb) {
         const auto &maria = *settings.mariaDb;
-        form->addRow(QStringLiteral("Vrsta:"), shownOnly("MariaDB", database));
-        form->addRow(QStringLiteral("Server:"),
+        form->addRow(QStringLiteral("&Vrsta:"), shownOnly("MariaDB", database));
+        form->addRow(QStringLiteral("&Server:"),
                      shownOnly(maria.host + ":" + std::to_string(maria.port), database));
-        form->addRow(QStringLiteral("Baza:"), shownOnly(maria.database, database));
-        form->addRow(QStringLiteral("Korisnik:"), shownOnly(maria.user, database));
+        form->addRow(QStringLiteral("&Baza:"), shownOnly(maria.database, database));
+        form->addRow(QStringLiteral("&Korisnik:"), shownOnly(maria.user, database));
     } else {
-        form->addRow(QStringLiteral("Vrsta:"), shownOnly("SQLite", database));
-        form->addRow(QStringLiteral("Datoteka:"), shownOnly(settings.sqlitePath, database));
+        form->addRow(QStringLiteral("&Vrsta:"), shownOnly("SQLite", database));
+        form->addRow(QStringLiteral("&Datoteka:"), shownOnly(settings.sqlitePath, database));
     }
     QCheckBox *getWindow = ui_->GetWindowCB;
     const bool read = widgets::RunGuarded([this, getWindow] {
@@ -69,7 +75,7 @@ void TOptionsDialog::fillConsolePage(const ConsoleSettings &settings)
     getWindow->setEnabled(read);
     // After Connect, which signs the user in.
     const std::string &user = console_.security().signedInUserText();
-    form->addRow(QStringLiteral("Prijavljeni korisnik:"),
+    form->addRow(QStringLiteral("P&rijavljeni korisnik:"),
                  shownOnly(user.empty() ? "(niko nije prijavljen)" : user, database));
 }
 

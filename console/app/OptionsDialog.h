@@ -1,9 +1,9 @@
 #pragma once
 // The console's options dialog: the console's own page (the database it works on, shown only,
 // and the appearance settings kept in the database) and one page for every loaded module that
-// offers one (IOptionsTab). "U redu" checks every module page, then stores every page; a page
-// that refuses its values keeps the dialog open. The module pages are destroyed whenever the
-// dialog closes.
+// offers one (IOptionsTab). "&U redu" (Enter) checks every module page, then stores every page;
+// a page that refuses its values keeps the dialog open; "&Otkaži" (Esc) stores nothing. The
+// module pages are destroyed whenever the dialog closes. The dialog remembers its geometry.
 
 #include <memory>
 #include <vector>

@@ -16,9 +16,11 @@
 #include "app/Console.h"
 #include "app/ConsoleSettings.h"
 #include "app/MainWindow.h"
+#include "app/SerbianLanguage.h"
 #include "modules/ConsoleModules.h"
 #include "security/SecurityModule.h"
 #include "widgets/MessageDialogs.h"
+#include "widgets/WindowGeometry.h"
 
 using namespace korvel::console;
 
@@ -26,9 +28,12 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvel"));
+    InstallSerbianLanguage(app);
 
     QSettings stored(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korvel"),
                      QStringLiteral("korvel-console"));
+    // The windows keep their geometry in the settings file too.
+    widgets::setGeometrySettings(&stored);
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     ConsoleSettings settings;
     try {
@@ -78,5 +83,6 @@ int main(int argc, char **argv)
         window.ShutDown();
     }
     korvel::SetConsoleServices(nullptr);
+    widgets::setGeometrySettings(nullptr);
     return result;
 }

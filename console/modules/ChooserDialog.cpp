@@ -1,12 +1,15 @@
 #include "modules/ChooserDialog.h"
 
+#include <numeric>
+
+#include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "ui_ChooserDialog.h"
 #include "widgets/ErrorDisplay.h"
+#include "widgets/MessageDialogs.h"
 
 namespace korvel::console {
 namespace {
@@ -33,6 +36,10 @@ TChooserDialog::TChooserDialog(dataset::Connection &connection, const TChooserSe
 {
     ui_->setupUi(this);
     setWindowTitle(setup.caption);
+    ui_->SearchE->setPlaceholderText(setup.searched);
+    ui_->SearchE->setToolTip(QStringLiteral("Traži po: ") + setup.searched);
+    QDialogButtonBox *buttons = ui_->ButtonBox;
+    widgets::SetButtonCaptions(buttons);
 
     chooserZQ_.setConnection(&connection);
     chooserZQ_.setSql({setup.sql});
@@ -43,13 +50,15 @@ TChooserDialog::TChooserDialog(dataset::Connection &connection, const TChooserSe
 
     widgets::TDBGrid *grid = ui_->ChooserDBG;
     grid->setDataSource(&chooserDS_);
-    for (const auto &column : setup.columns)
+    for (const auto &column : setup.columns) {
         grid->addColumn(column.fieldName, column.width).readOnly = true;
+        proportions_.push_back(std::max(column.width, 1));
+    }
     grid->setReadOnly(true);
     grid->setIndicator(false);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->viewport()->installEventFilter(this);
     grid->onDblClick = [this](widgets::GridCoord at) {
         if (at.row > 0)
             OKButtonClick();
@@ -61,10 +70,13 @@ TChooserDialog::TChooserDialog(dataset::Connection &connection, const TChooserSe
         }
     };
 
+    searchTimer_.setSingleShot(true);
+    searchTimer_.setInterval(SearchPauseMs);
+    connect(&searchTimer_, &QTimer::timeout, this, &TChooserDialog::RunSearch);
     connect(ui_->SearchE, &QLineEdit::textChanged, this, &TChooserDialog::SearchEChange);
-    connect(ui_->SearchE, &QLineEdit::returnPressed, this, &TChooserDialog::OKButtonClick);
-    connect(ui_->OKButton, &QPushButton::clicked, this, &TChooserDialog::OKButtonClick);
-    connect(ui_->CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Enter in the search box presses the default button, OK.
+    connect(buttons, &QDialogButtonBox::accepted, this, &TChooserDialog::OKButtonClick);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // The arrow keys in the search box move through the list, so the keyboard never has to
     // leave the box.
     ui_->SearchE->installEventFilter(this);
@@ -84,8 +96,11 @@ void TChooserDialog::Preset(std::string_view fieldName, const dataset::Value &va
 
 bool TChooserDialog::Execute() { return exec() == QDialog::Accepted; }
 
-void TChooserDialog::SearchEChange()
+void TChooserDialog::SearchEChange() { searchTimer_.start(); }
+
+void TChooserDialog::RunSearch()
 {
+    searchTimer_.stop();
     widgets::RunGuarded([this] {
         chooserZQ_.close();
         chooserZQ_.setParam("search", searchPattern(ui_->SearchE->text()));
@@ -95,12 +110,36 @@ void TChooserDialog::SearchEChange()
 
 void TChooserDialog::OKButtonClick()
 {
+    // What was typed last is what the user accepts from.
+    if (SearchPending())
+        RunSearch();
     if (chooserZQ_.active() && !chooserZQ_.isEmpty())
         accept();
 }
 
+void TChooserDialog::FitColumns()
+{
+    // The widths go into the grid's columns too, so that a reopened list keeps them.
+    widgets::TDBGrid *grid = ui_->ChooserDBG;
+    const int room = grid->viewport()->width();
+    const int total = std::accumulate(proportions_.begin(), proportions_.end(), 0);
+    const int minimum = grid->horizontalHeader()->minimumSectionSize();
+    int used = 0;
+    for (std::size_t i = 0; i < proportions_.size(); ++i) {
+        // The last column takes what the others leave, so the widths add up to the room.
+        const int width = std::max(minimum, i + 1 < proportions_.size()
+                                                ? proportions_[i] * room / total
+                                                : room - used);
+        grid->column(static_cast<int>(i)).width = width;
+        grid->setColumnWidth(static_cast<int>(i), width);
+        used += width;
+    }
+}
+
 bool TChooserDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui_->ChooserDBG->viewport() && event->type() == QEvent::Resize)
+        FitColumns();
     if (watched == ui_->SearchE && event->type() == QEvent::KeyPress &&
         movesInList(static_cast<QKeyEvent *>(event)->key())) {
         QKeyEvent copy(QEvent::KeyPress, static_cast<QKeyEvent *>(event)->key(),

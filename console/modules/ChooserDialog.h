@@ -1,8 +1,11 @@
 #pragma once
 // The one selection window of the console's modules: a search box over a read-only grid of a
-// table's rows. Typing narrows the list (the typed text is bound as a LIKE parameter, so it
-// compares as the database compares names: case-insensitive, č ć š đ ž letters of their own);
-// Enter, a double click or "U redu" accepts the current row, Esc or "Otkaži" cancels.
+// table's rows. Typing narrows the list once the user pauses (the typed text is bound as a LIKE
+// parameter, so it compares as the database compares names: case-insensitive, č ć š đ ž letters
+// of their own); the box says which columns it searches. The columns share the grid's width in
+// the proportions of the setup, so no horizontal scroll bar appears. Enter, a double click or
+// "&U redu" accepts the current row (after a search still waiting for its pause), Esc or
+// "&Otkaži" cancels.
 
 #include <memory>
 #include <string>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QTimer>
 
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
@@ -25,7 +29,7 @@ namespace korvel::console {
 
 struct TChooserColumn {
     std::string fieldName;
-    int width = -1; // pixels; the last column takes what room is left
+    int width = 100; // pixels at the default size; the columns share the grid in these proportions
 };
 
 struct TChooserSetup {
@@ -37,11 +41,16 @@ struct TChooserSetup {
     std::vector<dataset::FieldDef> fields;
     // The columns shown, in order.
     std::vector<TChooserColumn> columns;
+    // What the search box searches, as the user reads it ("naziv, kontakt osoba, mesto").
+    QString searched;
 };
 
 class TChooserDialog : public QDialog {
     Q_OBJECT
 public:
+    // How long typing must pause before the list is searched again.
+    static constexpr int SearchPauseMs = 300;
+
     TChooserDialog(dataset::Connection &connection, const TChooserSetup &setup,
                    QWidget *parent = nullptr);
     ~TChooserDialog() override;
@@ -56,15 +65,23 @@ public:
     dataset::Query &ChooserZQ() { return chooserZQ_; }
     QLineEdit *SearchE() const;
     widgets::TDBGrid *ChooserDBG() const;
+    // Whether typed text still waits for its pause before the list is searched.
+    bool SearchPending() const { return searchTimer_.isActive(); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void SearchEChange();
+    void RunSearch();
     void OKButtonClick();
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void FitColumns();
 
     std::unique_ptr<Ui::TChooserDialog> ui_;
     dataset::Query chooserZQ_;
     dataset::DataSource chooserDS_{&chooserZQ_};
+    std::vector<int> proportions_;
+    QTimer searchTimer_;
 };
 
 } // namespace korvel::console

@@ -44,9 +44,9 @@ public:
         QMessageBox box(QMessageBox::Question, QStringLiteral("Izbor"),
                         QStringLiteral("Vrednost je već izabrana. Šta želite da uradite?"),
                         QMessageBox::NoButton, QApplication::activeWindow());
-        QPushButton *again = box.addButton(QStringLiteral("Izaberi ponovo"), QMessageBox::AcceptRole);
-        QPushButton *clear = box.addButton(QStringLiteral("Obriši"), QMessageBox::DestructiveRole);
-        QPushButton *leave = box.addButton(QStringLiteral("Ostavi"), QMessageBox::RejectRole);
+        QPushButton *again = box.addButton(QStringLiteral("&Izaberi ponovo"), QMessageBox::AcceptRole);
+        QPushButton *clear = box.addButton(QStringLiteral("&Obriši"), QMessageBox::DestructiveRole);
+        QPushButton *leave = box.addButton(QStringLiteral("O&stavi"), QMessageBox::RejectRole);
         box.setDefaultButton(again);
         box.setEscapeButton(leave);
         box.exec();

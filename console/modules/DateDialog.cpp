@@ -2,11 +2,12 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QPushButton>
 #include <QTimeEdit>
 
 #include "ui_DateDialog.h"
+#include "widgets/MessageDialogs.h"
 
 namespace korvel::console {
 namespace {
@@ -40,8 +41,9 @@ TDateDialog::TDateDialog(dataset::TDateTime start, bool withTime, QWidget *paren
     } else {
         ui.TimeLayout->removeRow(ui.TimeE); // the field and its label
     }
-    connect(ui.OKButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui.CancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    widgets::SetButtonCaptions(ui.ButtonBox);
+    connect(ui.ButtonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui.ButtonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     calendar_->setFocus();
 }
 

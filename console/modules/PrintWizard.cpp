@@ -1,114 +1,99 @@
 #include "modules/PrintWizard.h"
 
-#include <algorithm>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 
-#include <QHeaderView>
-
-#include "dataset/Field.h"
-#include "modules/ConsoleModules.h"
+#include "dataset/Query.h"
+#include "ui_PrintWizard.h"
 #include "widgets/DBGrid.h"
+#include "widgets/MessageDialogs.h"
 
 namespace korvel::console {
 namespace {
 
-// The printable width of a portrait and of a landscape page, in screen pixels (96 per inch).
-constexpr int kPortraitWidth = 680;
-constexpr int kLandscapeWidth = 1000;
-
-bool isNumber(const dataset::Field *field)
-{
-    if (!field)
-        return false;
-    switch (field->dataType()) {
-    case dataset::FieldType::Integer16:
-    case dataset::FieldType::Integer32:
-    case dataset::FieldType::Integer64:
-    case dataset::FieldType::Float:
-        return true;
-    default:
-        return false;
-    }
-}
+constexpr int kColumnRole = Qt::UserRole;
 
 } // namespace
 
-TWizardParameters ParseWizardParameters(std::string_view parameters)
+TPrintWizard::TPrintWizard(const widgets::TDBGrid &grid, const TGridPrint &start, QWidget *parent)
+    : QWizard(parent), ui_(std::make_unique<Ui::TPrintWizard>())
 {
-    TWizardParameters result;
-    const QString text = QString::fromUtf8(parameters.data(), static_cast<qsizetype>(parameters.size()));
-    for (const QString &piece : text.split(QLatin1Char(';'))) {
-        const qsizetype colon = piece.indexOf(QLatin1Char(':'));
-        if (colon < 0)
-            continue;
-        const QString key = piece.left(colon).trimmed().toLower();
-        const QString value = piece.mid(colon + 1).trimmed();
-        if (key == QLatin1String("title"))
-            result.title = value;
-        else if (key == QLatin1String("header"))
-            result.header = value;
-    }
-    return result;
-}
+    ui_->setupUi(this);
+    setButtonText(BackButton, QStringLiteral("< &Nazad"));
+    setButtonText(NextButton, QStringLiteral("&Dalje >"));
+    setButtonText(FinishButton, QStringLiteral("&Pregled"));
+    setButtonText(CancelButton, QStringLiteral("&Otkaži"));
 
-TPrintDocument PrintWizardDocument(widgets::TDBGrid &grid, std::string_view parameters)
-{
-    const TWizardParameters wizard = ParseWizardParameters(parameters);
+    const dataset::Query *q = grid.dataSet();
+    const int rows = grid.model()->rowCount();
+    ui_->AllRowsRB->setText(QStringLiteral("&Svi redovi tabele (%1)").arg(rows));
+    ui_->CurrentRowRB->setEnabled(q != nullptr && q->currentRow() >= 0 && rows > 0);
+    ui_->CurrentRowRB->setChecked(start.currentRowOnly && ui_->CurrentRowRB->isEnabled());
+    ui_->AllRowsRB->setChecked(!ui_->CurrentRowRB->isChecked());
+
+    ui_->TitleE->setText(start.title);
+    ui_->HeaderE->setText(start.header);
+    ui_->LandscapeRB->setChecked(start.orientation == QPageLayout::Landscape);
+    ui_->PortraitRB->setChecked(start.orientation != QPageLayout::Landscape);
+
+    // Every column the grid shows, checked when the start prints it.
     const QAbstractItemModel *model = grid.model();
-    std::vector<int> shown;
-    int totalWidth = 0;
     for (int c = 0; c < model->columnCount(); ++c) {
         if (grid.isColumnHidden(c))
             continue;
-        shown.push_back(c);
-        totalWidth += grid.columnWidth(c);
+        auto *item = new QListWidgetItem(
+            model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), ui_->ColumnsLB);
+        item->setData(kColumnRole, c);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        const bool printed =
+            std::find(start.columns.begin(), start.columns.end(), c) != start.columns.end();
+        item->setCheckState(printed ? Qt::Checked : Qt::Unchecked);
     }
-
-    QString html = QStringLiteral("<h1>") + wizard.title.toHtmlEscaped() + QStringLiteral("</h1>");
-    if (!wizard.header.isEmpty())
-        html += QStringLiteral("<p>") + wizard.header.toHtmlEscaped() + QStringLiteral("</p>");
-    // The title row is repeated on every page.
-    html += QStringLiteral("<p>&nbsp;</p><table width=\"100%\" cellspacing=\"0\"><thead><tr>");
-    std::vector<bool> numeric;
-    for (const int c : shown) {
-        numeric.push_back(isNumber(grid.columnField(c)));
-        const double percent = totalWidth > 0 ? grid.columnWidth(c) * 100.0 / totalWidth : 0;
-        html += QStringLiteral("<th width=\"%1%\"%2>")
-                    .arg(percent, 0, 'f', 2)
-                    .arg(numeric.back() ? QStringLiteral(" class=\"number\"") : QString()) +
-                model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toHtmlEscaped() +
-                QStringLiteral("</th>");
-    }
-    html += QStringLiteral("</tr></thead>");
-    for (int r = 0; r < model->rowCount(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (std::size_t i = 0; i < shown.size(); ++i)
-            html += (numeric[i] ? QStringLiteral("<td class=\"number\">") : QStringLiteral("<td>")) +
-                    model->data(model->index(r, shown[i]), Qt::DisplayRole)
-                        .toString()
-                        .toHtmlEscaped() +
-                    QStringLiteral("</td>");
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table>");
-    // A grid wider than the page is printed smaller, down to a size still easy to read.
-    const bool landscape = totalWidth > kPortraitWidth;
-    const int pageWidth = landscape ? kLandscapeWidth : kPortraitWidth;
-    const qreal points =
-        totalWidth > pageWidth ? std::max<qreal>(6, 8.0 * pageWidth / totalWidth) : 8;
-    return {wizard.title, html, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-            points};
+    connect(ui_->AllColumnsButton, &QPushButton::clicked, this, [this] { CheckAllColumns(true); });
+    connect(ui_->NoColumnsButton, &QPushButton::clicked, this, [this] { CheckAllColumns(false); });
 }
 
-void WritePrintWizardPdf(widgets::TDBGrid &grid, std::string_view parameters,
-                         const QString &fileName)
+TPrintWizard::~TPrintWizard() = default;
+
+TGridPrint TPrintWizard::Choice() const
 {
-    WritePdf(PrintWizardDocument(grid, parameters), fileName);
+    TGridPrint choice;
+    choice.title = ui_->TitleE->text().trimmed();
+    choice.header = ui_->HeaderE->text().trimmed();
+    choice.currentRowOnly = ui_->CurrentRowRB->isChecked();
+    choice.orientation =
+        ui_->LandscapeRB->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    for (int i = 0; i < ui_->ColumnsLB->count(); ++i) {
+        const QListWidgetItem *item = ui_->ColumnsLB->item(i);
+        if (item->checkState() == Qt::Checked)
+            choice.columns.push_back(item->data(kColumnRole).toInt());
+    }
+    return choice;
 }
 
-void RunPrintWizard(widgets::TDBGrid *grid, std::string_view parameters)
+bool TPrintWizard::validateCurrentPage()
 {
-    if (grid)
-        ShowPrintPreview(PrintWizardDocument(*grid, parameters));
+    if (currentId() == ColumnsPage && Choice().columns.empty()) {
+        widgets::ShowWarning("Označite bar jednu kolonu koja se štampa.");
+        ui_->ColumnsLB->setFocus();
+        return false;
+    }
+    return QWizard::validateCurrentPage();
+}
+
+void TPrintWizard::CheckAllColumns(bool checked)
+{
+    for (int i = 0; i < ui_->ColumnsLB->count(); ++i)
+        ui_->ColumnsLB->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+}
+
+void RunPrintWizard(const widgets::TDBGrid &grid, std::string_view parameters)
+{
+    TPrintWizard wizard(grid, DefaultGridPrint(grid, parameters), QApplication::activeWindow());
+    if (wizard.exec() == QDialog::Accepted)
+        ShowPrintPreview(GridPrintDocument(grid, wizard.Choice()));
 }
 
 } // namespace korvel::console

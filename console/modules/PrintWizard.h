@@ -1,14 +1,18 @@
 #pragma once
-// The print wizard: a grid's visible columns and rows as a table under a title and a header
-// line, taken from the parameter text "title:...;header:...". Keys are matched without regard
-// to case or surrounding blanks; unknown keys and pieces without a colon are ignored; a value
-// runs to the next ';' and may hold further colons.
+// The print wizard: the user chooses, page by page, what to print of a grid (every row or the
+// current one), the title and header line, portrait or landscape, and which of the grid's
+// columns; finishing ("&Pregled") shows the print preview, which prints or saves a PDF.
 
+#include <memory>
 #include <string_view>
 
-#include <QString>
+#include <QWizard>
 
-#include "modules/ReportPrinting.h"
+#include "modules/GridPrint.h"
+
+namespace Ui {
+class TPrintWizard;
+}
 
 namespace widgets {
 class TDBGrid;
@@ -16,18 +20,31 @@ class TDBGrid;
 
 namespace korvel::console {
 
-struct TWizardParameters {
-    QString title;
-    QString header;
+class TPrintWizard : public QWizard {
+    Q_OBJECT
+public:
+    // Pages in their order.
+    enum Page { RowsPage, TitlePage, OrientationPage, ColumnsPage };
+
+    // Starts from `start`: its title, header, orientation and columns; a grid without a current
+    // row offers every row only.
+    TPrintWizard(const widgets::TDBGrid &grid, const TGridPrint &start, QWidget *parent = nullptr);
+    ~TPrintWizard() override;
+
+    // What the user chose.
+    TGridPrint Choice() const;
+
+    // The columns page refuses to go on without a column, with a message.
+    bool validateCurrentPage() override;
+
+private:
+    void CheckAllColumns(bool checked);
+
+    std::unique_ptr<Ui::TPrintWizard> ui_;
 };
 
-TWizardParameters ParseWizardParameters(std::string_view parameters);
-
-// The page of the wizard for the grid as it shows now; landscape when the columns are wide.
-TPrintDocument PrintWizardDocument(widgets::TDBGrid &grid, std::string_view parameters);
-
-// The table written to a PDF file, without any window.
-void WritePrintWizardPdf(widgets::TDBGrid &grid, std::string_view parameters,
-                         const QString &fileName);
+// Runs the wizard on the grid from the parameter text ("title:...;header:..."), then the print
+// preview of what was chosen; nothing when the wizard is cancelled.
+void RunPrintWizard(const widgets::TDBGrid &grid, std::string_view parameters);
 
 } // namespace korvel::console

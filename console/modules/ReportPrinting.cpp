@@ -13,6 +13,7 @@
 
 #include "dataset/Error.h"
 #include "widgets/ErrorDisplay.h"
+#include "widgets/WindowGeometry.h"
 
 namespace korvel::console {
 namespace {
@@ -101,7 +102,8 @@ void ShowPrintPreview(const TPrintDocument &document)
     setUpPrinter(printer, document);
     QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
     preview.setWindowTitle(document.title);
-    preview.resize(900, 1000);
+    // Tall enough for a whole page where the screen allows.
+    widgets::RememberGeometry(&preview, QStringLiteral("PrintPreview"), QSize(900, 1000));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&document](QPrinter *target) { printOn(*target, document); });
     if (auto *toolBar = preview.findChild<QToolBar *>()) {

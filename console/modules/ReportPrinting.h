@@ -20,7 +20,8 @@ struct TPrintDocument {
 // cannot be written.
 void WritePdf(const TPrintDocument &document, const QString &fileName);
 
-// The print preview, with the printer's own print command and "Sačuvaj PDF".
+// The print preview, with the printer's own print command and "Sačuvaj PDF"; it remembers its
+// geometry.
 void ShowPrintPreview(const TPrintDocument &document);
 
 // Text for the page: HTML special characters escaped, line breaks kept.

@@ -1,16 +1,12 @@
 // The warehouse module: the chooser over table `warehouse`, starting on a given warehouse, and
 // the lookup of one warehouse by its id.
 
-#include <QApplication>
-
 #include "dataset/Statement.h"
-#include "modules/ChooserDialog.h"
+#include "modules/ChooserModule.h"
 #include "modules/ConsoleModules.h"
 
 namespace korvel::console {
 namespace {
-
-using dataset::FieldType;
 
 class TWarehouseModule final : public TInterfacedObject<IWarehouseModule> {
 public:
@@ -27,30 +23,16 @@ public:
             name = lookup.value(0).asText();
             return true;
         }
-        TChooserDialog dialog(connection_, setup(), QApplication::activeWindow());
-        dialog.Preset("warehouseid", dataset::Value(id));
-        if (!dialog.Execute())
-            return false;
-        const dataset::Query &q = dialog.ChooserZQ();
-        id = q.fieldByName("warehouseid").asInteger();
-        name = q.fieldByName("name").asString();
-        return true;
+        return RunChooser(
+            connection_, TChooserKind::Warehouse,
+            [&id, &name](const dataset::Query &q) {
+                id = q.fieldByName("warehouseid").asInteger();
+                name = q.fieldByName("name").asString();
+            },
+            "warehouseid", dataset::Value(id));
     }
 
 private:
-    static TChooserSetup setup()
-    {
-        return {QStringLiteral("Izbor magacina"),
-                "SELECT warehouseid, name, address, status FROM warehouse "
-                "WHERE COALESCE(name, '') LIKE :search OR COALESCE(address, '') LIKE :search "
-                "ORDER BY name, warehouseid",
-                {{"warehouseid", FieldType::Integer64},
-                 {"name", FieldType::String, 100, "Naziv"},
-                 {"address", FieldType::String, 100, "Adresa"},
-                 {"status", FieldType::String, 10, "Status"}},
-                {{"name", 200}, {"address", 220}, {"status", 80}}};
-    }
-
     dataset::Connection &connection_;
 };
 

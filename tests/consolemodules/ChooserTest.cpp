@@ -1,19 +1,31 @@
-// The console's choosers, driven inside their modal loop: search as the user types, accept
-// with Enter, a double click or an arrow key and Enter, cancel with Esc.
+// The console's choosers, driven inside their modal loop: search once typing pauses, accept
+// with Enter, a double click or an arrow key and Enter, cancel with Esc; every chooser of the
+// table fits its columns into the window and says what it searches.
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 
 #include "ConsoleTestSupport.h"
 #include "dataset/Query.h"
 #include "modules/ChooserDialog.h"
+#include "modules/ChooserModule.h"
 #include "modules/ConsoleModules.h"
 #include "widgets/DBGrid.h"
 
 namespace console_tests {
 namespace {
 
+using korvel::IRef;
 using korvel::console::TChooserDialog;
+using korvel::console::TChooserKind;
+using korvel::console::TChooserModule;
+
+IRef<TChooserModule> choosers(dataset::Connection &db)
+{
+    return IRef<TChooserModule>(new TChooserModule(db));
+}
 
 std::int32_t idOf(dataset::Connection &db, const std::string &sql, const std::string &value)
 {
@@ -23,12 +35,15 @@ std::int32_t idOf(dataset::Connection &db, const std::string &sql, const std::st
     return static_cast<std::int32_t>(cursor->getInt(0));
 }
 
-// Types into the search box, notes how many rows are left, then presses the key.
+// Types into the search box, waits for the search that follows the pause and notes how many
+// rows are left, then presses the key.
 void searchAndPress(TChooserDialog &dialog, const QString &typed, int key, int *rowsLeft)
 {
     typeText(dialog.SearchE(), typed);
-    if (rowsLeft)
+    if (rowsLeft) {
+        EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.SearchPending(); }, 5000));
         *rowsLeft = dialog.ChooserZQ().recordCount();
+    }
     QTest::keyClick(dialog.SearchE(), static_cast<Qt::Key>(key));
 }
 
@@ -52,11 +67,14 @@ protected:
 // The employee search on both engines: case-insensitive over first and last name, č ć š đ ž
 // letters of their own.
 struct EmployeeSearch {
+    const char *label;
     const char *typed;
     int rowsLeft;
     const char *firstName; // nullptr: nothing to accept, the chooser answers false
     const char *lastName;
 };
+
+void PrintTo(const EmployeeSearch &search, std::ostream *os) { *os << search.label; }
 
 class EmployeeSearchTest : public ModalTest,
                            public ::testing::WithParamInterface<std::tuple<dataset::Dialect, EmployeeSearch>> {
@@ -68,7 +86,7 @@ TEST_P(EmployeeSearchTest, TypingNarrowsTheListAndEnterAcceptsTheRow)
     auto db = consoleDatabase(dialect);
     if (!db)
         GTEST_SKIP() << "MariaDB is not configured";
-    auto module = korvel::console::CreateEmployeeModule(*db);
+    auto module = choosers(*db);
     int rowsLeft = -1;
     const QString typed = QString::fromUtf8(c.typed);
     whenModal<TChooserDialog>(context, [typed, &rowsLeft](TChooserDialog &dialog) {
@@ -94,12 +112,12 @@ TEST_P(EmployeeSearchTest, TypingNarrowsTheListAndEnterAcceptsTheRow)
 }
 
 const EmployeeSearch kEmployeeSearches[] = {
-    {"", 3, "Živko", "Čolić"},          // nothing typed: the first of all, by last name
-    {"đor", 1, "Đorđe", "Šćekić"},      // a first name's beginning, lower case
-    {"ČOLIĆ", 1, "Živko", "Čolić"},      // a last name in capitals
-    {"marko pet", 1, "Marko", "Petrović"}, // first and last name together
-    {"ko", 2, "Živko", "Čolić"},        // inside the names
-    {"colic", 0, nullptr, nullptr},      // c is not č: no row, Enter does nothing
+    {"NothingTyped", "", 3, "Živko", "Čolić"}, // the first of all, by last name
+    {"FirstNameBeginningInLowerCase", "đor", 1, "Đorđe", "Šćekić"},
+    {"LastNameInCapitals", "ČOLIĆ", 1, "Živko", "Čolić"},
+    {"FirstAndLastName", "marko pet", 1, "Marko", "Petrović"},
+    {"InsideTheNames", "ko", 2, "Živko", "Čolić"},
+    {"CIsNotCWithCaron", "colic", 0, nullptr, nullptr}, // c is not č: Enter does nothing
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,14 +125,97 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::ValuesIn(testing_support::allDialects()),
                        ::testing::ValuesIn(kEmployeeSearches)),
     [](const auto &test) {
-        return std::string(std::get<0>(test.param) == dataset::Dialect::SQLite ? "SQLite"
-                                                                               : "MariaDB") +
-               "_" + std::to_string(test.index);
+        return testing::PrintToString(std::get<0>(test.param)) + "_" +
+               std::get<1>(test.param).label;
     });
+
+TEST_F(ChooserTest, TypingWaitsForAPauseBeforeItSearches)
+{
+    auto module = choosers(*db);
+    int rowsWhileTyping = -1;
+    bool pendingWhileTyping = false;
+    int rowsAfterPause = -1;
+    whenModal<TChooserDialog>(context, [&](TChooserDialog &dialog) {
+        // Keys arrive without the event loop turning in between, as fast typing does.
+        typeText(dialog.SearchE(), QStringLiteral("đor"));
+        rowsWhileTyping = dialog.ChooserZQ().recordCount();
+        pendingWhileTyping = dialog.SearchPending();
+        EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.SearchPending(); }, 5000));
+        rowsAfterPause = dialog.ChooserZQ().recordCount();
+        dialog.reject();
+    });
+    korvel::TEmployeeDesc employee;
+    EXPECT_FALSE(module->GetEmployee(employee));
+    EXPECT_TRUE(pendingWhileTyping);
+    EXPECT_EQ(rowsWhileTyping, 3);
+    EXPECT_EQ(rowsAfterPause, 1);
+}
+
+TEST_F(ChooserTest, OKRightAfterTypingAcceptsFromWhatWasTyped)
+{
+    auto module = choosers(*db);
+    whenModal<TChooserDialog>(context, [](TChooserDialog &dialog) {
+        typeText(dialog.SearchE(), QStringLiteral("šće"));
+        dialog.findChild<QPushButton *>(QStringLiteral("OKButton"))->click();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    korvel::TEmployeeDesc employee;
+    ASSERT_TRUE(module->GetEmployee(employee));
+    EXPECT_EQ(employee.LastName, "Šćekić");
+}
+
+// Every chooser of the table at its default size: the columns share the grid without a
+// horizontal scroll bar, each title is a label rather than a column name, and the search box
+// says which columns it searches.
+struct ChooserLook {
+    const char *name;
+    TChooserKind kind;
+    const char *searched;
+};
+
+void PrintTo(const ChooserLook &look, std::ostream *os) { *os << look.name; }
+
+class ChooserLookTest : public ::testing::TestWithParam<ChooserLook> {};
+
+TEST_P(ChooserLookTest, ColumnsFitTheWindowAndTheSearchBoxSaysWhatItSearches)
+{
+    auto db = consoleDatabase(dataset::Dialect::SQLite);
+    const korvel::console::TChooserSetup &setup = korvel::console::ChooserSetup(GetParam().kind);
+    TChooserDialog dialog(*db, setup);
+    dialog.show();
+    QCoreApplication::processEvents();
+    widgets::TDBGrid *grid = dialog.ChooserDBG();
+
+    EXPECT_EQ(dialog.SearchE()->placeholderText(), QString::fromUtf8(GetParam().searched));
+    EXPECT_TRUE(dialog.SearchE()->toolTip().contains(QString::fromUtf8(GetParam().searched)));
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+    int widths = 0;
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        widths += grid->columnWidth(c);
+        const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+        EXPECT_NE(title.toStdString(), grid->column(c).fieldName);
+        EXPECT_FALSE(title.isEmpty());
+    }
+    EXPECT_LE(widths, grid->viewport()->width());
+    // Narrowed by half, the window still needs no sideways scrolling.
+    dialog.resize(dialog.width() / 2, dialog.height());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryChooser, ChooserLookTest,
+    ::testing::Values(ChooserLook{"Employee", TChooserKind::Employee, "ime, prezime"},
+                      ChooserLook{"Partner", TChooserKind::Partner, "naziv, kontakt osoba, mesto"},
+                      ChooserLook{"Product", TChooserKind::Product, "naziv"},
+                      ChooserLook{"Warehouse", TChooserKind::Warehouse, "naziv, adresa"},
+                      ChooserLook{"User", TChooserKind::User, "korisničko ime, ime, prezime"}),
+    [](const auto &test) { return std::string(test.param.name); });
 
 TEST_F(ChooserTest, EscCancelsAndLeavesTheRecordAsItWas)
 {
-    auto module = korvel::console::CreatePartnerModule(*db);
+    auto module = choosers(*db);
     whenModal<TChooserDialog>(context, [](TChooserDialog &dialog) {
         typeText(dialog.SearchE(), QStringLiteral("žito"));
         QTest::keyClick(dialog.SearchE(), Qt::Key_Escape);
@@ -130,7 +231,7 @@ TEST_F(ChooserTest, EscCancelsAndLeavesTheRecordAsItWas)
 
 TEST_F(ChooserTest, PartnerGivesNameIdAndContactPerson)
 {
-    auto module = korvel::console::CreatePartnerModule(*db);
+    auto module = choosers(*db);
     searchThenEnter(QStringLiteral("ŽITO"));
     korvel::TPartnerDesc partner;
     ASSERT_TRUE(module->GetPartner(partner));
@@ -142,7 +243,7 @@ TEST_F(ChooserTest, PartnerGivesNameIdAndContactPerson)
 
 TEST_F(ChooserTest, PartnerWithoutContactPersonGivesAnEmptyOne)
 {
-    auto module = korvel::console::CreatePartnerModule(*db);
+    auto module = choosers(*db);
     searchThenEnter(QStringLiteral("agro"));
     korvel::TPartnerDesc partner;
     partner.ContactPerson = "ostaje?";
@@ -153,10 +254,11 @@ TEST_F(ChooserTest, PartnerWithoutContactPersonGivesAnEmptyOne)
 
 TEST_F(ChooserTest, ProductGivesItsPriceAndShowsItWithTwoDecimals)
 {
-    auto module = korvel::console::CreateProductModule(*db);
+    auto module = choosers(*db);
     QString shownPrice;
     whenModal<TChooserDialog>(context, [&shownPrice](TChooserDialog &dialog) {
         typeText(dialog.SearchE(), QStringLiteral("šeć"));
+        EXPECT_TRUE(QTest::qWaitFor([&dialog] { return !dialog.SearchPending(); }, 5000));
         const QAbstractItemModel *model = dialog.ChooserDBG()->model();
         for (int c = 0; c < model->columnCount(); ++c)
             if (model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString() ==
@@ -175,7 +277,7 @@ TEST_F(ChooserTest, ProductGivesItsPriceAndShowsItWithTwoDecimals)
 
 TEST_F(ChooserTest, ArrowKeyInTheSearchBoxMovesThroughTheList)
 {
-    auto module = korvel::console::CreateProductModule(*db);
+    auto module = choosers(*db);
     whenModal<TChooserDialog>(context, [](TChooserDialog &dialog) {
         // By name: Brašno, Šećer, Ulje (š after s, as Serbian sorts it).
         QTest::keyClick(dialog.SearchE(), Qt::Key_Down);
@@ -188,7 +290,7 @@ TEST_F(ChooserTest, ArrowKeyInTheSearchBoxMovesThroughTheList)
 
 TEST_F(ChooserTest, DoubleClickAcceptsTheClickedRowAndNotATitle)
 {
-    auto module = korvel::console::CreateEmployeeModule(*db);
+    auto module = choosers(*db);
     bool openAfterTitle = false;
     whenModal<TChooserDialog>(context, [&openAfterTitle](TChooserDialog &dialog) {
         widgets::TDBGrid *grid = dialog.ChooserDBG();
@@ -208,7 +310,7 @@ TEST_F(ChooserTest, DoubleClickAcceptsTheClickedRowAndNotATitle)
 
 TEST_F(ChooserTest, EnterInTheGridAccepts)
 {
-    auto module = korvel::console::CreateEmployeeModule(*db);
+    auto module = choosers(*db);
     whenModal<TChooserDialog>(context, [](TChooserDialog &dialog) {
         widgets::TDBGrid *grid = dialog.ChooserDBG();
         grid->setFocus();
@@ -222,7 +324,7 @@ TEST_F(ChooserTest, EnterInTheGridAccepts)
 
 TEST_F(ChooserTest, ColumnsCarrySerbianTitles)
 {
-    auto module = korvel::console::CreateEmployeeModule(*db);
+    auto module = choosers(*db);
     QStringList titles;
     whenModal<TChooserDialog>(context, [&titles](TChooserDialog &dialog) {
         const QAbstractItemModel *model = dialog.ChooserDBG()->model();
@@ -311,7 +413,7 @@ TEST_F(ChooserTest, UserChooserFindsByUserNameAndGivesTheId)
 
 TEST_F(ChooserTest, QuotesAndPatternsTypedAreSearchedAsValues)
 {
-    auto module = korvel::console::CreatePartnerModule(*db);
+    auto module = choosers(*db);
     int rowsLeft = -1;
     searchThenEnter(QStringLiteral("' OR '1'='1"), &rowsLeft);
     korvel::TPartnerDesc partner;

@@ -57,6 +57,15 @@ inline void typeText(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
 }
 
+// The window's child of that type and name; the test fails when there is none.
+template <class W>
+W *namedChild(QWidget &window, const char *name)
+{
+    auto *found = window.findChild<W *>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
 // Runs `act` on the next modal window of type W once it is shown, inside its event loop.
 template <class W>
 void whenModal(QObject &context, std::function<void(W &)> act)

@@ -1,18 +1,11 @@
-// The report engine's errand and card pages and the print wizard's table, written as PDFs
-// and read back with pdftotext.
+// The report engine's errand and card pages, written as PDFs and read back with pdftotext.
 
 #include <QDir>
-#include <QRegularExpression>
 
 #include "data/TransportDMUnit.h"
 #include "ConsoleTestSupport.h"
-#include "dataset/DataSource.h"
-#include "dataset/Error.h"
 #include "dataset/Query.h"
 #include "modules/ErrandReport.h"
-#include "modules/PrintWizard.h"
-#include "schema/DemoData.h"
-#include "widgets/DBGrid.h"
 
 namespace console_tests {
 namespace {
@@ -147,103 +140,6 @@ TEST_F(ErrandReportTest, NewErrandPrintsItsTypedValuesAndNoRoute)
     EXPECT_FALSE(text.contains(QStringLiteral("Stanje brojila")));
     EXPECT_FALSE(text.contains(QStringLiteral("Ukupno")));
     errand.cancel();
-}
-
-TEST(PrintWizardParameters, TitleAndHeaderAreReadFromTheParameterText)
-{
-    const struct {
-        const char *parameters;
-        const char *title;
-        const char *header;
-    } cases[] = {
-        {"title:Vozila;header:Tip - Samo tuđa", "Vozila", "Tip - Samo tuđa"},
-        {"header:Tip - Sva vozila;title:Vozila", "Vozila", "Tip - Sva vozila"},
-        {" TITLE : Vozila ; color:red;header:Vreme: 10:30", "Vozila", "Vreme: 10:30"},
-        {"bez dvotačke;title:", "", ""},
-        {"", "", ""},
-    };
-    for (const auto &c : cases) {
-        const auto parsed = korvel::console::ParseWizardParameters(c.parameters);
-        EXPECT_EQ(parsed.title, QString::fromUtf8(c.title)) << c.parameters;
-        EXPECT_EQ(parsed.header, QString::fromUtf8(c.header)) << c.parameters;
-    }
-}
-
-TEST(PrintWizard, PrintsTheGridsVisibleColumnsAndRowsUnderTitleAndHeader)
-{
-    auto db = consoleDatabase(dataset::Dialect::SQLite);
-    testing_support::executeScript(*db, R"(
-INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, vehiclebrandtype, mass, chassisnumber) VALUES ('n', 'ŠA', '456-ĆŽ', 'Đorđe Šćekić', 'Scania R450', 7800, 'TAJNA-1');
-INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, vehiclebrandtype, mass, chassisnumber) VALUES ('n', 'NI', '12-ČČ', 'Živko Čolić', 'MAN TGX', 8100, 'TAJNA-2');
-)");
-    dataset::Query vehicles(db.get());
-    vehicles.setSql({"SELECT * FROM vehicle ORDER BY vehicleid"});
-    vehicles.addField({"vehicleid", dataset::FieldType::Integer64});
-    vehicles.addField({"registrationarea", dataset::FieldType::String, 5, "Reg. područje"});
-    vehicles.addField({"registrationnumber", dataset::FieldType::String, 20, "Reg. broj"});
-    vehicles.addField({"employeename", dataset::FieldType::String, 50, "Ime vozača"});
-    vehicles.addField({"vehiclebrandtype", dataset::FieldType::String, 30, "Marka i tip vozila"});
-    vehicles.addField({"mass", dataset::FieldType::Integer64, 0, "Masa"});
-    vehicles.addField({"chassisnumber", dataset::FieldType::String, 30, "Broj šasije"});
-    vehicles.open();
-    dataset::DataSource source(&vehicles);
-    widgets::TDBGrid grid;
-    grid.setDataSource(&source);
-    for (const char *name : {"registrationarea", "registrationnumber", "employeename",
-                             "vehiclebrandtype", "mass", "chassisnumber"})
-        grid.addColumn(name, 100);
-    grid.setColumnHidden(5, true);
-
-    const QString file = QDir(outputDir()).filePath(QStringLiteral("wizard.pdf"));
-    korvel::console::WritePrintWizardPdf(grid, "title:Vozila;header:Tip - Samo tuđa", file);
-    const QString text = squeezed(pdfText(file));
-    for (const char *piece :
-         {"Vozila", "Tip - Samo tuđa", "Reg. područje Reg. broj Ime vozača Marka i tip vozila Masa",
-          "Strana 1 od 1",
-          "ŠA 456-ĆŽ Đorđe Šćekić Scania R450 7800", "NI 12-ČČ Živko Čolić MAN TGX 8100"})
-        EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("Broj šasije")));
-    EXPECT_FALSE(text.contains(QStringLiteral("TAJNA")));
-}
-
-TEST(PrintWizard, AWideGridGoesOntoLandscapePagesWithItsTitlesOnEach)
-{
-    auto db = testing_support::freshDatabase(dataset::Dialect::SQLite);
-    korvel::createConsoleSchema(*db);
-    korvel::installDemoData(*db);
-    dataset::Query vehicles(db.get());
-    // Three times the demo vehicles: more rows than one page holds.
-    vehicles.setSql({"SELECT * FROM vehicle UNION ALL SELECT * FROM vehicle "
-                     "UNION ALL SELECT * FROM vehicle"});
-    vehicles.open();
-    dataset::DataSource source(&vehicles);
-    widgets::TDBGrid grid;
-    grid.setDataSource(&source);
-    for (int f = 1; f < vehicles.fieldCount(); ++f)
-        grid.addColumn(vehicles.field(f).fieldName(), 70);
-
-    const QString file = QDir(outputDir()).filePath(QStringLiteral("wizard-wide.pdf"));
-    korvel::console::WritePrintWizardPdf(grid, "title:Vozila;header:Tip - Sva vozila", file);
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {file});
-    ASSERT_TRUE(info.waitForFinished(20000));
-    const QString facts = QString::fromUtf8(info.readAllStandardOutput());
-    EXPECT_TRUE(facts.contains(QStringLiteral("842 x 595"))) << facts.toStdString();
-    const int pages =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(facts).captured(1).toInt();
-    EXPECT_GE(pages, 2);
-    const QString text = squeezed(pdfText(file));
-    EXPECT_EQ(text.count(QStringLiteral("Vozila")), 1) << "the title stands once, on page one";
-    EXPECT_EQ(text.count(QStringLiteral("mass")), pages) << "the column titles on every page";
-    EXPECT_TRUE(text.contains(QStringLiteral("Strana %1 od %1").arg(pages)));
-}
-
-TEST(PrintWizard, AFileThatCannotBeWrittenIsReported)
-{
-    widgets::TDBGrid grid;
-    EXPECT_THROW(korvel::console::WritePrintWizardPdf(grid, "title:X",
-                                                      QStringLiteral("/nonexistent/dir/x.pdf")),
-                 dataset::DatabaseError);
 }
 
 } // namespace

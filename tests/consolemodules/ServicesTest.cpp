@@ -20,13 +20,6 @@ namespace {
 
 using korvel::console::TDateDialog;
 
-QPushButton *buttonNamed(QWidget &window, const char *name)
-{
-    auto *button = window.findChild<QPushButton *>(QString::fromLatin1(name));
-    EXPECT_NE(button, nullptr) << name;
-    return button;
-}
-
 class ServicesTest : public ModalTest {
 protected:
     std::unique_ptr<korvel::IConsoleServices> services = korvel::console::CreateConsoleServices();
@@ -40,13 +33,13 @@ TEST_F(ServicesTest, GetDateGivesTheChosenDayAtMidnight)
             captions << button->text();
         EXPECT_EQ(dialog.TimeE(), nullptr);
         dialog.DateCalendar()->setSelectedDate(QDate(2026, 2, 27));
-        buttonNamed(dialog, "OKButton")->click();
+        namedChild<QPushButton>(dialog, "OKButton")->click();
     });
     dataset::TDateTime date = 0;
     ASSERT_TRUE(services->GetDate(date));
     EXPECT_EQ(date, dataset::encodeDate(2026, 2, 27));
-    EXPECT_TRUE(captions.contains(QStringLiteral("U redu")));
-    EXPECT_TRUE(captions.contains(QStringLiteral("Otkaži")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("&U redu")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("&Otkaži")));
 }
 
 TEST_F(ServicesTest, GetDateStartsOnTheGivenDateOrOnToday)
@@ -92,7 +85,7 @@ TEST_F(ServicesTest, GetDateTimeAddsTheTimeOfItsTimeField)
         ASSERT_NE(dialog.TimeE(), nullptr);
         dialog.DateCalendar()->setSelectedDate(QDate(2026, 11, 3));
         dialog.TimeE()->setTime(QTime(14, 35));
-        buttonNamed(dialog, "OKButton")->click();
+        namedChild<QPushButton>(dialog, "OKButton")->click();
     });
     dataset::TDateTime value = dataset::encodeDateTime({2026, 1, 1, 8, 0});
     ASSERT_TRUE(services->GetDateTime(value));
@@ -104,7 +97,7 @@ TEST_F(ServicesTest, ChangeOptionsAnswersByTheButtonPressed)
     const struct {
         const char *button; // nullptr: Esc
         int answer;
-    } cases[] = {{"Izaberi ponovo", 0}, {"Obriši", 1}, {"Ostavi", 2}, {nullptr, 2}};
+    } cases[] = {{"&Izaberi ponovo", 0}, {"&Obriši", 1}, {"O&stavi", 2}, {nullptr, 2}};
     for (const auto &c : cases) {
         whenModal<QMessageBox>(context, [&c](QMessageBox &box) {
             if (!c.button) {

@@ -36,6 +36,7 @@ void TDBEdit::showField()
 {
     const dataset::Field *f = field();
     modified_ = false;
+    lookReadOnly(this, isReadOnly());
     // Setting the length sets the text again, which also loses the selection: only on change.
     const int length = f && f->size() > 0 ? f->size() : 32767;
     if (maxLength() != length)
@@ -52,6 +53,13 @@ void TDBEdit::showField()
         if (!hasFocus())
             setCursorPosition(0);
     }
+}
+
+void TDBEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange)
+        lookReadOnly(this, isReadOnly());
 }
 
 void TDBEdit::updateRecord()
@@ -105,9 +113,6 @@ TDBText::TDBText(QWidget *parent) : TDBEdit(parent)
 {
     setReadOnly(true);
     setFocusPolicy(Qt::ClickFocus);
-    QPalette p = palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    setPalette(p);
 }
 
 TDBText::~TDBText() = default;

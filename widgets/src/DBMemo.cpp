@@ -50,10 +50,18 @@ void TDBMemo::setScrollBars(ScrollBars bars)
 void TDBMemo::showField()
 {
     const dataset::Field *f = field();
+    lookReadOnly(this, isReadOnly());
     loading_ = true;
     setPlainText(f ? QString::fromStdString(f->text()) : QString());
     loading_ = false;
     modified_ = false;
+}
+
+void TDBMemo::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::ReadOnlyChange)
+        lookReadOnly(this, isReadOnly());
 }
 
 void TDBMemo::updateRecord()

@@ -1,6 +1,8 @@
 #include "widgets/DBNavigator.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -41,50 +43,88 @@ const ButtonInfo allButtons[] = {
     {NavButton::Cancel, "Otkaži izmene"}, {NavButton::Refresh, "Osveži podatke"},
 };
 
-// The buttons' pictures, drawn rather than shipped: arrows, plus, minus, pencil, tick, cross.
-QIcon glyph(NavButton which, const QColor &ink)
-{
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(ink);
-    auto triangle = [&p](bool left, qreal x) {
-        const QPolygonF t = left ? QPolygonF{{x + 6, 3}, {x + 6, 13}, {x, 8}}
-                                 : QPolygonF{{x, 3}, {x, 13}, {x + 6, 8}};
-        p.drawPolygon(t);
-    };
-    switch (which) {
-    case NavButton::First: p.drawLine(QPointF(3, 3), QPointF(3, 13)); triangle(true, 6); break;
-    case NavButton::Prior: triangle(true, 5); break;
-    case NavButton::Next: triangle(false, 5); break;
-    case NavButton::Last: triangle(false, 4); p.drawLine(QPointF(13, 3), QPointF(13, 13)); break;
-    case NavButton::Insert:
-        p.drawLine(QPointF(8, 3), QPointF(8, 13));
-        p.drawLine(QPointF(3, 8), QPointF(13, 8));
-        break;
-    case NavButton::Delete: p.drawLine(QPointF(3, 8), QPointF(13, 8)); break;
-    case NavButton::Edit:
-        p.drawLine(QPointF(4, 12), QPointF(12, 4));
-        p.drawLine(QPointF(3, 13), QPointF(5, 13));
-        break;
-    case NavButton::Post: p.setBrush(Qt::NoBrush); p.drawPolyline(QPolygonF{{3, 8}, {7, 12}, {13, 4}}); break;
-    case NavButton::Cancel:
-        p.drawLine(QPointF(4, 4), QPointF(12, 12));
-        p.drawLine(QPointF(12, 4), QPointF(4, 12));
-        break;
-    case NavButton::Refresh: {
-        p.setBrush(Qt::NoBrush);
-        QPainterPath arc;
-        arc.arcMoveTo(3, 3, 10, 10, 60);
-        arc.arcTo(3, 3, 10, 10, 60, 270);
-        p.drawPath(arc);
-        break;
+// The buttons' pictures, drawn rather than shipped: arrows, plus, minus, pencil, tick, cross,
+// as lines on a grid of 16 by 16. The engine paints them at whatever size and pixel ratio they
+// are asked for, so they stay sharp at any scale, in the ink it was given for enabled and for
+// disabled buttons.
+class GlyphEngine : public QIconEngine {
+public:
+    GlyphEngine(NavButton which, QColor ink, QColor disabledInk)
+        : which_(which), ink_(std::move(ink)), disabledInk_(std::move(disabledInk))
+    {
     }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
+    {
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.topLeft());
+        painter->scale(rect.width() / 16.0, rect.height() / 16.0);
+        draw(*painter, mode == QIcon::Disabled ? disabledInk_ : ink_);
+        painter->restore();
     }
-    return QIcon(pixmap);
-}
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(&painter, QRect(QPoint(), size), mode, state);
+        return pixmap;
+    }
+
+    // Asked for a size already multiplied by the device's pixel ratio: drawn at that size.
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        return pixmap(size, mode, state);
+    }
+
+    QIconEngine *clone() const override { return new GlyphEngine(*this); }
+
+private:
+    void draw(QPainter &p, const QColor &ink) const
+    {
+        p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(ink);
+        auto triangle = [&p](bool left, qreal x) {
+            const QPolygonF t = left ? QPolygonF{{x + 6, 3}, {x + 6, 13}, {x, 8}}
+                                     : QPolygonF{{x, 3}, {x, 13}, {x + 6, 8}};
+            p.drawPolygon(t);
+        };
+        switch (which_) {
+        case NavButton::First: p.drawLine(QPointF(3, 3), QPointF(3, 13)); triangle(true, 6); break;
+        case NavButton::Prior: triangle(true, 5); break;
+        case NavButton::Next: triangle(false, 5); break;
+        case NavButton::Last: triangle(false, 4); p.drawLine(QPointF(13, 3), QPointF(13, 13)); break;
+        case NavButton::Insert:
+            p.drawLine(QPointF(8, 3), QPointF(8, 13));
+            p.drawLine(QPointF(3, 8), QPointF(13, 8));
+            break;
+        case NavButton::Delete: p.drawLine(QPointF(3, 8), QPointF(13, 8)); break;
+        case NavButton::Edit:
+            p.drawLine(QPointF(4, 12), QPointF(12, 4));
+            p.drawLine(QPointF(3, 13), QPointF(5, 13));
+            break;
+        case NavButton::Post: p.setBrush(Qt::NoBrush); p.drawPolyline(QPolygonF{{3, 8}, {7, 12}, {13, 4}}); break;
+        case NavButton::Cancel:
+            p.drawLine(QPointF(4, 4), QPointF(12, 12));
+            p.drawLine(QPointF(12, 4), QPointF(4, 12));
+            break;
+        case NavButton::Refresh: {
+            p.setBrush(Qt::NoBrush);
+            QPainterPath arc;
+            arc.arcMoveTo(3, 3, 10, 10, 60);
+            arc.arcTo(3, 3, 10, 10, 60, 270);
+            p.drawPath(arc);
+            break;
+        }
+        }
+    }
+
+    NavButton which_;
+    QColor ink_;
+    QColor disabledInk_;
+};
 
 } // namespace
 
@@ -93,10 +133,8 @@ TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent), link_(std::make_u
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QColor ink = palette().color(QPalette::ButtonText);
     for (const ButtonInfo &info : allButtons) {
         auto *b = new QToolButton(this);
-        b->setIcon(glyph(info.which, ink));
         b->setToolTip(QString::fromUtf8(info.hint));
         b->setMinimumSize(25, 25);
         layout->addWidget(b);
@@ -104,6 +142,7 @@ TDBNavigator::TDBNavigator(QWidget *parent) : QWidget(parent), link_(std::make_u
         buttons_[info.which] = b;
     }
     layout->addStretch();
+    paintGlyphs();
     updateButtons();
 }
 
@@ -125,6 +164,23 @@ void TDBNavigator::setFlat(bool flat)
 }
 
 QToolButton *TDBNavigator::button(NavButton which) const { return buttons_.at(which); }
+
+void TDBNavigator::paintGlyphs()
+{
+    const QPalette &p = palette();
+    for (const ButtonInfo &info : allButtons)
+        buttons_[info.which]->setIcon(QIcon(new GlyphEngine(
+            info.which, p.color(QPalette::Active, QPalette::ButtonText),
+            p.color(QPalette::Disabled, QPalette::ButtonText))));
+}
+
+void TDBNavigator::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A new palette (a dark or high-contrast theme) draws the glyphs in its ink.
+    if (event->type() == QEvent::PaletteChange)
+        paintGlyphs();
+}
 
 void TDBNavigator::updateButtons()
 {

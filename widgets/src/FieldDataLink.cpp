@@ -1,7 +1,9 @@
 #include "widgets/FieldDataLink.h"
 
+#include "dataset/Field.h"
 #include "dataset/Query.h"
 #include "widgets/ErrorDisplay.h"
+#include "widgets/ReadOnlyLook.h"
 
 namespace widgets {
 
@@ -66,6 +68,12 @@ void FieldDataLink::updateData()
 }
 
 TDataControl::~TDataControl() = default;
+
+void TDataControl::lookReadOnly(QWidget *control, bool controlReadOnly) const
+{
+    const dataset::Field *f = field();
+    SetReadOnlyLook(control, controlReadOnly || (f != nullptr && f->readOnly()));
+}
 
 void bindControls(std::initializer_list<Binding> bindings)
 {

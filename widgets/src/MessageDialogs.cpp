@@ -1,6 +1,7 @@
 #include "widgets/MessageDialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -9,42 +10,86 @@ namespace {
 
 IMessageDialogs *installed = nullptr;
 
+// The console's captions and names of the standard buttons.
+struct Caption {
+    QDialogButtonBox::StandardButton button;
+    const char *text;
+    const char *name;
+};
+const Caption kCaptions[] = {
+    {QDialogButtonBox::Ok, "&U redu", "OKButton"},
+    {QDialogButtonBox::Cancel, "&Otkaži", "CancelButton"},
+    {QDialogButtonBox::Close, "&Zatvori", "CloseButton"},
+    {QDialogButtonBox::Apply, "&Primeni", "ApplyButton"},
+    {QDialogButtonBox::Yes, "&Da", "YesButton"},
+    {QDialogButtonBox::No, "&Ne", "NoButton"},
+};
+
+QString captionOf(int button)
+{
+    for (const Caption &c : kCaptions)
+        if (c.button == button)
+            return QString::fromUtf8(c.text);
+    return {};
+}
+
 MsgResult qtMessageBox(MsgType type, const std::string &text, MsgButtons buttons)
 {
-    QMessageBox box(QApplication::activeWindow());
-    box.setText(QString::fromStdString(text));
-    switch (type) {
-    case MsgType::Warning: box.setIcon(QMessageBox::Warning); box.setWindowTitle(QStringLiteral("Upozorenje")); break;
-    case MsgType::Error: box.setIcon(QMessageBox::Critical); box.setWindowTitle(QStringLiteral("Greška")); break;
-    case MsgType::Information: box.setIcon(QMessageBox::Information); box.setWindowTitle(QStringLiteral("Obaveštenje")); break;
-    case MsgType::Confirmation: box.setIcon(QMessageBox::Question); box.setWindowTitle(QStringLiteral("Potvrda")); break;
+    const std::unique_ptr<QMessageBox> box = CreateMessageDialog(text, type, buttons);
+    box->exec();
+    switch (box->standardButton(box->clickedButton())) {
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Cancel: return MsgResult::Cancel;
+    default: return buttons == MsgButtons::OK ? MsgResult::OK : MsgResult::Cancel;
     }
-    QPushButton *ok = nullptr, *yes = nullptr, *no = nullptr, *cancel = nullptr;
-    if (buttons == MsgButtons::OK) {
-        ok = box.addButton(QStringLiteral("U redu"), QMessageBox::AcceptRole);
-        box.setEscapeButton(ok);
-    } else {
-        yes = box.addButton(QStringLiteral("Da"), QMessageBox::YesRole);
-        no = box.addButton(QStringLiteral("Ne"), QMessageBox::NoRole);
-        if (buttons == MsgButtons::YesNoCancel)
-            cancel = box.addButton(QStringLiteral("Otkaži"), QMessageBox::RejectRole);
-        box.setDefaultButton(yes);
-        box.setEscapeButton(cancel ? cancel : no);
-    }
-    box.exec();
-    const auto *clicked = box.clickedButton();
-    if (clicked == yes && yes)
-        return MsgResult::Yes;
-    if (clicked == no && no)
-        return MsgResult::No;
-    if (clicked == cancel && cancel)
-        return MsgResult::Cancel;
-    return buttons == MsgButtons::OK ? MsgResult::OK : MsgResult::Cancel;
 }
 
 } // namespace
 
 IMessageDialogs::~IMessageDialogs() = default;
+
+std::unique_ptr<QMessageBox> CreateMessageDialog(const std::string &text, MsgType type,
+                                                 MsgButtons buttons)
+{
+    auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
+    box->setText(QString::fromStdString(text));
+    switch (type) {
+    case MsgType::Warning: box->setIcon(QMessageBox::Warning); box->setWindowTitle(QStringLiteral("Upozorenje")); break;
+    case MsgType::Error: box->setIcon(QMessageBox::Critical); box->setWindowTitle(QStringLiteral("Greška")); break;
+    case MsgType::Information: box->setIcon(QMessageBox::Information); box->setWindowTitle(QStringLiteral("Obaveštenje")); break;
+    case MsgType::Confirmation: box->setIcon(QMessageBox::Question); box->setWindowTitle(QStringLiteral("Potvrda")); break;
+    }
+    switch (buttons) {
+    case MsgButtons::OK:
+        box->setStandardButtons(QMessageBox::Ok);
+        box->setDefaultButton(QMessageBox::Ok);
+        box->setEscapeButton(QMessageBox::Ok);
+        break;
+    case MsgButtons::YesNo:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
+        break;
+    case MsgButtons::YesNoCancel:
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->setDefaultButton(QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::Cancel);
+        break;
+    }
+    for (QAbstractButton *button : box->buttons())
+        button->setText(captionOf(box->standardButton(button)));
+    return box;
+}
+
+void SetButtonCaptions(QDialogButtonBox *box)
+{
+    for (const Caption &c : kCaptions)
+        if (QPushButton *button = box->button(c.button)) {
+            button->setText(QString::fromUtf8(c.text));
+            button->setObjectName(QString::fromLatin1(c.name));
+        }
+}
 
 MsgResult MessageDlg(const std::string &text, MsgType type, MsgButtons buttons)
 {

@@ -11,7 +11,7 @@ namespace widgets {
 // Shows the field's display text, and its edit text while it has the focus. The first
 // keystroke puts the dataset into edit; the typed text reaches the field when the control is
 // left or the row is posted. Esc restores the field's text. The field's size limits the length;
-// a read-only edit (setReadOnly) or a read-only field takes no typing.
+// a read-only edit (setReadOnly) or a read-only field takes no typing, and looks read-only.
 class WIDGETS_EXPORT TDBEdit : public QLineEdit, public TDataControl {
     Q_OBJECT
 public:
@@ -27,6 +27,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showField();
@@ -34,8 +35,8 @@ private:
     bool modified_ = false;
 };
 
-// A display edit: read-only, drawn in the button face colour, skipped by Tab (a click still
-// focuses it, so its text can be selected and copied).
+// A display edit: read-only and looking so, skipped by Tab (a click still focuses it, so its
+// text can be selected and copied).
 class WIDGETS_EXPORT TDBText : public TDBEdit {
     Q_OBJECT
 public:

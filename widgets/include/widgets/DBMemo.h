@@ -12,7 +12,7 @@ enum class ScrollBars { None, Horizontal, Vertical, Both };
 
 // Shows the field's text; the first keystroke puts the dataset into edit, and the text reaches
 // the field when the memo is left or the row is posted. Tab moves the focus on. Lines wrap
-// unless a horizontal scroll bar is asked for.
+// unless a horizontal scroll bar is asked for. A read-only memo or field looks read-only.
 class WIDGETS_EXPORT TDBMemo : public QPlainTextEdit, public TDataControl {
     Q_OBJECT
 public:
@@ -26,6 +26,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showField();

@@ -1,5 +1,7 @@
 #pragma once
-// The data navigator: a row of buttons that move through a dataset and edit it.
+// The data navigator: a row of buttons that move through a dataset and edit it. The buttons'
+// glyphs are drawn at the screen's pixel ratio in the ink of the navigator's palette, and again
+// whenever the palette changes.
 
 #include <functional>
 #include <map>
@@ -41,8 +43,12 @@ public:
     // Runs before each operation; raising (dataset::abortOperation) stops it.
     std::function<void(NavButton)> beforeAction;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     class Link;
+    void paintGlyphs();
     void updateButtons();
 
     std::unique_ptr<Link> link_;

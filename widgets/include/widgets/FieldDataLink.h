@@ -7,6 +7,8 @@
 #include "dataset/DataSource.h"
 #include "widgets/widgets_export.h"
 
+class QWidget;
+
 namespace dataset {
 class Field;
 }
@@ -56,6 +58,10 @@ public:
     dataset::Field *field() const { return link_.field(); }
 
 protected:
+    // Gives `control` the read-only look while it (`controlReadOnly`) or its field takes no
+    // typing.
+    void lookReadOnly(QWidget *control, bool controlReadOnly) const;
+
     FieldDataLink link_;
 };
 

@@ -3,10 +3,14 @@
 // that tests can answer them and see what was asked.
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "widgets/widgets_export.h"
+
+class QDialogButtonBox;
+class QMessageBox;
 
 namespace widgets {
 
@@ -19,6 +23,17 @@ public:
     virtual ~IMessageDialogs();
     virtual MsgResult show(MsgType type, const std::string &text, MsgButtons buttons) = 0;
 };
+
+// The message box that MessageDlg shows, not yet shown: the type's icon and caption, and the
+// buttons "&U redu", or "&Da" and "&Ne" (and "&Otkaži"); Enter presses OK or Yes, Esc presses
+// OK, No or Cancel.
+WIDGETS_EXPORT std::unique_ptr<QMessageBox> CreateMessageDialog(const std::string &text, MsgType type,
+                                                                MsgButtons buttons);
+
+// Gives the standard buttons of a dialog's button box the console's captions, each with its
+// accelerator ("&U redu", "&Otkaži", "&Zatvori", "&Primeni", "&Da", "&Ne"), and the names
+// OKButton, CancelButton, CloseButton, ApplyButton, YesButton and NoButton.
+WIDGETS_EXPORT void SetButtonCaptions(QDialogButtonBox *box);
 
 // Shows a modal message box (Qt's, unless a test installed its own seam) and answers the button.
 WIDGETS_EXPORT MsgResult MessageDlg(const std::string &text, MsgType type, MsgButtons buttons);
