@@ -119,6 +119,16 @@ struct CloseCase {
     int discards;
 };
 
+// "CloseBox_Yes_SaveFails": how the window is closed, the answer, and whether the save fails.
+std::string closeCaseName(const CloseCase &c)
+{
+    const char *by = c.by == CloseBy::CancelButton ? "CancelButton" : c.by == CloseBy::Escape ? "Escape" : "CloseBox";
+    const char *answer = c.answer == MsgResult::Yes ? "Yes" : c.answer == MsgResult::No ? "No" : "Cancel";
+    return std::string(by) + "_" + answer + (c.saveFails ? "_SaveFails" : "");
+}
+
+void PrintTo(const CloseCase &c, std::ostream *os) { *os << closeCaseName(c); }
+
 class CloseQuestionTest : public DetailFormTest, public ::testing::WithParamInterface<CloseCase> {
 protected:
     void closeBy(CloseBy by)
@@ -185,7 +195,8 @@ const CloseCase closeCases[] = {
     {CloseBy::CloseBox, MsgResult::Yes, true, false, 0, 0},
 };
 
-INSTANTIATE_TEST_SUITE_P(Close, CloseQuestionTest, ::testing::ValuesIn(closeCases));
+INSTANTIATE_TEST_SUITE_P(Close, CloseQuestionTest, ::testing::ValuesIn(closeCases),
+                         [](const ::testing::TestParamInfo<CloseCase> &c) { return closeCaseName(c.param); });
 
 TEST_F(DetailFormTest, AddedButtonsStandAtTheLeftEdgeAndBeforeOK)
 {

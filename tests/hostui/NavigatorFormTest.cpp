@@ -142,6 +142,8 @@ TEST_F(NavigatorFormTest, TheCaptionsStayInSightInANarrowPane)
 // (which takes the focus from the cell) or the button pressed from code.
 enum class FindBy { Button, ButtonFromCode };
 
+void PrintTo(FindBy by, std::ostream *os) { *os << (by == FindBy::Button ? "Button" : "ButtonFromCode"); }
+
 class FindTest : public NavigatorFormTest, public ::testing::WithParamInterface<FindBy> {};
 
 TEST_P(FindTest, FindSearchesWithTheValueBeingTyped)

@@ -17,6 +17,8 @@ struct Lookup {
     std::function<void(TTransportDM &)> run;
 };
 
+void PrintTo(const Lookup &c, std::ostream *os) { *os << c.name; }
+
 class TransportDMWithoutConnectionTest : public ::testing::TestWithParam<Lookup> {};
 
 TEST_P(TransportDMWithoutConnectionTest, RaisesTheConsolesConnectionError)

@@ -74,6 +74,8 @@ struct ExecuteCase {
     bool expectRun;
 };
 
+void PrintTo(const ExecuteCase &c, std::ostream *os) { *os << c.name; }
+
 class ActionExecute : public ::testing::TestWithParam<ExecuteCase> {};
 
 TEST_P(ActionExecute, RunsOnlyWhenTheUpdateHandlerLeavesItEnabled)
@@ -119,6 +121,8 @@ struct ErrorCase {
     int boxes;
     std::string text;
 };
+
+void PrintTo(const ErrorCase &c, std::ostream *os) { *os << c.name; }
 
 class ActionErrors : public ::testing::TestWithParam<ErrorCase> {};
 

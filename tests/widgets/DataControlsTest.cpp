@@ -181,6 +181,8 @@ struct DeleteCase {
     bool deleted;
 };
 
+void PrintTo(const DeleteCase &c, std::ostream *os) { *os << c.name; }
+
 class NavigatorDelete : public DataForm, public ::testing::WithParamInterface<DeleteCase> {};
 
 TEST_P(NavigatorDelete, DeletesAsConfirmed)
