@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <regex>
+#include <string_view>
 #include <utility>
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include "host/ConsoleServices.h"
 #include "host/ModuleIntf.h"
 #include "shell/TransportRegistration.h"
+#include "vehicles/VehicleUnit.h"
 #include "ui_TransportErrandDetailUnit.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/MessageDialogs.h"
@@ -31,6 +34,11 @@ using widgets::TAction;
 // What a save that stopped after the errand row tells besides the error itself.
 constexpr const char *_ERRAND_SAVED_ITEMS_NOT = "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.";
 constexpr const char *_ERRAND_SAVED_PRODUCTS_NOT = "Putni nalog i stavke su sačuvani, ali proizvodi nisu upisani.";
+// The editor's caption, also named in the comment of an invoice copied from the errand.
+constexpr const char *kCaption = "Putni nalog";
+// A typed date that is not one: the text and the field's label.
+constexpr const char *_ERRAND_DATE_INVALID =
+    "\"%s\" nije ispravan datum (polje \"%s\"). Datum se upisuje u obliku dd.mm.gggg, na primer 05.03.2024.";
 // A proposal that another workstation took meanwhile: the number the errand was stored under.
 constexpr const char *_ERRAND_NUMBER_TAKEN =
     "Broj \"%s\" je u međuvremenu dobio drugi putni nalog; ovaj putni nalog je sačuvan pod brojem \"%s\".";
@@ -96,13 +104,61 @@ void SaveAfterErrand(const std::function<void()> &step, const char *whatIsSaved)
     }
 }
 
+// Puts the errand row into edit when it is browsing (a new or edited row keeps its state) and
+// answers it, for a picker or date button about to write into it.
+dataset::Query &EditErrand()
+{
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (errand.state() == DataSetState::Browse)
+        errand.edit();
+    return errand;
+}
+
+// Lets the user choose in one of the console's modules. False when the user cancelled, or when
+// the console has no such module, which the error names.
+template <class Module, class Desc>
+bool ChooseInModule(const char *moduleName, bool (Module::*chooser)(Desc &), Desc &chosen)
+{
+    const korvel::IRef<Module> module = korvel::GetSnapin<Module>(GlobalConsole.get());
+    if (!module) {
+        widgets::ShowError(korvel::FormatText(korvel::_CMN_NO_MODULE, {moduleName}));
+        return false;
+    }
+    return (module.get()->*chooser)(chosen);
+}
+
+// A date typed into a header field, in the form the field shows: day and month of one or two
+// digits and a four-digit year, separated by dots (a trailing dot allowed); empty clears the
+// date. Anything else is refused with the form to use, and the field keeps its value.
+void SetTypedDate(dataset::Field &field, std::string_view text)
+{
+    static const std::regex form(R"(\s*(\d{1,2})\.(\d{1,2})\.(\d{4})\.?\s*)");
+    const std::string typed(text);
+    if (typed.find_first_not_of(" \t") == std::string::npos) {
+        field.clear();
+        return;
+    }
+    std::smatch parts;
+    if (std::regex_match(typed, parts, form)) {
+        const int day = std::stoi(parts[1].str());
+        const int month = std::stoi(parts[2].str());
+        const int year = std::stoi(parts[3].str());
+        if (dataset::isValidDate(year, month, day)) {
+            field.setDateTime(dataset::encodeDate(year, month, day));
+            return;
+        }
+    }
+    throw dataset::DatabaseError(dataset::ErrorCategory::Validation,
+                                 korvel::FormatText(_ERRAND_DATE_INVALID, {typed, field.displayLabel()}));
+}
+
 } // namespace
 
 TTransportErrandDetailForm::TTransportErrandDetailForm(QWidget *owner)
     : TCustomDetailForm(owner), ui(std::make_unique<Ui::TransportErrandDetailForm>())
 {
     ui->setupUi(GeneralTS);
-    setWindowTitle(QStringLiteral("Putni nalog"));
+    setWindowTitle(QString::fromUtf8(kCaption));
     // The window's size, within the screen on a small one (the header then scrolls).
     resize(QSize(816, 644).boundedTo(screen()->availableGeometry().size()));
     ui->Splitter->setStretchFactor(1, 1);
@@ -267,16 +323,31 @@ void TTransportErrandDetailForm::CreateBottomButtons()
 
 void TTransportErrandDetailForm::SetUpDateFields()
 {
-    const std::pair<QLineEdit *, QPushButton *> dates[] = {
-        {ui->DateDBE, ui->DateButton},       {ui->ContractedDateDBE, ui->ContractedDateButton},
-        {ui->LSDateDBE, ui->LSDateButton},   {ui->LEDateDBE, ui->LEDateButton},
-        {ui->USDateDBE, ui->USDateButton},   {ui->UEDateDBE, ui->UEDateButton},
-        {ui->RLSDateDBE, ui->RLSDateButton}, {ui->RLEDateDBE, ui->RLEDateButton},
-        {ui->RUSDateDBE, ui->RUSDateButton}, {ui->RUEDateDBE, ui->RUEDateButton}};
-    for (const auto &[edit, button] : dates) {
-        edit->setMinimumWidth(widthFor(edit, 0, QStringLiteral("00.00.0000"), 14));
-        connect(button, &QPushButton::clicked, this,
-                [this, b = button] { widgets::RunGuarded([this, b] { DateButtonClick(b); }); });
+    // Each "from" button also sets its "to" date; each "to" button only its own.
+    const struct {
+        QLineEdit *edit;
+        QPushButton *button;
+        const char *column;
+        const char *toColumn;
+    } dates[] = {
+        {ui->DateDBE, ui->DateButton, "transporterranddate", nullptr},
+        {ui->ContractedDateDBE, ui->ContractedDateButton, "contracteddate", nullptr},
+        {ui->LSDateDBE, ui->LSDateButton, "loadingstartdate", "loadingenddate"},
+        {ui->LEDateDBE, ui->LEDateButton, "loadingenddate", nullptr},
+        {ui->USDateDBE, ui->USDateButton, "unloadingstartdate", "unloadingenddate"},
+        {ui->UEDateDBE, ui->UEDateButton, "unloadingenddate", nullptr},
+        {ui->RLSDateDBE, ui->RLSDateButton, "rloadingstartdate", "rloadingenddate"},
+        {ui->RLEDateDBE, ui->RLEDateButton, "rloadingenddate", nullptr},
+        {ui->RUSDateDBE, ui->RUSDateButton, "runloadingstartdate", "runloadingenddate"},
+        {ui->RUEDateDBE, ui->RUEDateButton, "runloadingenddate", nullptr},
+    };
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    for (const auto &date : dates) {
+        date.edit->setMinimumWidth(widthFor(date.edit, 0, QStringLiteral("00.00.0000"), 14));
+        errand.fieldByName(date.column).onSetText = SetTypedDate;
+        connect(date.button, &QPushButton::clicked, this, [this, column = date.column, to = date.toColumn] {
+            widgets::RunGuarded([this, column, to] { DateButtonClick(column, to); });
+        });
     }
 }
 
@@ -454,13 +525,8 @@ void TTransportErrandDetailForm::TransportErrandProductAddExecute()
 {
     if (!RunApply())
         return;
-    const auto module = korvel::GetSnapin<korvel::IProductModule>(GlobalConsole.get());
-    if (!module) {
-        widgets::ShowError(korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_PRODUCT_NAME}));
-        return;
-    }
     korvel::TProductDesc product;
-    if (!module->GetProduct(product))
+    if (!ChooseInModule(korvel::_CMN_MOD_PRODUCT_NAME, &korvel::IProductModule::GetProduct, product))
         return;
     dataset::Query &products = TransportDM->TransportErrandProductZQ;
     const int before = products.recordCount();
@@ -540,18 +606,93 @@ void TTransportErrandDetailForm::MoveTransportErrandProduct(bool up)
     }
 }
 
-// --- pickers, date buttons, printing, copying ------------------------------------------------
-// These commands come with the header's pickers, printing and the invoice copy; until then
-// their buttons are in place and do nothing.
+// --- pickers and date buttons ----------------------------------------------------------------
 
-void TTransportErrandDetailForm::TransportErrandDriverExecute() {}
-void TTransportErrandDetailForm::TransportErrandUserExecute() {}
-void TTransportErrandDetailForm::TransportErrandPartnerExecute() {}
-void TTransportErrandDetailForm::TransportErrandTransporterPartnerExecute() {}
-void TTransportErrandDetailForm::TransportErrandTransporter2PartnerExecute() {}
-void TTransportErrandDetailForm::TransportErrandVehicleExecute() {}
-void TTransportErrandDetailForm::TransportErrandAdditionalVehicleExecute() {}
-void TTransportErrandDetailForm::DateButtonClick(QPushButton * /*button*/) {}
+void TTransportErrandDetailForm::TransportErrandDriverExecute()
+{
+    korvel::TEmployeeDesc employee;
+    if (!ChooseInModule(korvel::_CMN_MOD_HR_RES_NAME, &korvel::IEmployeeModule::GetEmployee, employee))
+        return;
+    dataset::Query &errand = EditErrand();
+    errand.fieldByName("employeeid").setInteger(employee.EmployeeID);
+    errand.fieldByName("driver").setString(employee.FirstName.str() + " " + employee.LastName.str());
+}
+
+void TTransportErrandDetailForm::TransportErrandUserExecute()
+{
+    korvel::TUserDesc user;
+    if (!ChooseInModule(korvel::_CMN_MOD_SECURITY_NAME, &korvel::ISecurityModule::SelectUser, user))
+        return;
+    dataset::Query &errand = EditErrand();
+    errand.fieldByName("userid").setInteger(user.UserID);
+    errand.fieldByName("username").setString(user.FirstName.str() + " " + user.LastName.str());
+}
+
+void TTransportErrandDetailForm::TransportErrandPartnerExecute()
+{
+    PickPartner("partnerid", "partnername", "contactperson");
+}
+
+void TTransportErrandDetailForm::TransportErrandTransporterPartnerExecute()
+{
+    PickPartner("transporterpartnerid", "transporterpartnername", "transportercontactperson");
+}
+
+void TTransportErrandDetailForm::TransportErrandTransporter2PartnerExecute()
+{
+    PickPartner("transporter2partnerid", "transporter2partnername", "transporter2contactperson");
+}
+
+void TTransportErrandDetailForm::PickPartner(const char *keyColumn, const char *nameColumn, const char *contactColumn)
+{
+    korvel::TPartnerDesc partner;
+    if (!ChooseInModule(korvel::_CMN_MOD_PARTNER_NAME, &korvel::IPartnerModule::GetPartner, partner))
+        return;
+    dataset::Query &errand = EditErrand();
+    errand.fieldByName(keyColumn).setInteger(partner.PartnerID);
+    errand.fieldByName(nameColumn).setString(partner.Name.str());
+    // The partner's contact person replaces what the field held, also when the partner has none.
+    errand.fieldByName(contactColumn).setString(partner.ContactPerson.str());
+}
+
+void TTransportErrandDetailForm::TransportErrandVehicleExecute() { PickVehicle(false); }
+
+void TTransportErrandDetailForm::TransportErrandAdditionalVehicleExecute() { PickVehicle(true); }
+
+void TTransportErrandDetailForm::PickVehicle(bool additional)
+{
+    // The register opens on the firm's own vehicles; only the id and the two registration
+    // texts come back, so the errand's driver stays as it is.
+    std::int32_t id = 0;
+    std::string areaNumber;
+    std::string numberArea;
+    if (!GetVehicle(id, areaNumber, numberArea, false, true))
+        return;
+    dataset::Query &errand = EditErrand();
+    if (additional) {
+        errand.fieldByName("additionalvehicleid").setInteger(id);
+        errand.fieldByName("additionalvehicle").setString(numberArea);
+    } else {
+        errand.fieldByName("vehicleid").setInteger(id);
+        errand.fieldByName("vehicle").setString(areaNumber);
+    }
+}
+
+void TTransportErrandDetailForm::DateButtonClick(const char *column, const char *toColumn)
+{
+    dataset::TDateTime chosen = 0; // the dialog starts on a date of its own
+    if (!korvel::GetDate(chosen))
+        return;
+    dataset::Query &errand = EditErrand();
+    errand.fieldByName(column).setDateTime(chosen);
+    if (toColumn)
+        errand.fieldByName(toColumn).setDateTime(chosen);
+}
+
+// --- printing, copying -----------------------------------------------------------------------
+// These commands come with printing and the invoice copy; until then their buttons are in place
+// and do nothing.
+
 void TTransportErrandDetailForm::PrintButtonClick() {}
 void TTransportErrandDetailForm::PrintCardButtonClick() {}
 void TTransportErrandDetailForm::CopyButtonClick() {}

@@ -94,7 +94,13 @@ private:
     void TransportErrandTransporter2PartnerExecute();
     void TransportErrandVehicleExecute();
     void TransportErrandAdditionalVehicleExecute();
-    void DateButtonClick(QPushButton *button);
+    // Writes a partner the user chose into the key, name and contact person columns.
+    void PickPartner(const char *keyColumn, const char *nameColumn, const char *contactColumn);
+    // Writes a vehicle the user chose among the firm's own into the key and display column.
+    void PickVehicle(bool additional);
+    // A date button: the chosen date into the column, and into the "to" column of a "from"
+    // button (null for the others).
+    void DateButtonClick(const char *column, const char *toColumn);
     void PrintButtonClick();
     void PrintCardButtonClick();
     void CopyButtonClick();
