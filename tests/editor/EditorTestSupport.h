@@ -95,5 +95,7 @@ void click(QWidget &form, const char *button);
 void typeInto(QWidget &form, const char *control, const QString &text);
 // The navigator's insert, then the item's values, then its post button.
 void addItem(Form &form, std::int64_t counter, const char *place);
+// "Dodaj" with the product module's chooser answering the product (which saves the errand first).
+void addProduct(Form &form, testing_support::FakeConsole &console, korvel::TProductDesc product);
 
 } // namespace editor_tests

@@ -13,12 +13,16 @@
 #include <QScreen>
 
 #include "data/TransportDMUnit.h"
+#include "data/TransportOptionKeys.h"
 #include "dataset/Error.h"
+#include "dataset/Format.h"
 #include "dataset/Query.h"
 #include "host/CommonResourceString.h"
 #include "host/ConsoleServices.h"
+#include "host/DBIniFile.h"
 #include "host/ModuleIntf.h"
 #include "shell/TransportRegistration.h"
+#include "shell/TransportResourceString.h"
 #include "vehicles/VehicleUnit.h"
 #include "ui_TransportErrandDetailUnit.h"
 #include "widgets/ErrorDisplay.h"
@@ -34,7 +38,7 @@ using widgets::TAction;
 // What a save that stopped after the errand row tells besides the error itself.
 constexpr const char *_ERRAND_SAVED_ITEMS_NOT = "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.";
 constexpr const char *_ERRAND_SAVED_PRODUCTS_NOT = "Putni nalog i stavke su sačuvani, ali proizvodi nisu upisani.";
-// The editor's caption, also named in the comment of an invoice copied from the errand.
+// The editor's caption.
 constexpr const char *kCaption = "Putni nalog";
 // A typed date that is not one: the text and the field's label.
 constexpr const char *_ERRAND_DATE_INVALID =
@@ -150,6 +154,23 @@ void SetTypedDate(dataset::Field &field, std::string_view text)
     }
     throw dataset::DatabaseError(dataset::ErrorCategory::Validation,
                                  korvel::FormatText(_ERRAND_DATE_INVALID, {typed, field.displayLabel()}));
+}
+
+// "1\n2" and "1\r2\r\n" both give "1\r\n2\r\n": every line, the last one included, ends with
+// CR LF; an empty text stays empty.
+std::string LinesEndedByCrLf(std::string_view text)
+{
+    std::string lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        lines.append(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        lines += "\r\n";
+        if (end == std::string_view::npos)
+            break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
 }
 
 } // namespace
@@ -689,12 +710,43 @@ void TTransportErrandDetailForm::DateButtonClick(const char *column, const char 
         errand.fieldByName(toColumn).setDateTime(chosen);
 }
 
-// --- printing, copying -----------------------------------------------------------------------
-// These commands come with printing and the invoice copy; until then their buttons are in place
-// and do nothing.
+// --- printing --------------------------------------------------------------------------------
 
-void TTransportErrandDetailForm::PrintButtonClick() {}
-void TTransportErrandDetailForm::PrintCardButtonClick() {}
+void TTransportErrandDetailForm::PrintButtonClick() { PrintTransportErrand(_TRANS_ERRAND_CAPTION, false); }
+
+void TTransportErrandDetailForm::PrintCardButtonClick() { PrintTransportErrand(_TRANS_ERRAND_CARD_CAPTION, true); }
+
+void TTransportErrandDetailForm::PrintTransportErrand(const char *title, bool card)
+{
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (errand.fieldByName("description").isNull())
+        LoadErrandDescription();
+    korvel::TReportEngine engine;
+    const dataset::Field &date = errand.fieldByName("transporterranddate");
+    const std::string dateText = date.isNull() ? std::string() : dataset::formatDateTime("dd.mm.yyyy", date.asDateTime());
+    const std::string caption = std::string(title) + " " + errand.fieldByName("number").asString();
+    // The lists as the editor holds them, so that unsaved items and products print too.
+    const korvel::TErrandReportLists lists{&TransportDM->TransportErrandItemZQ, &TransportDM->TransportErrandProductZQ};
+    if (card)
+        engine.ExecuteTransportErrandCardReport(errand, caption, dateText, lists);
+    else
+        engine.ExecuteTransportErrandErrandReport(errand, caption, dateText, lists);
+}
+
+void TTransportErrandDetailForm::LoadErrandDescription()
+{
+    const korvel::TDBIniFile settings(korvel::RequireConnection(TransportDM->ZConnection()));
+    const std::string text = LinesEndedByCrLf(
+        settings.ReadString(kTransportErrandSection, kTransportErrandDescKey, kDefaultTransportErrandDesc));
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (!editing(errand))
+        errand.edit();
+    errand.fieldByName("description").setString(text);
+}
+
+// --- copy into an invoice --------------------------------------------------------------------
+// This command comes with the invoice copy; until then its button is in place and does nothing.
+
 void TTransportErrandDetailForm::CopyButtonClick() {}
 
 } // namespace transport

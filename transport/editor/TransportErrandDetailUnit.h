@@ -65,6 +65,10 @@ protected:
     // Links the unlinked products to the errand and writes the product list in one transaction.
     void TransportErrandProductsApply();
 
+    // Fills the errand's description with the default description of the module's options,
+    // each line ended by CR LF, and leaves it pending in the errand row.
+    void LoadErrandDescription();
+
 private:
     void FormCreate();
     void CreateActions();
@@ -103,6 +107,9 @@ private:
     void DateButtonClick(const char *column, const char *toColumn);
     void PrintButtonClick();
     void PrintCardButtonClick();
+    // Prints the errand or the dispatcher's card as the editor shows it, unsaved changes
+    // included; a null description first gets the default one.
+    void PrintTransportErrand(const char *title, bool card);
     void CopyButtonClick();
 
     std::unique_ptr<Ui::TransportErrandDetailForm> ui;
