@@ -1,11 +1,13 @@
 #include "editor/TransportErrandDetailUnit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <regex>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include "dataset/Error.h"
 #include "dataset/Format.h"
 #include "dataset/Query.h"
+#include "dataset/Statement.h"
 #include "host/CommonResourceString.h"
 #include "host/ConsoleServices.h"
 #include "host/DBIniFile.h"
@@ -38,7 +41,7 @@ using widgets::TAction;
 // What a save that stopped after the errand row tells besides the error itself.
 constexpr const char *_ERRAND_SAVED_ITEMS_NOT = "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.";
 constexpr const char *_ERRAND_SAVED_PRODUCTS_NOT = "Putni nalog i stavke su sačuvani, ali proizvodi nisu upisani.";
-// The editor's caption.
+// The editor's caption, also named in the comment of an invoice copied from the errand.
 constexpr const char *kCaption = "Putni nalog";
 // A typed date that is not one: the text and the field's label.
 constexpr const char *_ERRAND_DATE_INVALID =
@@ -171,6 +174,31 @@ std::string LinesEndedByCrLf(std::string_view text)
         start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return lines;
+}
+
+double RoundTo(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+struct ColumnValue {
+    const char *column;
+    dataset::Value value;
+};
+
+// Inserts one row: the column names are the code's own, every value is bound.
+void InsertRow(dataset::Connection &connection, const char *table, std::initializer_list<ColumnValue> row)
+{
+    std::string columns;
+    std::string marks;
+    std::vector<dataset::Value> values;
+    for (const ColumnValue &cell : row) {
+        columns += (columns.empty() ? "" : ", ") + std::string(cell.column);
+        marks += marks.empty() ? "?" : ", ?";
+        values.push_back(cell.value);
+    }
+    connection.execute("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + marks + ")", values);
 }
 
 } // namespace
@@ -745,8 +773,139 @@ void TTransportErrandDetailForm::LoadErrandDescription()
 }
 
 // --- copy into an invoice --------------------------------------------------------------------
-// This command comes with the invoice copy; until then its button is in place and does nothing.
 
-void TTransportErrandDetailForm::CopyButtonClick() {}
+void TTransportErrandDetailForm::CopyButtonClick()
+{
+    if (!RunApply())
+        return;
+    dataset::Connection &connection = korvel::RequireConnection(TransportDM->ZConnection());
+    std::int32_t warehouseId = 0;
+    {
+        dataset::Statement primary(connection,
+                                   "SELECT warehouseid FROM warehouse WHERE status = 'primary' ORDER BY warehouseid");
+        primary.open();
+        if (primary.eof())
+            return;
+        warehouseId = static_cast<std::int32_t>(primary.value(0).asInt());
+    }
+    if (const auto warehouses = korvel::GetSnapin<korvel::IWarehouseModule>(GlobalConsole.get())) {
+        std::int32_t chosen = warehouseId;
+        std::string name;
+        if (warehouses->GetWarehouse(chosen, name, false))
+            warehouseId = chosen;
+    } else {
+        widgets::ShowError(korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_WAREHOUSE_NAME}));
+    }
+    std::string currency;
+    {
+        dataset::Statement primary(connection, "SELECT code FROM currency WHERE status = 'primary' ORDER BY code");
+        primary.open();
+        if (primary.eof())
+            return;
+        currency = primary.value(0).asText();
+    }
+    const dataset::Query &errand = TransportDM->TransportErrandZQ;
+    CreateDocument(errand.fieldByName("partnerid").asInteger(), warehouseId, currency);
+}
+
+bool TTransportErrandDetailForm::CreateDocument(std::int32_t PartnerID, std::int32_t WarehouseID,
+                                                const std::string &CurrencyCode)
+{
+    dataset::Connection &connection = korvel::RequireConnection(TransportDM->ZConnection());
+    const dataset::Query &errand = TransportDM->TransportErrandZQ;
+    const std::string comment =
+        korvel::FormatText(korvel::_AUTO_CREATED_DESC, {std::string(kCaption) + " " + errand.fieldByName("number").asString()});
+    const dataset::TDateTime date = errand.fieldByName("transporterranddate").asDateTime();
+    const dataset::Value day(dataset::toIsoDate(date));
+    const dataset::Value null;
+
+    // The document, its number and its lines are written together or not at all.
+    dataset::Transaction transaction(connection);
+    const std::string number =
+        GetDocumentNumber("R", "n", date, WarehouseID) + " " + errand.fieldByName("partnernumber").asString();
+    InsertRow(connection, "document",
+              {{"documentid", null},
+               {"comment", comment},
+               {"documentcurrency", CurrencyCode},
+               {"documentdate", day},
+               {"valutedate", day},
+               {"description", null},
+               {"direction", -1},
+               {"exchangelistid", null},
+               {"inputcurrency", null},
+               {"number", number},
+               {"partnerid", PartnerID},
+               {"status", "n"},
+               {"documenttype", "R"},
+               {"warehouseid", WarehouseID},
+               {"userid", null},
+               {"statement", "n"},
+               {"inwarehouseid", null},
+               {"reservationid", null},
+               {"relateddocumentid", null},
+               {"documentissuedate", day},
+               {"partneraddressid", null},
+               {"vehicleid", errand.fieldByName("vehicleid").asLargeInt()},
+               {"transporterrandid", errandKey()},
+               {"docreturn", "n"},
+               {"correctgoods", "n"},
+               {"documentadmissiondate", null},
+               {"documentchargetypeid", null}});
+    const std::int32_t documentId = TransportDM->GetLastInsertID();
+
+    dataset::Query &products = TransportDM->TransportErrandProductZQ;
+    {
+        ControlsDisabled off(products);
+        dataset::Statement product(connection, "SELECT p.name, p.taxid, t.value FROM product AS p "
+                                               "LEFT JOIN tax AS t ON p.taxid = t.taxid WHERE p.productid = :id");
+        int sort = 1;
+        for (products.first(); !products.eof(); products.next()) {
+            const std::int64_t productId = products.fieldByName("productid").asLargeInt();
+            product.bind("id", dataset::Value(productId)).open();
+            // A product that is no longer in the product table gives no line and no gap.
+            if (product.eof())
+                continue;
+            const double quantity = products.fieldByName("quantity").asFloat();
+            const double price = products.fieldByName("price").asFloat();
+            const dataset::Value tax = product.value(2);
+            InsertRow(connection, "documentitem",
+                      {{"documentitemid", null},
+                       {"cost", 0},
+                       {"costtype", "T"},
+                       {"rebate", 0},
+                       {"rebatetype", "P"},
+                       {"documentid", documentId},
+                       {"margin", 0},
+                       {"marginetype", "P"},
+                       {"price", RoundTo(price, 13)},
+                       {"price2", 0},
+                       {"itemvalue", RoundTo(quantity * price, 13)},
+                       {"productid", productId},
+                       {"productname", product.value(0).asText()},
+                       {"quantity", RoundTo(quantity, 3)},
+                       {"sort", sort},
+                       {"taxvalue", tax.isNull() ? 0.0 : RoundTo(tax.asDouble(), 2)},
+                       {"taxid", product.value(1).asInt()},
+                       {"intax", 0},
+                       {"specialrebate", 0},
+                       {"specialrebatetype", "P"}});
+            ++sort;
+        }
+        products.first();
+    }
+    transaction.commit();
+    widgets::ShowInformation(_INV_COPIED);
+    return true;
+}
+
+std::string TTransportErrandDetailForm::GetDocumentNumber(const std::string &DocumentType, const std::string &SecondCode,
+                                                          dataset::TDateTime Date, std::int32_t WarehouseID)
+{
+    const auto documents = korvel::GetSnapin<korvel::IDocumentModule>(GlobalConsole.get());
+    if (!documents)
+        throw dataset::DatabaseError(dataset::ErrorCategory::State,
+                                     korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_DOCUMENT_NAME}));
+    return documents->GetNewDocumentNumber(DocumentType, SecondCode, Date, WarehouseID);
+}
 
 } // namespace transport

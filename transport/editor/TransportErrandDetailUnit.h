@@ -7,9 +7,11 @@
 // Callers make a new editor for the current errand row and show it with korvel::ShowModalForm;
 // whether the errand is new follows from that dataset's state (insert).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "dataset/DateTime.h"
 #include "host/CustomDetailForm.h"
 
 class QPushButton;
@@ -68,6 +70,14 @@ protected:
     // Fills the errand's description with the default description of the module's options,
     // each line ended by CR LF, and leaves it pending in the errand row.
     void LoadErrandDescription();
+    // Writes a new invoice for the errand, one line per errand product still in the product
+    // table, under the document module's next number, in one transaction; then says so. True
+    // when it was written; a refusal raises an error and leaves no document.
+    bool CreateDocument(std::int32_t PartnerID, std::int32_t WarehouseID, const std::string &CurrencyCode);
+    // The document module's next number for the type, second code, date and warehouse; raises
+    // an error when the console has no document module.
+    std::string GetDocumentNumber(const std::string &DocumentType, const std::string &SecondCode,
+                                  dataset::TDateTime Date, std::int32_t WarehouseID);
 
 private:
     void FormCreate();
