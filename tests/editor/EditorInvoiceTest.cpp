@@ -22,19 +22,16 @@ constexpr const char *kCopied = "Novi Račun je kreiran.";
 
 class EditorInvoiceTest : public EditorTest {
 protected:
-    void SetUp() override
+    // Warehouse 2 and RSD are the primary ones; Cement and Pesak carry a tax, the others none.
+    const char *moreRows() const override
     {
-        EditorTest::SetUp();
-        if (IsSkipped())
-            return;
-        // Warehouse 2 and RSD are the primary ones; Cement and Pesak carry a tax, the others none.
-        testing_support::executeScript(*db, R"(
+        return R"(
 INSERT INTO tax (taxid, name, value) VALUES (1, 'Opšta stopa PDV', 19.996);
 UPDATE product SET taxid = 1 WHERE productid IN (1, 2);
 INSERT INTO product (productid, name, price) VALUES (4, 'Kamen ''lomljeni''', 10);
 INSERT INTO warehouse (warehouseid, name, status) VALUES (1, 'Sporedni', 'active'), (2, 'Centralni', 'primary'), (3, 'Novi Sad', 'active');
 INSERT INTO currency (code, name, status) VALUES ('EUR', 'Evro', 'active'), ('RSD', 'Dinar', 'primary');
-)");
+)";
     }
 
     long long documents() { return scalar("SELECT COUNT(*) FROM document"); }

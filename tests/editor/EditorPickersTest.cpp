@@ -26,18 +26,15 @@ using widgets::MsgType;
 
 class EditorPickersTest : public EditorTest {
 protected:
-    void SetUp() override
+    // A foreign vehicle that the picker's first list leaves out, and contact persons that a
+    // partner pick replaces.
+    const char *moreRows() const override
     {
-        EditorTest::SetUp();
-        if (IsSkipped())
-            return;
-        // A foreign vehicle that the picker's first list leaves out, and contact persons that a
-        // partner pick replaces.
-        testing_support::executeScript(*db, R"(
+        return R"(
 INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, employeename, vehiclebrandtype, mass, tonnage, volume)
   VALUES (2, 'n', 'NS', '9-ŠĐ', 'Petar Perić', 'MAN', 1, 1, 1);
 UPDATE transporterrand SET contactperson = 'Upisano ručno', transportercontactperson = 'Staro ime' WHERE transporterrandid = 1;
-)");
+)";
     }
 };
 

@@ -70,7 +70,11 @@ protected:
     {
         if (!setUpDatabase(GetParam()))
             GTEST_SKIP() << "no MariaDB server configured";
+        if (const char *rows = moreRows(); *rows != '\0')
+            testing_support::executeScript(*db, rows);
     }
+    // Statements that a suite runs after the common rows are in place.
+    virtual const char *moreRows() const { return ""; }
 };
 
 // The data module's datasets, as the editor edits them.
