@@ -68,11 +68,14 @@ TEST_P(EditorPrintTest, ANewErrandPrintsWhatTheEditorShowsAndStaysUnsaved)
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem"), 1);
 
-        // Without a number the caption is the title and one blank.
+        // Without a number the caption is the title and one blank; without a date the date
+        // text is empty.
         errands().fieldByName("number").clear();
+        errands().fieldByName("transporterranddate").clear();
         click(form, "PrintButton");
         ASSERT_EQ(services.reports.size(), 2u);
         EXPECT_EQ(services.reports[1].caption, "Nalog za transport ");
+        EXPECT_EQ(services.reports[1].dateText, "");
         click(form, "CancelButton");
     });
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2);
