@@ -41,7 +41,10 @@ public:
     bool GetDateTime(dataset::TDateTime &) override { return false; }
     int ChangeOptions() override { return 2; }
     void AddSortedGrid(widgets::TDBGrid *) override {}
-    void ExecuteErrandReport(dataset::Query &, const std::string &, const std::string &, bool) override {}
+    void ExecuteErrandReport(dataset::Query &, const std::string &, const std::string &, bool,
+                             const korvel::TErrandReportLists &) override
+    {
+    }
 };
 
 bench::BenchDatabase *prepared(dataset::Dialect dialect)

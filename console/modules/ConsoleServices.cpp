@@ -69,9 +69,10 @@ public:
     }
 
     void ExecuteErrandReport(dataset::Query &dataSet, const std::string &caption,
-                             const std::string &dateText, bool card) override
+                             const std::string &dateText, bool card,
+                             const TErrandReportLists &lists) override
     {
-        PreviewErrandReport({&dataSet, caption, dateText, card});
+        PreviewErrandReport({&dataSet, caption, dateText, card, lists.items, lists.products});
     }
 };
 

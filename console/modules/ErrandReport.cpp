@@ -308,7 +308,11 @@ TPrintDocument ErrandReportDocument(const TErrandReportInput &input)
         html += sectionHtml(errand, section);
     if (!input.card) {
         const Item description{"description", "Opis"};
-        if (const std::string text = itemText(errand, description); !text.empty())
+        std::string text = itemText(errand, description);
+        // A stored description ends each line with CR LF; the last break adds no line on paper.
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+            text.pop_back();
+        if (!text.empty())
             html += QStringLiteral("<h2>Opis</h2><p>") + HtmlText(text) + QStringLiteral("</p>");
     }
     html += routeHtml(input);

@@ -32,15 +32,15 @@ TGridSorter GridSorter;
 void TGridSorter::AddGrid(widgets::TDBGrid *grid) { ConsoleServices().AddSortedGrid(grid); }
 
 void TReportEngine::ExecuteTransportErrandErrandReport(dataset::Query &dataSet, const std::string &caption,
-                                                       const std::string &dateText)
+                                                       const std::string &dateText, const TErrandReportLists &lists)
 {
-    ConsoleServices().ExecuteErrandReport(dataSet, caption, dateText, false);
+    ConsoleServices().ExecuteErrandReport(dataSet, caption, dateText, false, lists);
 }
 
 void TReportEngine::ExecuteTransportErrandCardReport(dataset::Query &dataSet, const std::string &caption,
-                                                     const std::string &dateText)
+                                                     const std::string &dateText, const TErrandReportLists &lists)
 {
-    ConsoleServices().ExecuteErrandReport(dataSet, caption, dateText, true);
+    ConsoleServices().ExecuteErrandReport(dataSet, caption, dateText, true, lists);
 }
 
 } // namespace korvel

@@ -168,7 +168,7 @@ TEST_F(ServicesTest, ErrandReportOpensAPreviewWithSavingAsPdf)
         canSave = preview.findChild<QAction *>(QStringLiteral("SavePdfAction")) != nullptr;
         preview.reject();
     });
-    services->ExecuteErrandReport(errand, "Nalog za transport PN-1", "01.02.2026", false);
+    services->ExecuteErrandReport(errand, "Nalog za transport PN-1", "01.02.2026", false, {});
     EXPECT_EQ(title, QStringLiteral("Nalog za transport PN-1"));
     EXPECT_TRUE(canSave);
 }

@@ -43,12 +43,6 @@ std::string storedOrder(dataset::Connection &db, std::int64_t errand)
     return text;
 }
 
-void addProduct(Form &form, testing_support::FakeConsole &console, korvel::TProductDesc product)
-{
-    console.product().chooser.answer = product;
-    click(form, "AddProductButton");
-}
-
 void menuItem(Form &form, const char *name) { control<QAction>(form, name)->trigger(); }
 
 TEST_P(EditorProductsTest, AddingOnANewErrandSavesItFirstAndNumbersTheProducts)

@@ -159,4 +159,10 @@ void addItem(Form &form, std::int64_t counter, const char *place)
     navigator->button(widgets::NavButton::Post)->click();
 }
 
+void addProduct(Form &form, testing_support::FakeConsole &console, korvel::TProductDesc product)
+{
+    console.product().chooser.answer = product;
+    click(form, "AddProductButton");
+}
+
 } // namespace editor_tests

@@ -70,7 +70,11 @@ protected:
     {
         if (!setUpDatabase(GetParam()))
             GTEST_SKIP() << "no MariaDB server configured";
+        if (const char *rows = moreRows(); *rows != '\0')
+            testing_support::executeScript(*db, rows);
     }
+    // Statements that a suite runs after the common rows are in place.
+    virtual const char *moreRows() const { return ""; }
 };
 
 // The data module's datasets, as the editor edits them.
@@ -95,5 +99,7 @@ void click(QWidget &form, const char *button);
 void typeInto(QWidget &form, const char *control, const QString &text);
 // The navigator's insert, then the item's values, then its post button.
 void addItem(Form &form, std::int64_t counter, const char *place);
+// "Dodaj" with the product module's chooser answering the product (which saves the errand first).
+void addProduct(Form &form, testing_support::FakeConsole &console, korvel::TProductDesc product);
 
 } // namespace editor_tests

@@ -50,9 +50,10 @@ int ScriptedConsoleServices::ChangeOptions()
 }
 
 void ScriptedConsoleServices::ExecuteErrandReport(dataset::Query &dataSet, const std::string &caption,
-                                                  const std::string &dateText, bool card)
+                                                  const std::string &dateText, bool card,
+                                                  const korvel::TErrandReportLists &lists)
 {
-    reports.push_back({&dataSet, caption, dateText, card});
+    reports.push_back({&dataSet, caption, dateText, card, lists});
 }
 
 } // namespace testing_support

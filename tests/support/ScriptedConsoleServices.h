@@ -20,6 +20,7 @@ public:
         std::string caption;
         std::string dateText;
         bool card;
+        korvel::TErrandReportLists lists;
     };
 
     ScriptedConsoleServices();
@@ -39,7 +40,8 @@ public:
     int ChangeOptions() override;
     void AddSortedGrid(widgets::TDBGrid *grid) override { sortedGrids.push_back(grid); }
     void ExecuteErrandReport(dataset::Query &dataSet, const std::string &caption,
-                             const std::string &dateText, bool card) override;
+                             const std::string &dateText, bool card,
+                             const korvel::TErrandReportLists &lists) override;
 
     std::vector<dataset::TDateTime> datesAsked;     // the value each GetDate started from
     std::vector<dataset::TDateTime> dateTimesAsked; // the same for GetDateTime

@@ -1,9 +1,13 @@
 #include "editor/TransportErrandDetailUnit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
+#include <regex>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QLineEdit>
@@ -11,12 +15,18 @@
 #include <QScreen>
 
 #include "data/TransportDMUnit.h"
+#include "data/TransportOptionKeys.h"
 #include "dataset/Error.h"
+#include "dataset/Format.h"
 #include "dataset/Query.h"
+#include "dataset/Statement.h"
 #include "host/CommonResourceString.h"
 #include "host/ConsoleServices.h"
+#include "host/DBIniFile.h"
 #include "host/ModuleIntf.h"
 #include "shell/TransportRegistration.h"
+#include "shell/TransportResourceString.h"
+#include "vehicles/VehicleUnit.h"
 #include "ui_TransportErrandDetailUnit.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/MessageDialogs.h"
@@ -31,6 +41,11 @@ using widgets::TAction;
 // What a save that stopped after the errand row tells besides the error itself.
 constexpr const char *_ERRAND_SAVED_ITEMS_NOT = "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.";
 constexpr const char *_ERRAND_SAVED_PRODUCTS_NOT = "Putni nalog i stavke su sačuvani, ali proizvodi nisu upisani.";
+// The editor's caption, also named in the comment of an invoice copied from the errand.
+constexpr const char *kCaption = "Putni nalog";
+// A typed date that is not one: the text and the field's label.
+constexpr const char *_ERRAND_DATE_INVALID =
+    "\"%s\" nije ispravan datum (polje \"%s\"). Datum se upisuje u obliku dd.mm.gggg, na primer 05.03.2024.";
 // A proposal that another workstation took meanwhile: the number the errand was stored under.
 constexpr const char *_ERRAND_NUMBER_TAKEN =
     "Broj \"%s\" je u međuvremenu dobio drugi putni nalog; ovaj putni nalog je sačuvan pod brojem \"%s\".";
@@ -96,13 +111,103 @@ void SaveAfterErrand(const std::function<void()> &step, const char *whatIsSaved)
     }
 }
 
+// Puts the errand row into edit when it is browsing (a new or edited row keeps its state) and
+// answers it, for a picker or date button about to write into it.
+dataset::Query &EditErrand()
+{
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (errand.state() == DataSetState::Browse)
+        errand.edit();
+    return errand;
+}
+
+// Lets the user choose in one of the console's modules. False when the user cancelled, or when
+// the console has no such module, which the error names.
+template <class Module, class Desc>
+bool ChooseInModule(const char *moduleName, bool (Module::*chooser)(Desc &), Desc &chosen)
+{
+    const korvel::IRef<Module> module = korvel::GetSnapin<Module>(GlobalConsole.get());
+    if (!module) {
+        widgets::ShowError(korvel::FormatText(korvel::_CMN_NO_MODULE, {moduleName}));
+        return false;
+    }
+    return (module.get()->*chooser)(chosen);
+}
+
+// A date typed into a header field, in the form the field shows: day and month of one or two
+// digits and a four-digit year, separated by dots (a trailing dot allowed); empty clears the
+// date. Anything else is refused with the form to use, and the field keeps its value.
+void SetTypedDate(dataset::Field &field, std::string_view text)
+{
+    static const std::regex form(R"(\s*(\d{1,2})\.(\d{1,2})\.(\d{4})\.?\s*)");
+    const std::string typed(text);
+    if (typed.find_first_not_of(" \t") == std::string::npos) {
+        field.clear();
+        return;
+    }
+    std::smatch parts;
+    if (std::regex_match(typed, parts, form)) {
+        const int day = std::stoi(parts[1].str());
+        const int month = std::stoi(parts[2].str());
+        const int year = std::stoi(parts[3].str());
+        if (dataset::isValidDate(year, month, day)) {
+            field.setDateTime(dataset::encodeDate(year, month, day));
+            return;
+        }
+    }
+    throw dataset::DatabaseError(dataset::ErrorCategory::Validation,
+                                 korvel::FormatText(_ERRAND_DATE_INVALID, {typed, field.displayLabel()}));
+}
+
+// "1\n2" and "1\r2\r\n" both give "1\r\n2\r\n": every line, the last one included, ends with
+// CR LF; an empty text stays empty.
+std::string LinesEndedByCrLf(std::string_view text)
+{
+    std::string lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of("\r\n", start);
+        lines.append(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        lines += "\r\n";
+        if (end == std::string_view::npos)
+            break;
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+    }
+    return lines;
+}
+
+double RoundTo(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+struct ColumnValue {
+    const char *column;
+    dataset::Value value;
+};
+
+// Inserts one row: the column names are the code's own, every value is bound.
+void InsertRow(dataset::Connection &connection, const char *table, std::initializer_list<ColumnValue> row)
+{
+    std::string columns;
+    std::string marks;
+    std::vector<dataset::Value> values;
+    for (const ColumnValue &cell : row) {
+        columns += (columns.empty() ? "" : ", ") + std::string(cell.column);
+        marks += marks.empty() ? "?" : ", ?";
+        values.push_back(cell.value);
+    }
+    connection.execute("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + marks + ")", values);
+}
+
 } // namespace
 
 TTransportErrandDetailForm::TTransportErrandDetailForm(QWidget *owner)
     : TCustomDetailForm(owner), ui(std::make_unique<Ui::TransportErrandDetailForm>())
 {
     ui->setupUi(GeneralTS);
-    setWindowTitle(QStringLiteral("Putni nalog"));
+    setWindowTitle(QString::fromUtf8(kCaption));
     // The window's size, within the screen on a small one (the header then scrolls).
     resize(QSize(816, 644).boundedTo(screen()->availableGeometry().size()));
     ui->Splitter->setStretchFactor(1, 1);
@@ -267,16 +372,31 @@ void TTransportErrandDetailForm::CreateBottomButtons()
 
 void TTransportErrandDetailForm::SetUpDateFields()
 {
-    const std::pair<QLineEdit *, QPushButton *> dates[] = {
-        {ui->DateDBE, ui->DateButton},       {ui->ContractedDateDBE, ui->ContractedDateButton},
-        {ui->LSDateDBE, ui->LSDateButton},   {ui->LEDateDBE, ui->LEDateButton},
-        {ui->USDateDBE, ui->USDateButton},   {ui->UEDateDBE, ui->UEDateButton},
-        {ui->RLSDateDBE, ui->RLSDateButton}, {ui->RLEDateDBE, ui->RLEDateButton},
-        {ui->RUSDateDBE, ui->RUSDateButton}, {ui->RUEDateDBE, ui->RUEDateButton}};
-    for (const auto &[edit, button] : dates) {
-        edit->setMinimumWidth(widthFor(edit, 0, QStringLiteral("00.00.0000"), 14));
-        connect(button, &QPushButton::clicked, this,
-                [this, b = button] { widgets::RunGuarded([this, b] { DateButtonClick(b); }); });
+    // Each "from" button also sets its "to" date; each "to" button only its own.
+    const struct {
+        QLineEdit *edit;
+        QPushButton *button;
+        const char *column;
+        const char *toColumn;
+    } dates[] = {
+        {ui->DateDBE, ui->DateButton, "transporterranddate", nullptr},
+        {ui->ContractedDateDBE, ui->ContractedDateButton, "contracteddate", nullptr},
+        {ui->LSDateDBE, ui->LSDateButton, "loadingstartdate", "loadingenddate"},
+        {ui->LEDateDBE, ui->LEDateButton, "loadingenddate", nullptr},
+        {ui->USDateDBE, ui->USDateButton, "unloadingstartdate", "unloadingenddate"},
+        {ui->UEDateDBE, ui->UEDateButton, "unloadingenddate", nullptr},
+        {ui->RLSDateDBE, ui->RLSDateButton, "rloadingstartdate", "rloadingenddate"},
+        {ui->RLEDateDBE, ui->RLEDateButton, "rloadingenddate", nullptr},
+        {ui->RUSDateDBE, ui->RUSDateButton, "runloadingstartdate", "runloadingenddate"},
+        {ui->RUEDateDBE, ui->RUEDateButton, "runloadingenddate", nullptr},
+    };
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    for (const auto &date : dates) {
+        date.edit->setMinimumWidth(widthFor(date.edit, 0, QStringLiteral("00.00.0000"), 14));
+        errand.fieldByName(date.column).onSetText = SetTypedDate;
+        connect(date.button, &QPushButton::clicked, this, [this, column = date.column, to = date.toColumn] {
+            widgets::RunGuarded([this, column, to] { DateButtonClick(column, to); });
+        });
     }
 }
 
@@ -454,13 +574,8 @@ void TTransportErrandDetailForm::TransportErrandProductAddExecute()
 {
     if (!RunApply())
         return;
-    const auto module = korvel::GetSnapin<korvel::IProductModule>(GlobalConsole.get());
-    if (!module) {
-        widgets::ShowError(korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_PRODUCT_NAME}));
-        return;
-    }
     korvel::TProductDesc product;
-    if (!module->GetProduct(product))
+    if (!ChooseInModule(korvel::_CMN_MOD_PRODUCT_NAME, &korvel::IProductModule::GetProduct, product))
         return;
     dataset::Query &products = TransportDM->TransportErrandProductZQ;
     const int before = products.recordCount();
@@ -540,20 +655,257 @@ void TTransportErrandDetailForm::MoveTransportErrandProduct(bool up)
     }
 }
 
-// --- pickers, date buttons, printing, copying ------------------------------------------------
-// These commands come with the header's pickers, printing and the invoice copy; until then
-// their buttons are in place and do nothing.
+// --- pickers and date buttons ----------------------------------------------------------------
 
-void TTransportErrandDetailForm::TransportErrandDriverExecute() {}
-void TTransportErrandDetailForm::TransportErrandUserExecute() {}
-void TTransportErrandDetailForm::TransportErrandPartnerExecute() {}
-void TTransportErrandDetailForm::TransportErrandTransporterPartnerExecute() {}
-void TTransportErrandDetailForm::TransportErrandTransporter2PartnerExecute() {}
-void TTransportErrandDetailForm::TransportErrandVehicleExecute() {}
-void TTransportErrandDetailForm::TransportErrandAdditionalVehicleExecute() {}
-void TTransportErrandDetailForm::DateButtonClick(QPushButton * /*button*/) {}
-void TTransportErrandDetailForm::PrintButtonClick() {}
-void TTransportErrandDetailForm::PrintCardButtonClick() {}
-void TTransportErrandDetailForm::CopyButtonClick() {}
+void TTransportErrandDetailForm::TransportErrandDriverExecute()
+{
+    korvel::TEmployeeDesc employee;
+    if (!ChooseInModule(korvel::_CMN_MOD_HR_RES_NAME, &korvel::IEmployeeModule::GetEmployee, employee))
+        return;
+    dataset::Query &errand = EditErrand();
+    errand.fieldByName("employeeid").setInteger(employee.EmployeeID);
+    errand.fieldByName("driver").setString(employee.FirstName.str() + " " + employee.LastName.str());
+}
+
+void TTransportErrandDetailForm::TransportErrandUserExecute()
+{
+    korvel::TUserDesc user;
+    if (!ChooseInModule(korvel::_CMN_MOD_SECURITY_NAME, &korvel::ISecurityModule::SelectUser, user))
+        return;
+    dataset::Query &errand = EditErrand();
+    errand.fieldByName("userid").setInteger(user.UserID);
+    errand.fieldByName("username").setString(user.FirstName.str() + " " + user.LastName.str());
+}
+
+void TTransportErrandDetailForm::TransportErrandPartnerExecute()
+{
+    PickPartner("partnerid", "partnername", "contactperson");
+}
+
+void TTransportErrandDetailForm::TransportErrandTransporterPartnerExecute()
+{
+    PickPartner("transporterpartnerid", "transporterpartnername", "transportercontactperson");
+}
+
+void TTransportErrandDetailForm::TransportErrandTransporter2PartnerExecute()
+{
+    PickPartner("transporter2partnerid", "transporter2partnername", "transporter2contactperson");
+}
+
+void TTransportErrandDetailForm::PickPartner(const char *keyColumn, const char *nameColumn, const char *contactColumn)
+{
+    korvel::TPartnerDesc partner;
+    if (!ChooseInModule(korvel::_CMN_MOD_PARTNER_NAME, &korvel::IPartnerModule::GetPartner, partner))
+        return;
+    dataset::Query &errand = EditErrand();
+    errand.fieldByName(keyColumn).setInteger(partner.PartnerID);
+    errand.fieldByName(nameColumn).setString(partner.Name.str());
+    // The partner's contact person replaces what the field held, also when the partner has none.
+    errand.fieldByName(contactColumn).setString(partner.ContactPerson.str());
+}
+
+void TTransportErrandDetailForm::TransportErrandVehicleExecute() { PickVehicle(false); }
+
+void TTransportErrandDetailForm::TransportErrandAdditionalVehicleExecute() { PickVehicle(true); }
+
+void TTransportErrandDetailForm::PickVehicle(bool additional)
+{
+    // The register opens on the firm's own vehicles; only the id and the two registration
+    // texts come back, so the errand's driver stays as it is.
+    std::int32_t id = 0;
+    std::string areaNumber;
+    std::string numberArea;
+    if (!GetVehicle(id, areaNumber, numberArea, false, true))
+        return;
+    dataset::Query &errand = EditErrand();
+    if (additional) {
+        errand.fieldByName("additionalvehicleid").setInteger(id);
+        errand.fieldByName("additionalvehicle").setString(numberArea);
+    } else {
+        errand.fieldByName("vehicleid").setInteger(id);
+        errand.fieldByName("vehicle").setString(areaNumber);
+    }
+}
+
+void TTransportErrandDetailForm::DateButtonClick(const char *column, const char *toColumn)
+{
+    dataset::TDateTime chosen = 0; // the dialog starts on a date of its own
+    if (!korvel::GetDate(chosen))
+        return;
+    dataset::Query &errand = EditErrand();
+    errand.fieldByName(column).setDateTime(chosen);
+    if (toColumn)
+        errand.fieldByName(toColumn).setDateTime(chosen);
+}
+
+// --- printing --------------------------------------------------------------------------------
+
+void TTransportErrandDetailForm::PrintButtonClick() { PrintTransportErrand(_TRANS_ERRAND_CAPTION, false); }
+
+void TTransportErrandDetailForm::PrintCardButtonClick() { PrintTransportErrand(_TRANS_ERRAND_CARD_CAPTION, true); }
+
+void TTransportErrandDetailForm::PrintTransportErrand(const char *title, bool card)
+{
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (errand.fieldByName("description").isNull())
+        LoadErrandDescription();
+    korvel::TReportEngine engine;
+    const dataset::Field &date = errand.fieldByName("transporterranddate");
+    const std::string dateText = date.isNull() ? std::string() : dataset::formatDateTime("dd.mm.yyyy", date.asDateTime());
+    const std::string caption = std::string(title) + " " + errand.fieldByName("number").asString();
+    // The lists as the editor holds them, so that unsaved items and products print too.
+    const korvel::TErrandReportLists lists{&TransportDM->TransportErrandItemZQ, &TransportDM->TransportErrandProductZQ};
+    if (card)
+        engine.ExecuteTransportErrandCardReport(errand, caption, dateText, lists);
+    else
+        engine.ExecuteTransportErrandErrandReport(errand, caption, dateText, lists);
+}
+
+void TTransportErrandDetailForm::LoadErrandDescription()
+{
+    const korvel::TDBIniFile settings(korvel::RequireConnection(TransportDM->ZConnection()));
+    const std::string text = LinesEndedByCrLf(
+        settings.ReadString(kTransportErrandSection, kTransportErrandDescKey, kDefaultTransportErrandDesc));
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (!editing(errand))
+        errand.edit();
+    errand.fieldByName("description").setString(text);
+}
+
+// --- copy into an invoice --------------------------------------------------------------------
+
+void TTransportErrandDetailForm::CopyButtonClick()
+{
+    if (!RunApply())
+        return;
+    dataset::Connection &connection = korvel::RequireConnection(TransportDM->ZConnection());
+    std::int32_t warehouseId = 0;
+    {
+        dataset::Statement primary(connection,
+                                   "SELECT warehouseid FROM warehouse WHERE status = 'primary' ORDER BY warehouseid");
+        primary.open();
+        if (primary.eof())
+            return;
+        warehouseId = static_cast<std::int32_t>(primary.value(0).asInt());
+    }
+    if (const auto warehouses = korvel::GetSnapin<korvel::IWarehouseModule>(GlobalConsole.get())) {
+        std::int32_t chosen = warehouseId;
+        std::string name;
+        if (warehouses->GetWarehouse(chosen, name, false))
+            warehouseId = chosen;
+    } else {
+        widgets::ShowError(korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_WAREHOUSE_NAME}));
+    }
+    std::string currency;
+    {
+        dataset::Statement primary(connection, "SELECT code FROM currency WHERE status = 'primary' ORDER BY code");
+        primary.open();
+        if (primary.eof())
+            return;
+        currency = primary.value(0).asText();
+    }
+    const dataset::Query &errand = TransportDM->TransportErrandZQ;
+    CreateDocument(errand.fieldByName("partnerid").asInteger(), warehouseId, currency);
+}
+
+bool TTransportErrandDetailForm::CreateDocument(std::int32_t PartnerID, std::int32_t WarehouseID,
+                                                const std::string &CurrencyCode)
+{
+    dataset::Connection &connection = korvel::RequireConnection(TransportDM->ZConnection());
+    const dataset::Query &errand = TransportDM->TransportErrandZQ;
+    const std::string comment =
+        korvel::FormatText(korvel::_AUTO_CREATED_DESC, {std::string(kCaption) + " " + errand.fieldByName("number").asString()});
+    const dataset::TDateTime date = errand.fieldByName("transporterranddate").asDateTime();
+    const dataset::Value day(dataset::toIsoDate(date));
+    const dataset::Value null;
+
+    // The document, its number and its lines are written together or not at all.
+    dataset::Transaction transaction(connection);
+    const std::string number =
+        GetDocumentNumber("R", "n", date, WarehouseID) + " " + errand.fieldByName("partnernumber").asString();
+    InsertRow(connection, "document",
+              {{"documentid", null},
+               {"comment", comment},
+               {"documentcurrency", CurrencyCode},
+               {"documentdate", day},
+               {"valutedate", day},
+               {"description", null},
+               {"direction", -1},
+               {"exchangelistid", null},
+               {"inputcurrency", null},
+               {"number", number},
+               {"partnerid", PartnerID},
+               {"status", "n"},
+               {"documenttype", "R"},
+               {"warehouseid", WarehouseID},
+               {"userid", null},
+               {"statement", "n"},
+               {"inwarehouseid", null},
+               {"reservationid", null},
+               {"relateddocumentid", null},
+               {"documentissuedate", day},
+               {"partneraddressid", null},
+               {"vehicleid", errand.fieldByName("vehicleid").asLargeInt()},
+               {"transporterrandid", errandKey()},
+               {"docreturn", "n"},
+               {"correctgoods", "n"},
+               {"documentadmissiondate", null},
+               {"documentchargetypeid", null}});
+    const std::int32_t documentId = TransportDM->GetLastInsertID();
+
+    dataset::Query &products = TransportDM->TransportErrandProductZQ;
+    {
+        ControlsDisabled off(products);
+        dataset::Statement product(connection, "SELECT p.name, p.taxid, t.value FROM product AS p "
+                                               "LEFT JOIN tax AS t ON p.taxid = t.taxid WHERE p.productid = :id");
+        int sort = 1;
+        for (products.first(); !products.eof(); products.next()) {
+            const std::int64_t productId = products.fieldByName("productid").asLargeInt();
+            product.bind("id", dataset::Value(productId)).open();
+            // A product that is no longer in the product table gives no line and no gap.
+            if (product.eof())
+                continue;
+            const double quantity = products.fieldByName("quantity").asFloat();
+            const double price = products.fieldByName("price").asFloat();
+            const dataset::Value tax = product.value(2);
+            InsertRow(connection, "documentitem",
+                      {{"documentitemid", null},
+                       {"cost", 0},
+                       {"costtype", "T"},
+                       {"rebate", 0},
+                       {"rebatetype", "P"},
+                       {"documentid", documentId},
+                       {"margin", 0},
+                       {"marginetype", "P"},
+                       {"price", RoundTo(price, 13)},
+                       {"price2", 0},
+                       {"itemvalue", RoundTo(quantity * price, 13)},
+                       {"productid", productId},
+                       {"productname", product.value(0).asText()},
+                       {"quantity", RoundTo(quantity, 3)},
+                       {"sort", sort},
+                       {"taxvalue", tax.isNull() ? 0.0 : RoundTo(tax.asDouble(), 2)},
+                       {"taxid", product.value(1).asInt()},
+                       {"intax", 0},
+                       {"specialrebate", 0},
+                       {"specialrebatetype", "P"}});
+            ++sort;
+        }
+        products.first();
+    }
+    transaction.commit();
+    widgets::ShowInformation(_INV_COPIED);
+    return true;
+}
+
+std::string TTransportErrandDetailForm::GetDocumentNumber(const std::string &DocumentType, const std::string &SecondCode,
+                                                          dataset::TDateTime Date, std::int32_t WarehouseID)
+{
+    const auto documents = korvel::GetSnapin<korvel::IDocumentModule>(GlobalConsole.get());
+    if (!documents)
+        throw dataset::DatabaseError(dataset::ErrorCategory::State,
+                                     korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_DOCUMENT_NAME}));
+    return documents->GetNewDocumentNumber(DocumentType, SecondCode, Date, WarehouseID);
+}
 
 } // namespace transport

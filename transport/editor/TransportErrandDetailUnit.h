@@ -7,9 +7,11 @@
 // Callers make a new editor for the current errand row and show it with korvel::ShowModalForm;
 // whether the errand is new follows from that dataset's state (insert).
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
+#include "dataset/DateTime.h"
 #include "host/CustomDetailForm.h"
 
 class QPushButton;
@@ -65,6 +67,18 @@ protected:
     // Links the unlinked products to the errand and writes the product list in one transaction.
     void TransportErrandProductsApply();
 
+    // Fills the errand's description with the default description of the module's options,
+    // each line ended by CR LF, and leaves it pending in the errand row.
+    void LoadErrandDescription();
+    // Writes a new invoice for the errand, one line per errand product still in the product
+    // table, under the document module's next number, in one transaction; then says so. True
+    // when it was written; a refusal raises an error and leaves no document.
+    bool CreateDocument(std::int32_t PartnerID, std::int32_t WarehouseID, const std::string &CurrencyCode);
+    // The document module's next number for the type, second code, date and warehouse; raises
+    // an error when the console has no document module.
+    std::string GetDocumentNumber(const std::string &DocumentType, const std::string &SecondCode,
+                                  dataset::TDateTime Date, std::int32_t WarehouseID);
+
 private:
     void FormCreate();
     void CreateActions();
@@ -94,9 +108,18 @@ private:
     void TransportErrandTransporter2PartnerExecute();
     void TransportErrandVehicleExecute();
     void TransportErrandAdditionalVehicleExecute();
-    void DateButtonClick(QPushButton *button);
+    // Writes a partner the user chose into the key, name and contact person columns.
+    void PickPartner(const char *keyColumn, const char *nameColumn, const char *contactColumn);
+    // Writes a vehicle the user chose among the firm's own into the key and display column.
+    void PickVehicle(bool additional);
+    // A date button: the chosen date into the column, and into the "to" column of a "from"
+    // button (null for the others).
+    void DateButtonClick(const char *column, const char *toColumn);
     void PrintButtonClick();
     void PrintCardButtonClick();
+    // Prints the errand or the dispatcher's card as the editor shows it, unsaved changes
+    // included; a null description first gets the default one.
+    void PrintTransportErrand(const char *title, bool card);
     void CopyButtonClick();
 
     std::unique_ptr<Ui::TransportErrandDetailForm> ui;

@@ -19,6 +19,14 @@ class TDBGrid;
 
 namespace korvel {
 
+// The route items and products that an errand report prints, as the form that prints them holds
+// them, unsaved changes included. A list that is null or closed is read from the database by
+// the errand's key instead (a new errand then has none).
+struct TErrandReportLists {
+    dataset::Query *items = nullptr;
+    dataset::Query *products = nullptr;
+};
+
 class HOST_EXPORT IConsoleServices {
 public:
     virtual ~IConsoleServices();
@@ -31,10 +39,12 @@ public:
     virtual int ChangeOptions() = 0;
     // A click on a column title of the grid sorts its dataset by that column; again, descending.
     virtual void AddSortedGrid(widgets::TDBGrid *grid) = 0;
-    // Lays out one page from the dataset's current errand under the caption and date text,
-    // shown in a print preview that prints or saves a PDF. `card` picks the dispatcher's card.
+    // Lays out one page from the dataset's current errand and the given lists under the caption
+    // and date text, shown in a print preview that prints or saves a PDF. `card` picks the
+    // dispatcher's card.
     virtual void ExecuteErrandReport(dataset::Query &dataSet, const std::string &caption,
-                                     const std::string &dateText, bool card) = 0;
+                                     const std::string &dateText, bool card,
+                                     const TErrandReportLists &lists) = 0;
 };
 
 // Installs the services (nullptr: none); answers the ones installed before.
@@ -52,13 +62,17 @@ struct HOST_EXPORT TGridSorter {
 };
 HOST_EXPORT extern TGridSorter GridSorter;
 
-// The report engine, created for one print and freed after it.
+// The report engine, created for one print and freed after it. Each report prints the
+// dataset's current errand, unsaved changes included, with the lists given (see
+// TErrandReportLists).
 class HOST_EXPORT TReportEngine {
 public:
     void ExecuteTransportErrandErrandReport(dataset::Query &dataSet, const std::string &caption,
-                                            const std::string &dateText);
+                                            const std::string &dateText,
+                                            const TErrandReportLists &lists = {});
     void ExecuteTransportErrandCardReport(dataset::Query &dataSet, const std::string &caption,
-                                          const std::string &dateText);
+                                          const std::string &dateText,
+                                          const TErrandReportLists &lists = {});
 };
 
 } // namespace korvel
