@@ -1,7 +1,7 @@
 #pragma once
 // What the errand register tests share: the console's schema with a few parties, vehicles and
 // five errands on the engine of the case, the data module over it, the scripted console and its
-// dialogs, and a way to act inside a modal window that a command opens.
+// dialogs.
 
 #include <cstdint>
 #include <functional>
@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
-#include <QDialog>
-#include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include "data/TransportDMUnit.h"
 #include "dataset/Connection.h"
 #include "host/Interface.h"
 #include "support/FakeConsole.h"
+#include "support/ModalScript.h"
 #include "support/ScriptedConsoleServices.h"
 #include "support/TestDatabases.h"
 #include "widgets/MessageDialogs.h"
 
 namespace register_tests {
+
+using testing_support::ModalScript;
+using testing_support::runIdle;
 
 // The errands of every case, by id (number, date, dispatcher, status, driver, vehicle, partner,
 // first transporter):
@@ -62,29 +62,5 @@ protected:
 };
 
 dataset::Query &errands();
-
-// Runs `act` inside the next modal window once its loop runs. A window still open when `act`
-// returns fails the test and is closed. Stop it with the returned guard's destructor.
-class ModalScript {
-public:
-    explicit ModalScript(std::function<void(QWidget &)> act);
-    ~ModalScript();
-    ModalScript(const ModalScript &) = delete;
-    ModalScript &operator=(const ModalScript &) = delete;
-
-    // Whether a modal window came and `act` ran in it.
-    bool ran() const { return ran_; }
-    // The class of the window it ran in.
-    const std::string &windowClass() const { return windowClass_; }
-
-private:
-    QTimer timer_;
-    std::function<void(QWidget &)> act_;
-    bool ran_ = false;
-    std::string windowClass_;
-};
-
-// Runs the event loop for a while, so that windows closed meanwhile are freed.
-void runIdle(int ms = 30);
 
 } // namespace register_tests
