@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "RegisterTestSupport.h"
+#include "dataset/Collation.h"
 #include "register/TransportNavigatorUnit.h"
 #include "vehicles/VehicleUnit.h"
 #include "widgets/DBGrid.h"
@@ -208,20 +209,52 @@ TEST_P(SearchFrameTest, EveryFilledKeyIsOneConditionInItsOrderWithItsValueBound)
     frame.FVehicleID = 2;
     const korvel::TSearchSQL sql = frame.ParseSQL();
     EXPECT_EQ(sql.Conditions(), (std::vector<std::string>{
-                                    "te.number LIKE :search1", "te.transporterranddate >= :search2",
-                                    "te.transporterranddate <= :search3", "u.firstname LIKE :search4",
-                                    "u.lastname LIKE :search5", "e.firstname LIKE :search6",
-                                    "e.lastname LIKE :search7", "te.status = 'z'", "p.name LIKE :search8",
-                                    "tp.name LIKE :search9", "te.vehicleid = 2"}));
-    ASSERT_EQ(sql.Params().size(), 9u);
+                                    "te.number LIKE :search1", "te.number >= :search2", "te.number <= :search3",
+                                    "te.transporterranddate >= :search4", "te.transporterranddate <= :search5",
+                                    "u.firstname LIKE :search6", "u.lastname LIKE :search7",
+                                    "e.firstname LIKE :search8", "e.lastname LIKE :search9", "te.status = 'z'",
+                                    "p.name LIKE :search10", "tp.name LIKE :search11", "te.vehicleid = 2"}));
+    ASSERT_EQ(sql.Params().size(), 11u);
     EXPECT_EQ(sql.Params()[0].second.asText(), "x'%");
-    EXPECT_EQ(sql.Params()[1].second.asText(), "2024-03-01");
-    EXPECT_EQ(sql.Params()[2].second.asText(), "2024-03-31");
+    EXPECT_EQ(sql.Params()[3].second.asText(), "2024-03-01");
+    EXPECT_EQ(sql.Params()[4].second.asText(), "2024-03-31");
+    EXPECT_EQ(sql.Params()[5].second.asText(), "x'%");
     // The statement runs: every value is bound, none breaks the text.
     frame.FindButton->click();
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(errands().active());
     EXPECT_TRUE(listed().empty());
+}
+
+TEST_P(SearchFrameTest, TheNumberRangeThatUsesTheIndexLosesNoNumberThatTheLikeFinds)
+{
+    // Numbers that sort near a prefix's edges: other case, accents, the letters of two (nj, lj,
+    // dž), blanks and tabs after the prefix, a character beyond the basic plane, the longest.
+    const char *numbers[] = {"nj-1", "NJ-2", "n-3", "N4", "njiva", "ljubav", "L-5", "dž-6", "Dz-7", "d-8",
+                             "05", "05\t1", "05 \t", "05\xF0\x9F\x9A\x9A", "05\xF0\x9F\x9A\x9Az",
+                             "05" "00000000000000000000000000" "\xF0\x9F\x9A\x9A" "z", "é-9", "e-10", "E-11", "Č-12", "c-13",
+                             "čaj", "caj", "0499", "0600", "_x", "%y"};
+    db->execute("DELETE FROM transporterrand");
+    int id = 100;
+    for (const char *number : numbers) {
+        const dataset::Value args[] = {dataset::Value(static_cast<std::int64_t>(++id)), dataset::Value(number)};
+        db->execute("INSERT INTO transporterrand (transporterrandid, number, transporterranddate, status) "
+                    "VALUES (?, ?, '2024-03-05', 'a')",
+                    args);
+    }
+    const char *prefixes[] = {"n", "N", "nj", "l", "lj", "d", "dž", "05", "05 ", "0", "e", "é", "č", "c", "_", "%"};
+    Frame frame;
+    for (const char *prefix : prefixes) {
+        // What LIKE means, as the driver and the server agree on it. (MariaDB's own use of an
+        // index for LIKE loses values that go on with a character beyond the basic plane.)
+        std::vector<std::int64_t> expected;
+        for (int i = static_cast<int>(std::size(numbers)) - 1; i >= 0; --i)
+            if (dataset::collateLike(numbers[i], std::string(prefix) + "%"))
+                expected.push_back(101 + i);
+        frame.SearchVLE->setValues(kNumber, QString::fromUtf8(prefix));
+        frame.FindButton->click();
+        EXPECT_EQ(listed(), expected) << prefix;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SearchFrameTest, ::testing::ValuesIn(testing_support::allDialects()),

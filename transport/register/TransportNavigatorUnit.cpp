@@ -237,7 +237,10 @@ korvel::TSearchSQL TTransportNavigatorForm::ParseSQL()
         if (Filled(key(name)))
             sql.AddPrefix(column, SearchText(key(name)));
     };
-    prefix("number", "te.number");
+    // The number has an index of its own, which the search uses.
+    if (Filled(key("number")))
+        sql.AddIndexedPrefix("te.number", SearchText(key("number")),
+                             TransportDM->TransportErrandZQ.fieldByName("number").size());
     if (Filled(key("datefrom")))
         sql.Add("te.transporterranddate >=", dataset::Value(SearchDate(key("datefrom"), _TRAN_DATEFROM)));
     if (Filled(key("dateto")))
