@@ -41,6 +41,15 @@ bench::BenchDatabase *loaded(dataset::Dialect dialect, int errands)
     return db;
 }
 
+// The database of a benchmark with that many errands; null (the benchmark skipped) without one.
+bench::BenchDatabase *databaseFor(benchmark::State &state, dataset::Dialect dialect)
+{
+    bench::BenchDatabase *db = loaded(dialect, static_cast<int>(state.range(0)));
+    if (!db)
+        state.SkipWithError("no MariaDB server configured");
+    return db;
+}
+
 // The module's data module on the database, and its search frame.
 struct Search {
     explicit Search(bench::BenchDatabase &db)
@@ -96,11 +105,9 @@ void printPlan(bench::BenchDatabase &db, const korvel::TSearchSQL &sql)
 void BM_FindEveryCellEmpty(benchmark::State &state, dataset::Dialect dialect)
 {
     const int errands = static_cast<int>(state.range(0));
-    bench::BenchDatabase *db = loaded(dialect, errands);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = databaseFor(state, dialect);
+    if (!db)
         return;
-    }
     Search search(*db);
     dataset::Query &q = search.dm.TransportErrandZQ;
     std::size_t bytes = 0;
@@ -124,11 +131,9 @@ void BM_FindEveryCellEmpty(benchmark::State &state, dataset::Dialect dialect)
 void BM_RawQueryEveryRow(benchmark::State &state, dataset::Dialect dialect)
 {
     const int errands = static_cast<int>(state.range(0));
-    bench::BenchDatabase *db = loaded(dialect, errands);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = databaseFor(state, dialect);
+    if (!db)
         return;
-    }
     const std::string sql = transport::TTransportDM::TransportErrandSQLText("");
     for (auto _ : state)
         if (rawLoad(*db->connection, sql) != static_cast<std::size_t>(errands))
@@ -139,11 +144,9 @@ void BM_RawQueryEveryRow(benchmark::State &state, dataset::Dialect dialect)
 void BM_FindNumberPrefix(benchmark::State &state, dataset::Dialect dialect)
 {
     const int errands = static_cast<int>(state.range(0));
-    bench::BenchDatabase *db = loaded(dialect, errands);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = databaseFor(state, dialect);
+    if (!db)
         return;
-    }
     Search search(*db);
     search.frame->SearchVLE->setValues(QStringLiteral("number"), QString::fromLatin1(kNumberPrefix));
     static std::vector<std::string> printed;
@@ -161,12 +164,9 @@ void BM_FindNumberPrefix(benchmark::State &state, dataset::Dialect dialect)
 // the engine cannot use the index for it.
 void BM_RawNumberLikeAlone(benchmark::State &state, dataset::Dialect dialect)
 {
-    const int errands = static_cast<int>(state.range(0));
-    bench::BenchDatabase *db = loaded(dialect, errands);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = databaseFor(state, dialect);
+    if (!db)
         return;
-    }
     const std::string sql = transport::TTransportDM::TransportErrandSQLText("WHERE te.number LIKE ?");
     const dataset::Value pattern[] = {dataset::Value(std::string(kNumberPrefix) + "%")};
     std::size_t rows = 0;

@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include <QCursor>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -117,6 +118,27 @@ TEST_P(SearchFrameTest, TextThatIsNoDateIsRefusedWithAMessageAndNoSearch)
         EXPECT_EQ(listed(), before) << "the list keeps the last search";
         EXPECT_EQ(frame.SearchVLE->values(kTo), text) << "the cell keeps what was typed";
     }
+}
+
+TEST_P(SearchFrameTest, TheConsoleShowsItIsBusyWhileTheResultLoads)
+{
+    Frame frame;
+    std::vector<int> shapes; // the cursor as each load began
+    errands().beforeOpen = [&](dataset::Query &) {
+        const QCursor *cursor = QApplication::overrideCursor();
+        shapes.push_back(cursor != nullptr ? cursor->shape() : -1);
+    };
+    frame.FindButton->click();
+    // A statement that the database refuses: the error is shown and the cursor comes back too.
+    db->execute("DROP TABLE transporterrandproduct");
+    db->execute("DROP TABLE transporterranditem");
+    db->execute("DROP TABLE transporterrand");
+    frame.FindButton->click();
+    errands().beforeOpen = nullptr;
+    EXPECT_EQ(shapes, (std::vector<int>{Qt::WaitCursor, Qt::WaitCursor}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_FALSE(errands().active());
 }
 
 TEST_P(SearchFrameTest, TheDatePickerWritesTheChosenDayAndCancelLeavesTheCell)

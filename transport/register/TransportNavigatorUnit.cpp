@@ -81,13 +81,10 @@ int number(std::string_view text)
 
 std::string SearchDateText(const std::string &text)
 {
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::size_t b = 0, e = text.size();
-    while (b < e && isBlank(text[b]))
-        ++b;
-    while (e > b && isBlank(text[e - 1]))
-        --e;
-    std::string_view date(text.data() + b, e - b);
+    constexpr std::string_view kBlanks = " \t\r\n\v\f";
+    std::string_view date(text);
+    date.remove_prefix(std::min(date.find_first_not_of(kBlanks), date.size()));
+    date.remove_suffix(date.size() - std::min(date.find_last_not_of(kBlanks) + 1, date.size()));
     if (const auto iso = dataset::parseIsoDate(date); iso && date.size() == 10)
         return dataset::toIsoDate(*iso);
     // dd.mm.yyyy, the way a Serbian user writes a date, maybe with the final dot.
