@@ -42,7 +42,7 @@ constexpr SearchKey kSearchKeys[] = {
     {"transporter", _TRAN_TRANSPORTER, Fill::Partner},
 };
 
-const QString kVehicleKey = QStringLiteral("vehicle");
+constexpr const char *kVehicleKey = "vehicle";
 
 // Newest errand date first; among errands of one date, the higher id first.
 constexpr const char *kNewestFirst = "transporterranddate DESC, transporterrandid DESC";
@@ -147,7 +147,7 @@ void TTransportNavigatorForm::SetSearchProps()
 void TTransportNavigatorForm::SearchVLEKeyPress(QChar &typed)
 {
     const int row = SearchVLE->row();
-    if (row >= 0 && SearchVLE->key(row) == kVehicleKey)
+    if (row >= 0 && SearchVLE->key(row) == key(kVehicleKey))
         typed = QChar();
 }
 
@@ -186,12 +186,12 @@ void TTransportNavigatorForm::PickDate(const QString &dateKey)
 
 void TTransportNavigatorForm::PickVehicle()
 {
-    if (Filled(kVehicleKey)) {
+    if (Filled(key(kVehicleKey))) {
         switch (korvel::ChangeOptions()) {
         case 0: // choose again
             break;
         case 1: // clear
-            SearchVLE->setValues(kVehicleKey, QString());
+            SearchVLE->setValues(key(kVehicleKey), QString());
             FVehicleID = 0;
             return;
         default: // leave it
@@ -202,7 +202,7 @@ void TTransportNavigatorForm::PickVehicle()
     std::string areaNumber, numberArea;
     if (GetVehicle(id, areaNumber, numberArea, false, true)) {
         FVehicleID = id;
-        SearchVLE->setValues(kVehicleKey, QString::fromStdString(areaNumber));
+        SearchVLE->setValues(key(kVehicleKey), QString::fromStdString(areaNumber));
     }
 }
 
