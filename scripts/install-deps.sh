@@ -20,7 +20,7 @@ packages=(
   libsqlite3-dev sqlite3
   libmariadb-dev mariadb-server mariadb-client openssl
   xvfb xauth x11-apps imagemagick poppler-utils
-  fonts-dejavu-core
+  fonts-dejavu-core tango-icon-theme
 )
 case "$fuzz" in
   1|ON|on|yes|true) packages+=(clang libclang-rt-14-dev) ;;

@@ -30,6 +30,12 @@ public:
     // `column` LIKE the text followed by "%": values that begin with the text. "%" and "_" in
     // the text keep their pattern meaning.
     void AddPrefix(std::string_view column, std::string_view text);
+    // The same, and beside it the range of the column's order that holds every value the
+    // pattern matches, so that an index on the column is used (SQLite reads every row for a
+    // LIKE otherwise). `width` is the column's width in characters. The range follows the
+    // console's text order (dataset/Collation.h); it is left out when the text starts with a
+    // wildcard.
+    void AddIndexedPrefix(std::string_view column, std::string_view text, int width);
 
     const std::vector<std::string> &Conditions() const { return conditions_; }
     // The parameters by name, in the order they appear in the text.

@@ -1,0 +1,79 @@
+#include "options/TransportOptionsTabUnit.h"
+
+#include <QStringList>
+
+#include "data/TransportDMUnit.h"
+#include "data/TransportOptionKeys.h"
+#include "dataset/Connection.h"
+#include "host/DBIniFile.h"
+#include "ui_TransportOptionsTabUnit.h"
+
+namespace transport {
+namespace {
+
+std::unique_ptr<Ui::TransportOptionTabFrame> setUp(QWidget *frame)
+{
+    auto ui = std::make_unique<Ui::TransportOptionTabFrame>();
+    ui->setupUi(frame);
+    return ui;
+}
+
+dataset::Connection &Connection() { return korvel::RequireConnection(TransportDM->ZConnection()); }
+
+} // namespace
+
+std::string StoredDescription(const QString &memoText)
+{
+    if (memoText.isEmpty())
+        return {};
+    QStringList lines = memoText.split(QLatin1Char('\n'));
+    // A final line break ends the last line; it starts no further one.
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    std::string stored;
+    for (const QString &line : lines)
+        stored += line.toStdString() + "\r\n";
+    return stored;
+}
+
+QString MemoDescription(const std::string &stored)
+{
+    QString text = QString::fromStdString(stored);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+TTransportOptionTabFrame::TTransportOptionTabFrame(QWidget *parent)
+    : QWidget(parent), ui(setUp(this)), GeneralGB(ui->GeneralGB), TranErrNumFmtE(ui->TranErrNumFmtE),
+      TranErrDescMemo(ui->TranErrDescMemo)
+{
+}
+
+TTransportOptionTabFrame::~TTransportOptionTabFrame() = default;
+
+void TTransportOptionTabFrame::OptionsToControls()
+{
+    const korvel::TDBIniFile ini(Connection());
+    TranErrNumFmtE->setText(
+        QString::fromStdString(ini.ReadString(kTransportErrandSection, kTranErrNumFmtKey, kDefaultTranErrNumFmt)));
+    TranErrDescMemo->setPlainText(MemoDescription(
+        ini.ReadString(kTransportErrandSection, kTransportErrandDescKey, kDefaultTransportErrandDesc)));
+}
+
+void TTransportOptionTabFrame::ControlsToOptions()
+{
+    const std::string pattern = TranErrNumFmtE->text().toStdString();
+    dataset::Connection &connection = Connection();
+    korvel::TDBIniFile ini(connection);
+    dataset::Transaction transaction(connection);
+    ini.WriteString(kTransportErrandSection, kTranErrNumFmtKey, pattern);
+    ini.WriteString(kTransportErrandSection, kTransportErrandDescKey,
+                    StoredDescription(TranErrDescMemo->toPlainText()));
+    transaction.commit();
+    TransportDM->TranErrNumFmt = pattern;
+}
+
+} // namespace transport

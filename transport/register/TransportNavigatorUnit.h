@@ -1,0 +1,52 @@
+#pragma once
+// The errand search: eleven search keys beside the errand list. Find turns the filled keys into
+// the statement of the data module's errand dataset, every typed value a bound parameter,
+// reopens the dataset and shows it newest first; every holder of that dataset (the list of the
+// tab, the errand picker) then shows the result.
+
+#include <cstdint>
+#include <string>
+
+#include "host/CustomNavigatorForm.h"
+#include "host/SearchSQL.h"
+
+namespace transport {
+
+class TTransportNavigatorForm : public korvel::TCustomNavigatorForm {
+    Q_OBJECT
+public:
+    explicit TTransportNavigatorForm(QWidget *parent = nullptr);
+    ~TTransportNavigatorForm() override;
+
+    // The id of the vehicle last picked for the key "vehicle"; 0 for none. The cell shows only
+    // the vehicle's registration; the search uses this id.
+    std::int32_t FVehicleID = 0;
+
+    // The statement of the filled keys, one condition each in a fixed order. A date key that
+    // holds no date (neither "yyyy-mm-dd" nor "dd.mm.yyyy") raises an error that names it.
+    korvel::TSearchSQL ParseSQL() override;
+    // The search: the statement, then the errand dataset reopened on it and sorted newest
+    // first, standing on its first row. A refused statement leaves the dataset as it was.
+    void FindButtonClick() override;
+
+protected:
+    void SetSearchProps() override;
+
+private:
+    // The "..." of the current row: the date dialog, the vehicle picker or the partner chooser.
+    void SearchVLEEditButtonClick();
+    // Typing in the vehicle row is refused; the vehicle comes from its picker only.
+    void SearchVLEKeyPress(QChar &key);
+    void PickDate(const QString &key);
+    void PickVehicle();
+    void PickPartner(const QString &key);
+    // The date of a date key as "yyyy-mm-dd".
+    std::string SearchDate(const QString &key, const char *caption) const;
+};
+
+// A date as a user types it ("dd.mm.yyyy", also with one-digit day or month and a final dot)
+// or as the date dialog writes it ("yyyy-mm-dd"), blanks around it ignored, as "yyyy-mm-dd";
+// empty when the text is no date of the calendar.
+std::string SearchDateText(const std::string &text);
+
+} // namespace transport
