@@ -481,6 +481,127 @@ TEST_P(QueryTest, DataLinksFollowStateRecordAndData)
     EXPECT_EQ(link.events, (std::vector<std::string>{"changed"}));
 }
 
+// --- writing by key, refusals and sizes -------------------------------------------------------
+
+// Keys of new rows become the rows' own only when the whole apply committed.
+TEST_P(QueryTest, CachedApplyTakesOverKeysOnlyAfterTheCommit)
+{
+    q->setCachedUpdates(true);
+    q->open();
+    for (const char *name : {"prvi", "beta"}) { // "beta" is taken: the second insert fails
+        q->append();
+        q->fieldByName("name").setString(name);
+        q->post();
+    }
+    EXPECT_THROW(q->applyUpdates(), DatabaseError);
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE name = 'prvi'"), "0");
+    ASSERT_TRUE(q->locate("name", "prvi"));
+    EXPECT_TRUE(q->fieldByName("thingid").isNull());
+}
+
+// A row whose key the user changed is found by the key it was read with.
+TEST_P(QueryTest, EditedKeyIsWrittenByTheKeyAsRead)
+{
+    struct Case {
+        bool cached;
+        const char *name;
+        int from, to;
+    } cases[] = {{false, "alfa", 1, 100}, {true, "beta", 2, 200}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cached ? "cached" : "live");
+        q->close();
+        q->setCachedUpdates(c.cached);
+        q->open();
+        ASSERT_TRUE(q->locate("name", c.name));
+        q->edit();
+        q->fieldByName("thingid").setInteger(c.to);
+        q->fieldByName("name").setString(std::string(c.name) + "2");
+        q->post();
+        if (c.cached)
+            q->applyUpdates();
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE thingid = " + std::to_string(c.from)), "0");
+        EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = " + std::to_string(c.to)), std::string(c.name) + "2");
+    }
+}
+
+// A refusal that is not about the row's own unique value keeps the engine's reason.
+TEST_P(QueryTest, OtherRefusalsAreNotToldAsTakenValues)
+{
+    const bool maria = GetParam() == Dialect::MariaDB;
+    testing_support::executeScript(
+        *db, maria ? "CREATE TABLE part (partid BIGINT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(10), tag VARCHAR(10),\n"
+                     "  ownerid BIGINT, FOREIGN KEY (ownerid) REFERENCES owner (ownerid));\n"
+                   : "CREATE TABLE part (partid INTEGER PRIMARY KEY, code VARCHAR(10) COLLATE KORVEL,\n"
+                     "  tag VARCHAR(10) COLLATE KORVEL, ownerid BIGINT REFERENCES owner (ownerid));\n");
+    testing_support::executeScript(*db, "CREATE UNIQUE INDEX part_code ON part (code);\n"
+                                        "CREATE UNIQUE INDEX part_tag ON part (tag);\n"
+                                        "INSERT INTO part (partid, code, tag, ownerid) VALUES (1, 'a', 'x', 1), (2, 'b', 'y', 1);");
+    Query parts(db.get());
+    parts.setSql({"SELECT * FROM part ORDER BY partid"});
+    parts.addField({"partid", FieldType::Integer64});
+    parts.addField({"code", FieldType::String, 10, "Šifra"});
+    parts.addField({"tag", FieldType::String, 10, "Oznaka"});
+    parts.addField({"ownerid", FieldType::Integer64, 0, "Vlasnik"});
+    parts.open();
+    struct Case {
+        const char *field;
+        Value value;
+        const char *expected; // the whole message, or nullptr for the engine's own
+    } cases[] = {
+        {"ownerid", 99, nullptr}, // a foreign key
+        {"tag", "y", "Vrednost \"y\" polja \"Oznaka\" već postoji u bazi; upišite drugu."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        parts.first();
+        parts.edit();
+        parts.fieldByName(c.field).setValue(c.value);
+        try {
+            parts.post();
+            ADD_FAILURE() << "post accepted";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.category(), ErrorCategory::Constraint);
+            if (c.expected)
+                EXPECT_STREQ(e.what(), c.expected);
+            else
+                EXPECT_EQ(std::string(e.what()).find("već postoji"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(parts.state(), DataSetState::Edit);
+        parts.cancel();
+    }
+}
+
+// Sizes count characters: five Serbian letters fit a five-character column, six do not.
+TEST_P(QueryTest, SizeCountsCharactersNotBytes)
+{
+    testing_support::executeScript(*db, GetParam() == Dialect::MariaDB
+                                            ? "CREATE TABLE word (wordid BIGINT AUTO_INCREMENT PRIMARY KEY, w VARCHAR(5));"
+                                            : "CREATE TABLE word (wordid INTEGER PRIMARY KEY, w VARCHAR(5) COLLATE KORVEL);");
+    Query words(db.get());
+    words.setSql({"SELECT * FROM word"});
+    words.addField({"wordid", FieldType::Integer64});
+    words.addField({"w", FieldType::String, 5, "Reč"});
+    words.open();
+    for (const char *fits : {"čćšđž", "ČĆŠĐŽ"}) {
+        words.append();
+        words.fieldByName("w").setString(fits);
+        words.post();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM word WHERE w = 'čćšđž'"), "2");
+    words.append();
+    words.fieldByName("w").setString("čćšđžč");
+    try {
+        words.post();
+        ADD_FAILURE() << "post accepted six letters";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.category(), ErrorCategory::Validation);
+        EXPECT_STREQ(e.what(), "Polje \"Reč\" može imati najviše 5 znakova.");
+    }
+    EXPECT_EQ(words.fieldByName("w").asString(), "čćšđžč");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM word"), "2");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
