@@ -109,6 +109,76 @@ bool splitDateTime(TDateTime value, std::int64_t &day, std::int64_t &msOfDay)
     return day >= firstDay && day <= lastDay;
 }
 
+namespace {
+
+constexpr std::int64_t secondsPerDay = 86'400;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+void writeDigits(char *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+}
+
+} // namespace
+
+bool isoDayNumber(std::string_view text, std::int64_t &day)
+{
+    std::size_t pos = 0;
+    const auto parts = text.size() == 10 ? readDate(text, pos) : std::nullopt;
+    if (!parts)
+        return false;
+    day = dayNumber(parts->year, parts->month, parts->day);
+    return true;
+}
+
+bool isoSecondNumber(std::string_view text, std::int64_t &seconds)
+{
+    std::size_t pos = 0;
+    if (text.size() != 19)
+        return false;
+    auto parts = readDate(text, pos);
+    if (!parts || !readChar(text, pos, ' ') || !readTime(text, pos, *parts) || pos != 19)
+        return false;
+    seconds = dayNumber(parts->year, parts->month, parts->day) * secondsPerDay +
+              (parts->hour * 60 + parts->minute) * 60 + parts->second;
+    return true;
+}
+
+void writeIsoDay(std::int64_t day, char *out)
+{
+    const year_month_day date{sys_days{days{day + epochOffset}}};
+    writeDigits(out, static_cast<int>(date.year()), 4);
+    out[4] = '-';
+    writeDigits(out + 5, static_cast<int>(static_cast<unsigned>(date.month())), 2);
+    out[7] = '-';
+    writeDigits(out + 8, static_cast<int>(static_cast<unsigned>(date.day())), 2);
+}
+
+void writeIsoSeconds(std::int64_t seconds, char *out)
+{
+    const std::int64_t day = floorDiv(seconds, secondsPerDay);
+    const auto rest = static_cast<int>(seconds - day * secondsPerDay);
+    writeIsoDay(day, out);
+    out[10] = ' ';
+    writeDigits(out + 11, rest / 3600, 2);
+    out[13] = ':';
+    writeDigits(out + 14, rest / 60 % 60, 2);
+    out[16] = ':';
+    writeDigits(out + 17, rest % 60, 2);
+}
+
+TDateTime dateTimeOfSeconds(std::int64_t seconds)
+{
+    const std::int64_t day = floorDiv(seconds, secondsPerDay);
+    const double time = double((seconds - day * secondsPerDay) * 1000) / double(msPerDay);
+    return day >= 0 ? double(day) + time : double(day) - time;
+}
+
 bool isValidDate(int year, int month, int day)
 {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)

@@ -9,18 +9,10 @@
 #include "dataset/Error.h"
 #include "dataset/Format.h"
 #include "dataset/Query.h"
+#include "dataset/Text.h"
 
 namespace dataset {
 namespace {
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
-}
 
 [[noreturn]] void invalid(const Field &f, std::string_view what, std::string_view text)
 {
@@ -92,7 +84,7 @@ std::optional<TDateTime> parseUserDate(std::string_view s, bool withTime)
 
 Field::Field(Query &dataSet, FieldDef def, int index) : dataSet_(dataSet), def_(std::move(def)), index_(index) {}
 
-const Value &Field::value() const { return dataSet_.cell(index_); }
+Value Field::value() const { return dataSet_.cell(index_); }
 
 Value Field::oldValue() const { return dataSet_.originalCell(index_); }
 
@@ -106,13 +98,16 @@ double Field::asFloat() const { return value().asDouble(); }
 
 bool Field::asBoolean() const
 {
-    const Value &v = value();
+    const Value v = value();
     return v.isText() ? (v.text() == "y" || v.text() == "Y") : v.asInt() != 0;
 }
 
 TDateTime Field::asDateTime() const
 {
-    const Value &v = value();
+    TDateTime stored = 0;
+    if (dataSet_.cellDateTime(index_, stored))
+        return stored;
+    const Value v = value();
     if (v.isNull())
         return 0;
     if (!v.isText())
@@ -210,7 +205,7 @@ void Field::setDateTime(TDateTime v) { setValue(Value(v)); }
 
 std::string Field::formatted(bool display) const
 {
-    const Value &v = value();
+    const Value v = value();
     if (v.isNull())
         return {};
     switch (def_.type) {

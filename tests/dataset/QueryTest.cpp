@@ -602,6 +602,73 @@ TEST_P(QueryTest, SizeCountsCharactersNotBytes)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM word"), "2");
 }
 
+// --- rows changed in memory ------------------------------------------------------------------
+
+// Rows changed in memory sort by their new values, also new rows and pending changes.
+TEST_P(QueryTest, EditedRowsSortByTheirNewValues)
+{
+    const auto order = [this] {
+        std::vector<std::int64_t> ids;
+        for (int r = 0; r < q->recordCount(); ++r)
+            ids.push_back(q->valueAt(r, 0).asInt());
+        return ids;
+    };
+    q->open();
+    ASSERT_TRUE(q->locate("name", "beta"));
+    q->edit();
+    q->fieldByName("born").setText("1.1.2025");
+    q->post();
+    q->setSortedFields("born DESC, thingid DESC");
+    EXPECT_EQ(order(), (std::vector<std::int64_t>{2, 1, 4, 3}));
+    EXPECT_EQ(q->fieldByName("name").asString(), "beta"); // the current row stays current
+
+    q->close();
+    q->setSortedFields("");
+    q->setCachedUpdates(true);
+    q->open();
+    q->edit();
+    q->fieldByName("name").setString("Žuta"); // alfa, pending
+    q->post();
+    q->append();
+    q->fieldByName("name").setString("čaša");
+    q->post();
+    q->setSortedFields("name");
+    std::vector<std::string> names;
+    for (q->first(); !q->eof(); q->next())
+        names.push_back(q->fieldByName("name").asString());
+    EXPECT_EQ(names, (std::vector<std::string>{"beta", "čaša", "delta", "gama", "Žuta"}));
+    q->setSortedFields("amount DESC");
+    EXPECT_EQ(q->valueAt(0, 1).asText(), "delta");
+    EXPECT_TRUE(q->valueAt(q->recordCount() - 1, 4).isNull()); // nulls last when descending
+}
+
+// Inside an outer transaction a cached apply is part of it: its changes stay pending until the
+// outer one commits, and stay pending when it rolls back.
+TEST_P(QueryTest, CachedApplyInsideAnOuterTransactionEndsWithIt)
+{
+    q->setCachedUpdates(true);
+    q->open();
+    q->append();
+    q->fieldByName("name").setString("nested");
+    q->post();
+    {
+        Transaction outer(*rec);
+        q->applyUpdates();
+        EXPECT_TRUE(q->updatesPending());
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE name = 'nested'"), "0");
+    EXPECT_TRUE(q->updatesPending());
+    ASSERT_TRUE(q->locate("name", "nested"));
+    EXPECT_TRUE(q->fieldByName("thingid").isNull());
+    {
+        Transaction outer(*rec);
+        q->applyUpdates();
+        outer.commit();
+    }
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(scalar("SELECT thingid FROM thing WHERE name = 'nested'"), q->fieldByName("thingid").asString());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 

@@ -6,6 +6,7 @@
 #include "data/TransportErrandNumber.h"
 #include "dataset/Error.h"
 #include "dataset/Statement.h"
+#include "dataset/Text.h"
 #include "host/CommonResourceString.h"
 #include "host/DBIniFile.h"
 #include "host/ModuleIntf.h"
@@ -26,18 +27,6 @@ void addFields(dataset::Query &query, const TransportFieldSpec (&specs)[N])
 {
     for (const TransportFieldSpec &s : specs)
         query.addField({s.name, s.type, s.size, s.label, s.required, s.displayFormat});
-}
-
-// Blanks as the console's trim knows them: every control character and the space.
-std::string trimmed(const std::string &text)
-{
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::size_t b = 0, e = text.size();
-    while (b < e && isBlank(text[b]))
-        ++b;
-    while (e > b && isBlank(text[e - 1]))
-        --e;
-    return text.substr(b, e - b);
 }
 
 } // namespace
@@ -220,7 +209,7 @@ void TTransportDM::TransportErrandZQBeforePost(dataset::Query &dataSet)
 {
     dataset::Field &number = dataSet.fieldByName("number");
     if (!number.isNull()) {
-        const std::string text = trimmed(number.asString());
+        const std::string text(dataset::trimmed(number.asString()));
         if (text.empty())
             number.clear();
         else if (text != number.asString())

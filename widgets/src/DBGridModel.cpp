@@ -33,6 +33,16 @@ dataset::Field *DBGridModel::field(int column) const
     return i >= 0 && i < dataSet()->fieldCount() ? &dataSet()->field(i) : nullptr;
 }
 
+// A text column without a handler gives its stored text straight to the QString; other
+// columns are formatted by their field.
+QString DBGridModel::displayText(int row, const dataset::Field &f) const
+{
+    std::string_view plain;
+    if (dataSet()->plainTextAt(row, f.index(), plain))
+        return QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size()));
+    return QString::fromStdString(dataSet()->displayTextAt(row, f.index()));
+}
+
 QVariant DBGridModel::data(const QModelIndex &index, int role) const
 {
     const dataset::Field *f = field(index.column());
@@ -40,12 +50,12 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(dataSet()->displayTextAt(index.row(), f->index()));
+        return displayText(index.row(), *f);
     case Qt::EditRole:
         // The editor opens on the current row only; there the field gives its edit text.
         if (index.row() == dataSet()->currentRow())
             return QString::fromStdString(f->text());
-        return QString::fromStdString(dataSet()->displayTextAt(index.row(), f->index()));
+        return displayText(index.row(), *f);
     case Qt::TextAlignmentRole:
         return isNumber(f->dataType()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     default:

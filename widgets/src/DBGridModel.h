@@ -43,6 +43,7 @@ protected:
     void recordChanged(dataset::Field *field) override;
 
 private:
+    QString displayText(int row, const dataset::Field &f) const;
     void resolveFields();
     void reset();
     void indicatorChanged();
