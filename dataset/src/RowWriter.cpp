@@ -11,6 +11,15 @@ namespace {
     throw DatabaseError(ErrorCategory::State, message);
 }
 
+// An update or delete by key that found no row: someone else deleted it or changed its key.
+void requireTouched(std::int64_t rows)
+{
+    if (rows == 0)
+        throw DatabaseError(ErrorCategory::Conflict,
+                            "Zapis je u međuvremenu obrisao ili izmenio drugi korisnik. "
+                            "Osvežite podatke pa pokušajte ponovo.");
+}
+
 } // namespace
 
 RowWriter::RowWriter(Connection &connection, const std::string &table,
@@ -60,14 +69,16 @@ void RowWriter::update(const std::vector<Value> &before, const std::vector<Value
         return;
     args.push_back(keyOf(before, "Zapis nema ključ po kome bi se izmena upisala."));
     const std::string &key = fields_[static_cast<std::size_t>(key_)]->fieldName();
-    connection_.execute(connection_.driver().sqlStatement(StatementKind::Update, table_, columns, key), args);
+    requireTouched(connection_.execute(
+        connection_.driver().sqlStatement(StatementKind::Update, table_, columns, key), args));
 }
 
 void RowWriter::remove(const std::vector<Value> &values)
 {
     const Value key[] = {keyOf(values, "Zapis nema ključ po kome bi se obrisao.")};
     const std::string &name = fields_[static_cast<std::size_t>(key_)]->fieldName();
-    connection_.execute(connection_.driver().sqlStatement(StatementKind::Delete, table_, {}, name), key);
+    requireTouched(connection_.execute(
+        connection_.driver().sqlStatement(StatementKind::Delete, table_, {}, name), key));
 }
 
 std::vector<std::pair<RowId, std::int64_t>> RowWriter::apply(RowStore &store)

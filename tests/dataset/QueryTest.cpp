@@ -602,7 +602,58 @@ TEST_P(QueryTest, SizeCountsCharactersNotBytes)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM word"), "2");
 }
 
-// --- rows changed in memory ------------------------------------------------------------------
+// --- what a write meets in the database, and what it may write -----------------------------
+
+// A write by key that finds no row (another workstation deleted it) says so; nothing is lost.
+TEST_P(QueryTest, WriteToARowDeletedMeanwhileIsRefused)
+{
+    struct Case {
+        const char *name;
+        bool cached, remove;
+    } cases[] = {{"live update", false, false},
+                 {"live delete", false, true},
+                 {"cached update", true, false},
+                 {"cached delete", true, true}};
+    auto other = testing_support::anotherConnection(*db);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        q->close();
+        q->setCachedUpdates(c.cached);
+        q->open();
+        ASSERT_TRUE(q->locate("name", "gama"));
+        other->execute("DELETE FROM thing WHERE thingid = 3");
+        try {
+            if (c.remove) {
+                q->deleteRecord();
+            } else {
+                q->edit();
+                q->fieldByName("amount").setFloat(42);
+                q->post();
+            }
+            if (c.cached)
+                q->applyUpdates();
+            ADD_FAILURE() << "the write reported success";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.category(), ErrorCategory::Conflict);
+            EXPECT_STREQ(e.what(), "Zapis je u međuvremenu obrisao ili izmenio drugi korisnik. "
+                                   "Osvežite podatke pa pokušajte ponovo.");
+        }
+        if (c.cached) {
+            EXPECT_TRUE(q->updatesPending());
+        } else if (c.remove) {
+            EXPECT_EQ(q->fieldByName("name").asString(), "gama"); // the row is still shown
+        } else {
+            EXPECT_EQ(q->state(), DataSetState::Edit);
+            EXPECT_DOUBLE_EQ(q->fieldByName("amount").asFloat(), 42);
+        }
+        q->cancel();
+        if (c.cached)
+            q->cancelUpdates();
+        other->execute("INSERT INTO thing (thingid, name, status, our, born, ownerid, secret) "
+                       "VALUES (3, 'gama', 'a', 'y', '2024-01-01', 1, 'x')");
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE amount = 42"), "0");
+}
 
 // Rows changed in memory sort by their new values, also new rows and pending changes.
 TEST_P(QueryTest, EditedRowsSortByTheirNewValues)

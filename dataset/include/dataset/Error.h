@@ -17,6 +17,7 @@ enum class ErrorCategory {
     Validation,   // a value does not fit its field (too long, not a date, ...)
     State,        // an operation that the dataset's state does not allow
     Abort,        // a handler stopped the operation on purpose; shown to nobody
+    Conflict,     // the row was deleted or its key changed by another user meanwhile
 };
 
 class DATASET_EXPORT DatabaseError : public std::runtime_error {
