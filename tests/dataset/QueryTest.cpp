@@ -1,5 +1,9 @@
 // The query dataset's behaviour, one suite run on SQLite and on MariaDB.
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "dataset/DataSource.h"
@@ -653,6 +657,111 @@ TEST_P(QueryTest, WriteToARowDeletedMeanwhileIsRefused)
                        "VALUES (3, 'gama', 'a', 'y', '2024-01-01', 1, 'x')");
     }
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE amount = 42"), "0");
+}
+
+// Typed numbers read as the console shows them: ',' before decimals, '.' between thousands.
+TEST_P(QueryTest, TypedNumbersReadTheWayTheConsoleShowsThem)
+{
+    struct Case {
+        const char *field, *typed;
+        std::optional<double> expected; // nullopt: refused
+    } cases[] = {
+        {"amount", "1,5", 1.5},
+        {"amount", "1.234,5", 1234.5},
+        {"amount", "1234,5", 1234.5},
+        {"amount", "-1.234.567,25", -1234567.25},
+        {"amount", " 12 ", 12},
+        {"amount", ",5", 0.5},
+        {"amount", "1.234", 1234},
+        {"amount", "1,234.5", std::nullopt}, // the English form
+        {"amount", "1.5", std::nullopt},     // a group of one digit
+        {"amount", "12.34", std::nullopt},
+        {"amount", "1.2345", std::nullopt},
+        {"amount", "1..234", std::nullopt},
+        {"amount", "1,2,3", std::nullopt},
+        {"amount", "1.234,5.6", std::nullopt},
+        {"amount", "1 234", std::nullopt},
+        {"amount", "1e5", std::nullopt},
+        {"amount", ".5", std::nullopt},
+        {"amount", "-", std::nullopt},
+        {"amount", "abc", std::nullopt},
+        {"ownerid", "1.234", 1234},
+        {"ownerid", "-7", -7},
+        {"ownerid", "1,5", std::nullopt},
+        {"ownerid", "1.5", std::nullopt},
+        {"ownerid", "12x", std::nullopt},
+        {"ownerid", "99.999.999.999.999.999.999", std::nullopt},
+    };
+    q->open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.typed + "\"");
+        q->edit();
+        Field &f = q->fieldByName(c.field);
+        const double before = f.asFloat();
+        if (c.expected) {
+            f.setText(c.typed);
+            EXPECT_DOUBLE_EQ(f.asFloat(), *c.expected);
+        } else {
+            try {
+                f.setText(c.typed);
+                ADD_FAILURE() << "accepted as " << f.asFloat();
+            } catch (const DatabaseError &e) {
+                EXPECT_EQ(e.category(), ErrorCategory::Validation);
+                const std::string expected = "Vrednost \"" + std::string(c.typed) + "\" nije " +
+                                             (f.dataType() == FieldType::Float ? "broj" : "ceo broj") +
+                                             " (polje \"" + f.displayLabel() + "\").";
+                EXPECT_EQ(e.what(), expected);
+            }
+            EXPECT_DOUBLE_EQ(f.asFloat(), before);
+        }
+        q->cancel();
+    }
+    q->edit();
+    q->fieldByName("amount").setText("1.234,5");
+    q->post();
+    EXPECT_EQ(scalar("SELECT amount FROM thing WHERE thingid = 1"), "1234.5");
+}
+
+// NaN and the infinities, bytes that are no UTF-8, and a date with trailing text: SQLite would
+// store them and MariaDB refuse; both refuse them in the same words.
+TEST_P(QueryTest, ValuesOneEngineWouldStoreAreRefusedOnBoth)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *field;
+        Value value;
+        const char *message;
+    } cases[] = {
+        {"amount", std::nan(""), "Vrednost \"nan\" nije broj (polje \"Iznos\")."},
+        {"amount", inf, "Vrednost \"inf\" nije broj (polje \"Iznos\")."},
+        {"amount", -inf, "Vrednost \"-inf\" nije broj (polje \"Iznos\")."},
+        {"name", "ab\xC3", "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."},
+        {"name", "\xC0\xAF", "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."},    // overlong '/'
+        {"name", "\xED\xA0\x80", "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."}, // a surrogate
+        {"born", "2024-01-01junk", "Vrednost \"2024-01-01junk\" nije ispravan datum (polje \"Datum\")."},
+        {"born", "2024-01-01 junk", "Vrednost \"2024-01-01 junk\" nije ispravan datum (polje \"Datum\")."},
+        {"born", "2024-01-0\xC3", "Vrednost \"2024-01-0?\" nije ispravan datum (polje \"Datum\")."},
+        {"seen", "2024-01-01 10:00:00x", "Vrednost \"2024-01-01 10:00:00x\" nije ispravan datum (polje \"Viđeno\")."},
+    };
+    q->open();
+    q->edit();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        const Value before = q->fieldByName(c.field).value();
+        try {
+            q->fieldByName(c.field).setValue(c.value);
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.category(), ErrorCategory::Validation);
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(q->fieldByName(c.field).value(), before);
+    }
+    // A date with its time still gives the date, as before.
+    q->fieldByName("born").setValue("2024-02-03 10:00:00");
+    q->post();
+    EXPECT_EQ(scalar("SELECT born FROM thing WHERE thingid = 1"), "2024-02-03");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE amount IS NULL"), "1");
 }
 
 // Rows changed in memory sort by their new values, also new rows and pending changes.
