@@ -10,7 +10,6 @@ namespace {
 // The Transaction objects alive, innermost last. Everything runs on the user-interface
 // thread; each thread keeps its own list all the same.
 thread_local std::vector<Transaction *> activeTransactions;
-unsigned savepointCounter = 0;
 
 } // namespace
 
@@ -30,7 +29,10 @@ Transaction::Transaction(Connection &connection) : connection_(connection)
         const auto outer = std::find_if(activeTransactions.rbegin(), activeTransactions.rend(),
                                         [&](const Transaction *t) { return &t->connection_ == &connection_; });
         outer_ = outer == activeTransactions.rend() ? nullptr : *outer;
-        const std::string name = "korvel_savepoint_" + std::to_string(++savepointCounter);
+        // Named by depth, so that the same few statement texts come again (and stay prepared).
+        const auto depth = std::count_if(activeTransactions.begin(), activeTransactions.end(),
+                                         [&](const Transaction *t) { return &t->connection_ == &connection_; });
+        const std::string name = "korvel_savepoint_" + std::to_string(depth + 1);
         connection_.execute(connection_.driver().sqlStatement(StatementKind::Savepoint, name));
         savepoint_ = name;
     } else {

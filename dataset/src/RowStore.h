@@ -5,12 +5,14 @@
 // which kind the slot holds), in blocks of rows. An edited, deleted or new row keeps its cells
 // beside the stored ones (RowChange), so that the stored cells stay the originals.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "dataset/Connection.h"
@@ -97,13 +99,18 @@ public:
     const RowChange *change(RowId row) const;
     // The row's change record, made from its stored cells when it has none yet.
     RowChange &changeOf(RowId row);
-    // Calls f(id, change) for every row that has a change, in reading order.
+    // Calls f(id, change) for every row that has a change, in reading order (which is the
+    // order of ids: stored rows first, then new rows as added).
     template <class F> void forEachChange(F &&f)
     {
-        forEachRow([&](RowId id) {
-            if (RowChange *c = findChange(id))
-                f(id, *c);
-        });
+        std::vector<std::pair<RowId, RowChange *>> changed;
+        changed.reserve(changes_.size());
+        for (auto &[id, change] : changes_)
+            changed.emplace_back(id, &change);
+        std::sort(changed.begin(), changed.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[id, change] : changed)
+            f(id, *change);
     }
     bool anyPending() const;
 

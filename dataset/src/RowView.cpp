@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "CollationKey.h"
 #include "DateTimeSplit.h"
@@ -202,6 +203,81 @@ template <std::size_t N> void sortOrdered(std::vector<RowId> &rows, const std::v
         rows[i] = entries[i].row;
 }
 
+// Sorts numbers by their bits from `low` up to `high`, 11 bits a pass; each pass keeps the
+// order of equal digits, so numbers with equal such bits keep their order.
+void radixSort(std::vector<std::uint64_t> &values, int low, int high)
+{
+    constexpr int kDigit = 11;
+    std::vector<std::uint64_t> out(values.size());
+    for (int shift = low; shift < high; shift += kDigit) {
+        const std::uint64_t mask = (std::uint64_t{1} << std::min(kDigit, high - shift)) - 1;
+        std::vector<std::size_t> at(std::size_t{1} << kDigit, 0);
+        for (const std::uint64_t v : values)
+            ++at[(v >> shift) & mask];
+        std::size_t sum = 0;
+        for (std::size_t &a : at)
+            sum += std::exchange(a, sum);
+        for (const std::uint64_t v : values)
+            out[at[(v >> shift) & mask]++] = v;
+        values.swap(out);
+    }
+}
+
+// Ordered keys whose ranges, together with the rows' positions, fit in 64 bits: each row
+// becomes one number (keys above, position below), so that sorting the key bits of these
+// numbers stably is the stable sort by the keys. Null (0 ascending, all ones descending) takes
+// the place just below or above the column's other keys. False when they do not fit.
+bool sortPacked(std::vector<RowId> &rows, const std::vector<SortColumn> &columns)
+{
+    const std::size_t n = rows.size();
+    struct Range {
+        std::uint64_t null, low = ~std::uint64_t{0}, high = 0;
+        int width = 0;
+    };
+    std::vector<Range> ranges(columns.size());
+    const int positionBits = std::bit_width(n);
+    int bits = positionBits;
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+        Range &r = ranges[k];
+        r.null = columns[k].key.descending ? ~std::uint64_t{0} : 0;
+        for (const std::uint64_t v : columns[k].ordered) {
+            if (v != r.null) {
+                r.low = std::min(r.low, v);
+                r.high = std::max(r.high, v);
+            }
+        }
+        if (r.low > r.high) // all null
+            r.low = r.high = 0;
+        r.width = std::bit_width(r.high - r.low + 1);
+        bits += r.width;
+    }
+    if (bits > 64)
+        return false;
+    std::vector<std::uint64_t> packed(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t v = 0;
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const Range &r = ranges[k];
+            const std::uint64_t key = columns[k].ordered[i];
+            const std::uint64_t rank = key == r.null ? (columns[k].key.descending ? r.high - r.low + 1 : 0)
+                                                     : key - r.low + (columns[k].key.descending ? 0 : 1);
+            v = (v << r.width) | rank;
+        }
+        packed[i] = (v << positionBits) | i;
+    }
+    // Positions are in order already: a stable sort of the key bits alone will do.
+    if (n > 4096)
+        radixSort(packed, positionBits, bits);
+    else
+        std::sort(packed.begin(), packed.end());
+    const std::uint64_t position = (std::uint64_t{1} << positionBits) - 1;
+    std::vector<RowId> sorted(n);
+    for (std::size_t i = 0; i < n; ++i)
+        sorted[i] = rows[packed[i] & position];
+    rows = std::move(sorted);
+    return true;
+}
+
 void sortRows(std::vector<RowId> &rows, const RowStore &store, const std::vector<SortKey> &keys)
 {
     std::vector<SortColumn> columns;
@@ -211,6 +287,8 @@ void sortRows(std::vector<RowId> &rows, const RowStore &store, const std::vector
     const bool allOrdered = std::all_of(columns.begin(), columns.end(), [](const SortColumn &c) {
         return c.form == SortColumn::Form::Ordered;
     });
+    if (allOrdered && sortPacked(rows, columns))
+        return;
     if (allOrdered && columns.size() == 1)
         return sortOrdered<1>(rows, columns);
     if (allOrdered && columns.size() == 2)

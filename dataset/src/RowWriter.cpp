@@ -1,7 +1,6 @@
 #include "RowWriter.h"
 
 #include "SqlText.h"
-#include "dataset/SqlDriver.h"
 
 namespace dataset::detail {
 namespace {
@@ -28,22 +27,38 @@ RowWriter::RowWriter(Connection &connection, const std::string &table,
 {
 }
 
+const std::string &RowWriter::statement(StatementKind kind, std::string_view key)
+{
+    if (lastStatement_.empty() || kind != lastKind_ || columns_ != lastColumns_) {
+        lastStatement_ = connection_.driver().sqlStatement(kind, table_, columns_, key);
+        lastKind_ = kind;
+        lastColumns_ = columns_;
+    }
+    return lastStatement_;
+}
+
+void RowWriter::setArg(std::size_t i, const Value &value)
+{
+    if (args_.size() <= i)
+        args_.resize(i + 1);
+    args_[i] = value;
+}
+
 std::int64_t RowWriter::insert(const std::vector<Value> &values, const std::vector<bool> &assigned)
 {
     if (table_.empty())
         stateError("Upit nema osnovnu tabelu u koju bi se upisao novi zapis.");
-    std::vector<std::string_view> columns;
-    std::vector<Value> args;
+    columns_.clear();
     for (const auto &f : fields_) {
         const auto i = static_cast<std::size_t>(f->index());
         if (!f->isWritable() || !(assigned[i] || !values[i].isNull()))
             continue;
         if (f->index() == key_ && values[i].isNull())
             continue;
-        columns.push_back(f->fieldName());
-        args.push_back(values[i]);
+        setArg(columns_.size(), values[i]);
+        columns_.push_back(f->fieldName());
     }
-    connection_.execute(connection_.driver().sqlStatement(StatementKind::Insert, table_, columns), args);
+    connection_.execute(statement(StatementKind::Insert), {args_.data(), columns_.size()});
     return connection_.lastInsertId();
 }
 
@@ -56,29 +71,27 @@ const Value &RowWriter::keyOf(const std::vector<Value> &values, const char *miss
 
 void RowWriter::update(const std::vector<Value> &before, const std::vector<Value> &after)
 {
-    std::vector<std::string_view> columns;
-    std::vector<Value> args;
+    columns_.clear();
     for (const auto &f : fields_) {
         const auto i = static_cast<std::size_t>(f->index());
         if (!f->isWritable() || before[i] == after[i])
             continue;
-        columns.push_back(f->fieldName());
-        args.push_back(after[i]);
+        setArg(columns_.size(), after[i]);
+        columns_.push_back(f->fieldName());
     }
-    if (columns.empty())
+    if (columns_.empty())
         return;
-    args.push_back(keyOf(before, "Zapis nema ključ po kome bi se izmena upisala."));
+    setArg(columns_.size(), keyOf(before, "Zapis nema ključ po kome bi se izmena upisala."));
     const std::string &key = fields_[static_cast<std::size_t>(key_)]->fieldName();
-    requireTouched(connection_.execute(
-        connection_.driver().sqlStatement(StatementKind::Update, table_, columns, key), args));
+    requireTouched(connection_.execute(statement(StatementKind::Update, key), {args_.data(), columns_.size() + 1}));
 }
 
 void RowWriter::remove(const std::vector<Value> &values)
 {
-    const Value key[] = {keyOf(values, "Zapis nema ključ po kome bi se obrisao.")};
+    setArg(0, keyOf(values, "Zapis nema ključ po kome bi se obrisao."));
     const std::string &name = fields_[static_cast<std::size_t>(key_)]->fieldName();
-    requireTouched(connection_.execute(
-        connection_.driver().sqlStatement(StatementKind::Delete, table_, {}, name), key));
+    columns_.clear();
+    requireTouched(connection_.execute(statement(StatementKind::Delete, name), {args_.data(), 1}));
 }
 
 std::vector<std::pair<RowId, std::int64_t>> RowWriter::apply(RowStore &store)

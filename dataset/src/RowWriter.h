@@ -12,6 +12,7 @@
 #include "RowStore.h"
 #include "dataset/Error.h"
 #include "dataset/Field.h"
+#include "dataset/SqlDriver.h"
 
 namespace dataset::detail {
 
@@ -40,12 +41,21 @@ public:
 
 private:
     const Value &keyOf(const std::vector<Value> &values, const char *missing) const;
+    // The statement for these columns; the text of the last one is kept for the next row.
+    const std::string &statement(StatementKind kind, std::string_view key = {});
+    // Sets argument i, reusing the storage the previous row's value left there.
+    void setArg(std::size_t i, const Value &value);
 
     Connection &connection_;
     const std::string &table_;
     const std::vector<std::unique_ptr<Field>> &fields_;
     int key_;
     bool keyAutoIncrement_;
+    std::vector<std::string_view> columns_;
+    std::vector<Value> args_;
+    std::vector<std::string_view> lastColumns_;
+    StatementKind lastKind_ = StatementKind::Insert;
+    std::string lastStatement_;
 };
 
 } // namespace dataset::detail

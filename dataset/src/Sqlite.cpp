@@ -224,8 +224,10 @@ public:
         if (db_)
             return;
         sqlite3 *db = nullptr;
+        // A connection is used on one thread only (the console has no others), so SQLite's
+        // own lock around every call is left out.
         const int rc = sqlite3_open_v2(path_.c_str(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
@@ -257,14 +259,11 @@ public:
         sqlite3_stmt *stmt = cached(sql);
         if (!stmt)
             return 0;
-        // Done or failed, the statement is reset and lets go of the caller's values.
+        // Done or failed, the statement is reset; the next call binds every value anew before
+        // it steps, so the caller's values are never read again.
         struct Reset {
             sqlite3_stmt *s;
-            ~Reset()
-            {
-                sqlite3_reset(s);
-                sqlite3_clear_bindings(s);
-            }
+            ~Reset() { sqlite3_reset(s); }
         } reset{stmt};
         bind(stmt, args, SQLITE_STATIC);
         const sqlite3_int64 before = sqlite3_total_changes64(db_);

@@ -647,7 +647,7 @@ TEST_P(DriverTest, CachedStatementsOutliveNoConnection)
         conn->open();
         EXPECT_EQ(conn->execute(insert, std::vector<Value>{"d"}), 1);
     }
-    // A failed run leaves the statement usable, with nothing of the failed values bound.
+    // A failed run leaves the statement usable for the next values.
     script("CREATE UNIQUE INDEX cs_name ON cs (name);");
     EXPECT_TRUE(errorOf([&] { conn->execute(insert, std::vector<Value>{"a"}); }));
     EXPECT_EQ(conn->execute(insert, std::vector<Value>{"e"}), 1);

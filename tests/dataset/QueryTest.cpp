@@ -800,6 +800,11 @@ TEST_P(QueryTest, EditedRowsSortByTheirNewValues)
     q->setSortedFields("amount DESC");
     EXPECT_EQ(q->valueAt(0, 1).asText(), "delta");
     EXPECT_TRUE(q->valueAt(q->recordCount() - 1, 4).isNull()); // nulls last when descending
+    q->setSortedFields("amount, born DESC, thingid DESC"); // reals and days too wide to pack
+    std::vector<std::string> byAmount;
+    for (int r = 0; r < q->recordCount(); ++r)
+        byAmount.push_back(q->valueAt(r, 1).asText());
+    EXPECT_EQ(byAmount, (std::vector<std::string>{"gama", "čaša", "Žuta", "beta", "delta"}));
 }
 
 // Inside an outer transaction a cached apply is part of it: its changes stay pending until the

@@ -3,6 +3,7 @@
 // and long reads that report their progress or are cancelled.
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,70 @@ TEST_P(StoreTest, TextSortFollowsTheCollation)
         std::vector<std::size_t> got;
         for (int r = 0; r < q.recordCount(); ++r)
             got.push_back(static_cast<std::size_t>(q.valueAt(r, 0).asInt() - 1));
+        EXPECT_EQ(got, expected);
+    }
+}
+
+// A large sort by numbers keeps rows with equal keys in the order read, both ways, and
+// agrees with the typed comparison; with a real among the keys as well.
+TEST_P(StoreTest, LargeSortsAreStable)
+{
+    const int rows = 6000;
+    {
+        Transaction t(*db);
+        for (int at = 0; at < rows; at += 200) {
+            std::string sql = "INSERT INTO item (itemid, label, day) VALUES ";
+            std::vector<Value> args;
+            for (int i = at; i < at + 200; ++i) {
+                sql += i == at ? "(?, ?, ?)" : ", (?, ?, ?)";
+                args.emplace_back(rows - i);
+                args.emplace_back(std::to_string(i % 13));
+                if (i % 17 == 0)
+                    args.emplace_back();
+                else
+                    args.emplace_back("2024-01-" + std::to_string(10 + i % 11));
+            }
+            db->execute(sql, args);
+        }
+        t.commit();
+    }
+    Query q(db.get());
+    q.setSql({"SELECT itemid, label, day FROM item"});
+    q.addField({"itemid", FieldType::Integer64});
+    q.addField({"label", FieldType::String, 20});
+    q.addField({"day", FieldType::Date});
+    q.open();
+    std::vector<std::vector<Value>> read;
+    std::map<std::int64_t, std::size_t> readAt; // itemid -> position as read
+    for (int r = 0; r < q.recordCount(); ++r) {
+        read.push_back({q.valueAt(r, 0), q.valueAt(r, 1), q.valueAt(r, 2)});
+        readAt[q.valueAt(r, 0).asInt()] = static_cast<std::size_t>(r);
+    }
+    const struct {
+        const char *spec;
+        std::vector<std::pair<int, bool>> keys; // column, descending
+    } sorts[] = {{"day", {{2, false}}},
+                 {"day DESC", {{2, true}}},
+                 {"day DESC, itemid", {{2, true}, {0, false}}},
+                 {"label, day DESC", {{1, false}, {2, true}}}};
+    for (const auto &sort : sorts) {
+        SCOPED_TRACE(sort.spec);
+        std::vector<std::size_t> expected(read.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
+            for (const auto &[column, descending] : sort.keys) {
+                const FieldType type = column == 2 ? FieldType::Date : column == 1 ? FieldType::String : FieldType::Integer64;
+                const int c = compareValues(read[a][static_cast<std::size_t>(column)], read[b][static_cast<std::size_t>(column)], type);
+                if (c != 0)
+                    return descending ? c > 0 : c < 0;
+            }
+            return false;
+        });
+        q.setSortedFields(sort.spec);
+        std::vector<std::size_t> got;
+        for (int r = 0; r < q.recordCount(); ++r)
+            got.push_back(readAt[q.valueAt(r, 0).asInt()]);
         EXPECT_EQ(got, expected);
     }
 }
