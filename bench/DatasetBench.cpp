@@ -564,12 +564,12 @@ void registerAll(bench::RatioReporter &report)
 {
     for (const dataset::Dialect d : {dataset::Dialect::SQLite, dataset::Dialect::MariaDB}) {
         const std::string e = dialectName(d);
+        const char *given = std::getenv("KORVEL_BENCH_ROUNDS"); // rounds of every benchmark, when given
         const auto add = [&](const char *name, void (*fn)(benchmark::State &, dataset::Dialect), int repeats) {
             benchmark::RegisterBenchmark((std::string(name) + "/" + e).c_str(), fn, d)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
-                ->Repetitions(repeats)
-                ->ReportAggregatesOnly(false);
+                ->Repetitions(given && std::atoi(given) > 0 ? std::atoi(given) : repeats);
         };
         add("BM_RawVariantLoop", BM_RawVariantLoop, rounds());
         add("BM_PackedBufferLoop", BM_PackedBufferLoop, rounds());
