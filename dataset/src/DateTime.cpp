@@ -126,13 +126,36 @@ void writeDigits(char *out, int value, int count)
 
 } // namespace
 
+// Every date cell of a loaded result passes here: digits and the calendar are checked by hand
+// and the day counted with the civil-calendar formula, without the general parser.
 bool isoDayNumber(std::string_view text, std::int64_t &day)
 {
-    std::size_t pos = 0;
-    const auto parts = text.size() == 10 ? readDate(text, pos) : std::nullopt;
-    if (!parts)
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
         return false;
-    day = dayNumber(parts->year, parts->month, parts->day);
+    int digits[8];
+    for (std::size_t i = 0, d = 0; i < 10; ++i) {
+        if (i == 4 || i == 7)
+            continue;
+        const int c = text[i] - '0';
+        if (c < 0 || c > 9)
+            return false;
+        digits[d++] = c;
+    }
+    int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int dayOfMonth = digits[6] * 10 + digits[7];
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1 || month < 1 || month > 12 || dayOfMonth < 1 ||
+        dayOfMonth > kDays[month - 1] + (month == 2 && leap))
+        return false;
+    // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
+    year -= month <= 2;
+    const std::int64_t era = year / 400; // years from 1 on: never negative
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + dayOfMonth - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    day = era * 146097 + dayOfEra - 719468 - epochOffset;
     return true;
 }
 

@@ -94,6 +94,12 @@ public:
     double storedReal(RowId row, int column) const;
     std::string_view storedText(RowId row, int column) const;
     SlotKind kind(int column) const { return kinds_[static_cast<std::size_t>(column)]; }
+    // Asks the processor to fetch a stored cell that will be read soon (a pass over many rows).
+    void prefetch(RowId row, int column) const
+    {
+        if (row < stored_)
+            __builtin_prefetch(rowOf(row) + static_cast<std::size_t>(column) * 8);
+    }
 
     // --- changes beside the stored cells ------------------------------------------------------
     const RowChange *change(RowId row) const;

@@ -116,20 +116,42 @@ struct SortColumn {
     bool flips() const { return key.descending && form != Form::Ordered; }
 };
 
-bool takeOrdered(SortColumn &column, const RowStore &store, const std::vector<RowId> &rows)
+// The keys of every ordered column, row by row in one pass: a row's cells lie together, and
+// the rows ahead are fetched while one is read. A column with a cell that has no ordered key
+// is left to the other forms.
+void takeOrdered(std::vector<SortColumn> &columns, const RowStore &store, const std::vector<RowId> &rows)
 {
-    const int index = column.key.field.index;
-    if (!isOrderedKind(store.kind(index)))
-        return false;
-    column.ordered.resize(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (!orderedKey(store, rows[i], index, column.ordered[i]))
-            return false;
-        if (column.key.descending)
-            column.ordered[i] = ~column.ordered[i];
+    std::vector<SortColumn *> ordered;
+    for (SortColumn &column : columns) {
+        if (isOrderedKind(store.kind(column.key.field.index))) {
+            column.ordered.resize(rows.size());
+            ordered.push_back(&column);
+        }
     }
-    column.form = SortColumn::Form::Ordered;
-    return true;
+    if (ordered.empty())
+        return;
+    constexpr std::size_t kAhead = 16;
+    std::vector<bool> failed(ordered.size(), false);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i + kAhead < rows.size())
+            for (const SortColumn *column : ordered)
+                store.prefetch(rows[i + kAhead], column->key.field.index);
+        for (std::size_t k = 0; k < ordered.size(); ++k) {
+            SortColumn &column = *ordered[k];
+            std::uint64_t key = 0;
+            if (failed[k] || !orderedKey(store, rows[i], column.key.field.index, key)) {
+                failed[k] = true;
+                continue;
+            }
+            column.ordered[i] = column.key.descending ? ~key : key;
+        }
+    }
+    for (std::size_t k = 0; k < ordered.size(); ++k) {
+        if (failed[k])
+            ordered[k]->ordered.clear();
+        else
+            ordered[k]->form = SortColumn::Form::Ordered;
+    }
 }
 
 // Texts of a text column: collation weights, or bytes for flags ('y'/'n' in byte order).
@@ -165,18 +187,17 @@ bool takeTexts(SortColumn &column, const RowStore &store, const std::vector<RowI
     return true;
 }
 
-SortColumn sortColumn(const SortKey &key, const RowStore &store, const std::vector<RowId> &rows)
+// A column that has no ordered keys: texts, else values compared by type.
+void takeOthers(SortColumn &column, const RowStore &store, const std::vector<RowId> &rows)
 {
-    SortColumn column;
-    column.key = key;
-    if (takeOrdered(column, store, rows) || takeTexts(column, store, rows))
-        return column;
+    if (column.form == SortColumn::Form::Ordered || takeTexts(column, store, rows))
+        return;
+    const SortKey key = column.key;
     column = SortColumn();
     column.key = key;
     column.values.reserve(rows.size());
     for (const RowId row : rows)
         column.values.push_back(store.value(row, key.field.index));
-    return column;
 }
 
 // One or two ordered keys: the rows sort as small records, without reaching into columns.
@@ -280,10 +301,12 @@ bool sortPacked(std::vector<RowId> &rows, const std::vector<SortColumn> &columns
 
 void sortRows(std::vector<RowId> &rows, const RowStore &store, const std::vector<SortKey> &keys)
 {
-    std::vector<SortColumn> columns;
-    columns.reserve(keys.size());
-    for (const SortKey &key : keys)
-        columns.push_back(sortColumn(key, store, rows));
+    std::vector<SortColumn> columns(keys.size());
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        columns[k].key = keys[k];
+    takeOrdered(columns, store, rows);
+    for (SortColumn &column : columns)
+        takeOthers(column, store, rows);
     const bool allOrdered = std::all_of(columns.begin(), columns.end(), [](const SortColumn &c) {
         return c.form == SortColumn::Form::Ordered;
     });

@@ -485,6 +485,31 @@ TEST_P(QueryTest, DataLinksFollowStateRecordAndData)
     EXPECT_EQ(link.events, (std::vector<std::string>{"changed"}));
 }
 
+// A dataset's LIKE reads its pattern the same on both engines: '%' and '_' are wildcards, a
+// backslash is an ordinary character, Serbian letters fold by case.
+TEST_P(QueryTest, LikeInADatasetMatchesTheSameOnBothEngines)
+{
+    testing_support::executeScript(*db, "INSERT INTO thing (thingid, name) VALUES (5, 'a\\b'), (6, 'Čačak'), (7, '50%');");
+    Query like(db.get()); // on the connection itself, which streams the rows
+    like.setSql({"SELECT t.thingid, t.name FROM thing AS t",
+                 "WHERE t.name LIKE :pattern AND t.name NOT LIKE '%x%' ORDER BY t.thingid"});
+    like.addField({"thingid", FieldType::Integer64});
+    like.addField({"name", FieldType::String, 10});
+    const std::pair<const char *, std::vector<std::int64_t>> cases[] = {
+        {"%", {1, 2, 3, 4, 5, 6, 7}}, {"a\\%", {5}}, {"%a", {1, 2, 3, 4}}, {"ČA%", {6}}, {"_0%", {7}}, {"%\\%", {5}}, {"%\\", {}}, {"50%", {7}},
+    };
+    for (const auto &[pattern, expected] : cases) {
+        SCOPED_TRACE(pattern);
+        like.setParam("pattern", pattern);
+        like.open();
+        std::vector<std::int64_t> ids;
+        for (like.first(); !like.eof(); like.next())
+            ids.push_back(like.fieldByName("thingid").asLargeInt());
+        EXPECT_EQ(ids, expected);
+        like.close();
+    }
+}
+
 // --- writing by key, refusals and sizes -------------------------------------------------------
 
 // Keys of new rows become the rows' own only when the whole apply committed.

@@ -141,6 +141,7 @@ TEST_P(StoreTest, DatesAndMomentsKeepWhatWasRead)
     if (GetParam() == Dialect::SQLite) {
         // SQLite keeps any text in a date column: it is shown as it is and sorts as text.
         db->execute("UPDATE item SET day = '31.12.2024', moment = '2024-01-01' WHERE itemid = 7");
+        db->execute("INSERT INTO item (itemid, day, moment) VALUES (8, '2023-02-29', '1900-02-29 10:00:00')");
         q.close();
         q.setSortedFields("day");
         q.open();
@@ -148,9 +149,10 @@ TEST_P(StoreTest, DatesAndMomentsKeepWhatWasRead)
         for (int r = 0; r < q.recordCount(); ++r)
             days.push_back(q.valueAt(r, 1).asText());
         EXPECT_EQ(days, (std::vector<std::string>{"0001-01-01", "1899-12-29", "1899-12-30", "2000-02-29",
-                                                  "2024-03-05", "31.12.2024", "9999-12-31"}));
+                                                  "2023-02-29", "2024-03-05", "31.12.2024", "9999-12-31"}));
         q.setSortedFields("itemid");
         EXPECT_EQ(q.valueAt(6, 2), Value("2024-01-01 00:00:00"));
+        EXPECT_EQ(q.valueAt(7, 2), Value("1900-02-29 10:00:00")); // no such day: kept as text
     }
 }
 

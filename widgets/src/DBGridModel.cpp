@@ -71,11 +71,7 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
         if (section < 0 || section >= static_cast<int>(columns_.size()))
             return {};
         const TColumn &c = columns_[static_cast<std::size_t>(section)];
-        if (!c.title.isEmpty())
-            return c.title;
-        if (const dataset::Field *f = field(section))
-            return QString::fromStdString(f->displayLabel());
-        return QString::fromStdString(c.fieldName);
+        return c.title.isEmpty() ? labels_[static_cast<std::size_t>(section)] : c.title;
     }
     if (!indicator_ || !active() || section != dataSet()->currentRow())
         return QString();
@@ -158,9 +154,11 @@ void DBGridModel::resolveFields()
             }
     }
     fieldIndex_.clear();
+    labels_.clear();
     for (const TColumn &c : columns_) {
         const dataset::Field *f = q ? q->findField(c.fieldName) : nullptr;
         fieldIndex_.push_back(f ? f->index() : -1);
+        labels_.push_back(QString::fromStdString(f ? f->displayLabel() : c.fieldName));
     }
     rows_ = q ? q->recordCount() : 0;
     indicatorRow_ = q ? q->currentRow() : -1;
