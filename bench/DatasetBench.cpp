@@ -1,7 +1,8 @@
 // The errand register (the errand query with its seven outer joins, KORVEL_BENCH_ERRANDS
 // errands, 100,000 unless told) through the dataset, beside what the engines and Qt do without
-// it, on both engines in one run: loading (a raw C-API loop into variants, a raw loop into one
-// packed byte buffer, QSqlQueryModel fetched completely), the client sort (beside a stable sort
+// it, on both engines in one run: loading (the engine's loop copying nothing, a raw C-API loop
+// into variants, a raw loop into one packed byte buffer, QSqlQueryModel fetched completely),
+// the client sort (beside a stable sort
 // of an index permutation over typed cells), and the cached apply of an errand's 200 route
 // items and 200 products (beside a bare prepared-insert loop in one transaction). Each
 // benchmark keeps its fastest round; the ratios and the memory figures come at the end.
@@ -249,6 +250,48 @@ template <class Rows> void loadBench(benchmark::State &state, dataset::Dialect d
 
 void BM_RawVariantLoop(benchmark::State &state, dataset::Dialect dialect) { loadBench<VariantRows>(state, dialect); }
 void BM_PackedBufferLoop(benchmark::State &state, dataset::Dialect dialect) { loadBench<PackedRows>(state, dialect); }
+
+// The floor: the engine's loop touching every cell and keeping nothing (MariaDB's rows read as
+// they arrive, not stored first).
+void BM_DriverFloor(benchmark::State &state, dataset::Dialect dialect)
+{
+    bench::BenchDatabase *db = loaded(dialect);
+    if (!db) {
+        state.SkipWithError("no MariaDB server configured");
+        return;
+    }
+    const std::string sql = errandQuery();
+    for (auto _ : state) {
+        std::size_t rows = 0, bytes = 0;
+        if (dialect == dataset::Dialect::SQLite) {
+            sqlite3 *h = openRawSqlite(db->sqlitePath);
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
+            const int n = sqlite3_column_count(st);
+            for (; sqlite3_step(st) == SQLITE_ROW; ++rows)
+                for (int c = 0; c < n; ++c)
+                    if (sqlite3_column_type(st, c) != SQLITE_NULL)
+                        bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
+            sqlite3_finalize(st);
+            sqlite3_close(h);
+        } else {
+            MYSQL *m = openRawMariaDb(*db->mariadb);
+            mysql_real_query(m, sql.data(), sql.size());
+            MYSQL_RES *res = mysql_use_result(m);
+            const unsigned n = mysql_num_fields(res);
+            for (; MYSQL_ROW r = mysql_fetch_row(res); ++rows) {
+                const unsigned long *len = mysql_fetch_lengths(res);
+                for (unsigned c = 0; c < n; ++c)
+                    bytes += r[c] ? len[c] : 0;
+            }
+            mysql_free_result(res);
+            mysql_close(m);
+        }
+        benchmark::DoNotOptimize(bytes);
+        if (rows != static_cast<std::size_t>(errandCount()))
+            state.SkipWithError("wrong row count");
+    }
+}
 
 void BM_QSqlQueryModel(benchmark::State &state, dataset::Dialect dialect)
 {
@@ -571,6 +614,7 @@ void registerAll(bench::RatioReporter &report)
                 ->Iterations(1)
                 ->Repetitions(given && std::atoi(given) > 0 ? std::atoi(given) : repeats);
         };
+        add("BM_DriverFloor", BM_DriverFloor, rounds());
         add("BM_RawVariantLoop", BM_RawVariantLoop, rounds());
         add("BM_PackedBufferLoop", BM_PackedBufferLoop, rounds());
         if (withQtModel())
@@ -585,6 +629,8 @@ void registerAll(bench::RatioReporter &report)
         report.addRatio("dataset open / raw C-API loop into vector<variant>" + at, "BM_DatasetOpen/" + e,
                         "BM_RawVariantLoop/" + e);
         report.addRatio("dataset open / packed row buffer" + at, "BM_DatasetOpen/" + e, "BM_PackedBufferLoop/" + e);
+        report.addRatio("dataset open / the driver alone, copying nothing" + at, "BM_DatasetOpen/" + e,
+                        "BM_DriverFloor/" + e);
         if (withQtModel())
             report.addRatio("dataset open / QSqlQueryModel fetched completely" + at, "BM_DatasetOpen/" + e,
                             "BM_QSqlQueryModel/" + e);

@@ -208,8 +208,8 @@ void BM_ThinModelFirstPaint(benchmark::State &state)
     ThinModel &model = thinModel(&modelBytes);
     firstPaint(state, [&model] {
         auto view = std::make_unique<QTableView>();
+        likeTheGrid(*view); // as the grid, laid out before its rows come
         view->setModel(&model);
-        likeTheGrid(*view);
         view->setCurrentIndex(model.index(0, 0));
         return view;
     });
@@ -219,8 +219,8 @@ void BM_ThinModelFirstPaint(benchmark::State &state)
 void BM_ThinModelJump(benchmark::State &state)
 {
     QTableView view;
-    view.setModel(&thinModel());
     likeTheGrid(view);
+    view.setModel(&thinModel());
     view.setCurrentIndex(thinModel().index(0, 0));
     jumpAndPaint(state, view);
 }
