@@ -64,6 +64,15 @@ bench::BenchDatabase *loaded(dataset::Dialect dialect)
     return db;
 }
 
+// The register, or null with the benchmark marked skipped when there is no server.
+bench::BenchDatabase *loadedOrSkipped(benchmark::State &state, dataset::Dialect dialect)
+{
+    bench::BenchDatabase *db = loaded(dialect);
+    if (!db)
+        state.SkipWithError("no MariaDB server configured");
+    return db;
+}
+
 std::string errandQuery()
 {
     std::string sql;
@@ -107,10 +116,12 @@ MYSQL *openRawMariaDb(const dataset::MariaDbSettings &s)
     return m;
 }
 
-// Every row read by the engine's own loop; `cell` takes each non-null cell (SQLite: by its
-// type; MariaDB's text protocol: as text), `row` ends each row.
+// Every row read by the engine's own loop; `cell` takes each cell (SQLite: by its type;
+// MariaDB's text protocol: as text, null as a null pointer), `row` ends each row. MariaDB's
+// rows are stored on the client first, or read as they arrive when `streamed`.
 template <class Cell, class Row>
-std::size_t rawLoop(bench::BenchDatabase &db, dataset::Dialect dialect, const std::string &sql, Cell &&cell, Row &&row)
+std::size_t rawLoop(bench::BenchDatabase &db, dataset::Dialect dialect, const std::string &sql, Cell &&cell, Row &&row,
+                    bool streamed = false)
 {
     std::size_t rows = 0;
     if (dialect == dataset::Dialect::SQLite) {
@@ -130,7 +141,7 @@ std::size_t rawLoop(bench::BenchDatabase &db, dataset::Dialect dialect, const st
     }
     MYSQL *m = openRawMariaDb(*db.mariadb);
     mysql_real_query(m, sql.data(), sql.size());
-    MYSQL_RES *res = mysql_store_result(m);
+    MYSQL_RES *res = streamed ? mysql_use_result(m) : mysql_store_result(m);
     const unsigned n = mysql_num_fields(res);
     while (MYSQL_ROW r = mysql_fetch_row(res)) {
         const unsigned long *len = mysql_fetch_lengths(res);
@@ -223,11 +234,9 @@ struct PackedRows {
 
 template <class Rows> void loadBench(benchmark::State &state, dataset::Dialect dialect)
 {
-    bench::BenchDatabase *db = loaded(dialect);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
+    if (!db)
         return;
-    }
     const std::string sql = errandQuery();
     std::size_t held = 0;
     for (auto _ : state) {
@@ -255,38 +264,22 @@ void BM_PackedBufferLoop(benchmark::State &state, dataset::Dialect dialect) { lo
 // they arrive, not stored first).
 void BM_DriverFloor(benchmark::State &state, dataset::Dialect dialect)
 {
-    bench::BenchDatabase *db = loaded(dialect);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
+    if (!db)
         return;
-    }
     const std::string sql = errandQuery();
     for (auto _ : state) {
-        std::size_t rows = 0, bytes = 0;
-        if (dialect == dataset::Dialect::SQLite) {
-            sqlite3 *h = openRawSqlite(db->sqlitePath);
-            sqlite3_stmt *st = nullptr;
-            sqlite3_prepare_v2(h, sql.c_str(), -1, &st, nullptr);
-            const int n = sqlite3_column_count(st);
-            for (; sqlite3_step(st) == SQLITE_ROW; ++rows)
-                for (int c = 0; c < n; ++c)
-                    if (sqlite3_column_type(st, c) != SQLITE_NULL)
-                        bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
-            sqlite3_finalize(st);
-            sqlite3_close(h);
-        } else {
-            MYSQL *m = openRawMariaDb(*db->mariadb);
-            mysql_real_query(m, sql.data(), sql.size());
-            MYSQL_RES *res = mysql_use_result(m);
-            const unsigned n = mysql_num_fields(res);
-            for (; MYSQL_ROW r = mysql_fetch_row(res); ++rows) {
-                const unsigned long *len = mysql_fetch_lengths(res);
-                for (unsigned c = 0; c < n; ++c)
-                    bytes += r[c] ? len[c] : 0;
+        std::size_t bytes = 0;
+        struct Touch {
+            std::size_t &bytes;
+            void operator()(int c, sqlite3_stmt *st)
+            {
+                if (sqlite3_column_type(st, c) != SQLITE_NULL)
+                    bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
             }
-            mysql_free_result(res);
-            mysql_close(m);
-        }
+            void operator()(int, const char *text, unsigned long length) { bytes += text ? length : 0; }
+        } touch{bytes};
+        const std::size_t rows = rawLoop(*db, dialect, sql, touch, [] {}, true);
         benchmark::DoNotOptimize(bytes);
         if (rows != static_cast<std::size_t>(errandCount()))
             state.SkipWithError("wrong row count");
@@ -295,11 +288,9 @@ void BM_DriverFloor(benchmark::State &state, dataset::Dialect dialect)
 
 void BM_QSqlQueryModel(benchmark::State &state, dataset::Dialect dialect)
 {
-    bench::BenchDatabase *db = loaded(dialect);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
+    if (!db)
         return;
-    }
     const QString name = QStringLiteral("bench_") + QString::fromLatin1(dialectName(dialect));
     {
         QSqlDatabase qdb = QSqlDatabase::addDatabase(dialect == dataset::Dialect::SQLite ? "QSQLITE" : "QMYSQL", name);
@@ -359,11 +350,9 @@ struct Errands {
 
 void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
 {
-    bench::BenchDatabase *db = loaded(dialect);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
+    if (!db)
         return;
-    }
     Errands errands(*db);
     dataset::Query &q = errands.q;
     std::size_t held = 0, peak = 0;
@@ -393,11 +382,9 @@ void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
 
 void BM_DatasetSort(benchmark::State &state, dataset::Dialect dialect)
 {
-    bench::BenchDatabase *db = loaded(dialect);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
+    if (!db)
         return;
-    }
     Errands errands(*db);
     dataset::Query &q = errands.q;
     q.open();
@@ -412,11 +399,9 @@ void BM_DatasetSort(benchmark::State &state, dataset::Dialect dialect)
 // The anchor: the same order as a stable sort of an index permutation over typed cells.
 void BM_IndexPermutationSort(benchmark::State &state, dataset::Dialect dialect)
 {
-    bench::BenchDatabase *db = loaded(dialect);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
+    if (!db)
         return;
-    }
     Errands errands(*db);
     dataset::Query &q = errands.q;
     q.open();
@@ -490,11 +475,9 @@ struct ErrandLists {
 
 void BM_CachedApply(benchmark::State &state, dataset::Dialect dialect)
 {
-    bench::BenchDatabase *db = loaded(dialect);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
+    if (!db)
         return;
-    }
     ErrandLists lists(*db);
     for (auto _ : state) {
         state.PauseTiming();
@@ -517,11 +500,9 @@ void BM_CachedApply(benchmark::State &state, dataset::Dialect dialect)
 // The anchor: the same rows by two prepared inserts in a loop, in one transaction.
 void BM_PreparedInsertLoop(benchmark::State &state, dataset::Dialect dialect)
 {
-    bench::BenchDatabase *db = loaded(dialect);
-    if (!db) {
-        state.SkipWithError("no MariaDB server configured");
+    bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
+    if (!db)
         return;
-    }
     const char *itemSql = "INSERT INTO transporterranditem (counterstatus, place, starttime, endtime, "
                           "transporterrandid) VALUES (?, ?, ?, ?, ?)";
     const char *productSql = "INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, price, sort) "
