@@ -1,19 +1,22 @@
-// The data grid over the errand register (100,000 errands, 48 columns, on SQLite) next to a
-// plain QTableView over a QStandardItemModel holding the same rows: time to the first painted
-// screen and to a painted screen at the end, and the memory each way needs.
+// The data grid over the errand register (KORVEL_BENCH_ERRANDS errands, 100,000 unless told,
+// 48 columns, on SQLite) beside a plain QTableView over a thin QAbstractTableModel that holds
+// every cell's display text in one vector: time to the first painted screen and to a painted
+// screen after a jump half way down, and the memory each needs. Up to 200,000 errands also a
+// QStandardItemModel holding the same texts, the way not to do it.
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
+#include <cstdlib>
 #include <memory>
 
 #include <QApplication>
 #include <QPixmap>
 #include <QStandardItemModel>
+#include <QHeaderView>
 #include <QTableView>
 
 #include "BenchDatabases.h"
+#include "BenchReport.h"
 #include "data/TransportDMUnit.h"
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
@@ -21,14 +24,21 @@
 
 namespace {
 
-constexpr int kErrands = 100000;
-
-std::size_t heapInUse()
+int errandCount()
 {
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
+    static const int n = [] {
+        const char *v = std::getenv("KORVEL_BENCH_ERRANDS");
+        return v && std::atoi(v) > 0 ? std::atoi(v) : 100000;
+    }();
+    return n;
 }
 
+bool numeric(dataset::FieldType t)
+{
+    using dataset::FieldType;
+    return t == FieldType::Integer16 || t == FieldType::Integer32 || t == FieldType::Integer64 ||
+           t == FieldType::Float;
+}
 
 // The loaded register in the module's own errand dataset (its fields, labels and display
 // columns), shared by every benchmark of the run.
@@ -36,12 +46,12 @@ struct Register {
     Register()
     {
         bench::BenchDatabase *db = bench::benchDatabase(dataset::Dialect::SQLite, "grid");
-        bench::fillErrands(*db->connection, kErrands, true);
+        bench::fillErrands(*db->connection, errandCount(), true);
         dm.SetZConnection(db->connection.get());
         query.setSql(transport::TTransportDM::TransportErrandSQL(""));
-        const std::size_t before = heapInUse();
+        const std::size_t before = bench::heapInUse();
         query.open();
-        datasetBytes = heapInUse() - before;
+        datasetBytes = bench::heapInUse() - before;
     }
     transport::TTransportDM dm;
     dataset::Query &query = dm.TransportErrandZQ;
@@ -55,52 +65,164 @@ Register &errands()
     return r;
 }
 
+// The floor for a grid: every cell's display text made once, handed out as a QString.
+class ThinModel final : public QAbstractTableModel {
+public:
+    explicit ThinModel(const dataset::Query &q) : rows_(q.recordCount()), columns_(q.fieldCount())
+    {
+        cells_.reserve(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_));
+        for (int row = 0; row < rows_; ++row)
+            for (int c = 0; c < columns_; ++c)
+                cells_.push_back(q.displayTextAt(row, c));
+        for (int c = 0; c < columns_; ++c) {
+            titles_.push_back(QString::fromStdString(q.field(c).displayLabel()));
+            numeric_.push_back(numeric(q.field(c).dataType()));
+        }
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return QString::fromStdString(
+                cells_[static_cast<std::size_t>(index.row()) * static_cast<std::size_t>(columns_) +
+                       static_cast<std::size_t>(index.column())]);
+        if (role == Qt::TextAlignmentRole && numeric_[static_cast<std::size_t>(index.column())])
+            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
+    }
+    // The same screen as the grid's: titles above, the current row's mark at the side.
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        if (orientation == Qt::Horizontal)
+            return titles_[static_cast<std::size_t>(section)];
+        return section == 0 ? QStringLiteral("▶") : QString();
+    }
+
+private:
+    int rows_, columns_;
+    std::vector<std::string> cells_;
+    std::vector<QString> titles_;
+    std::vector<bool> numeric_;
+};
+
+// The plain view laid out as the grid lays itself out: the same row height and side header.
+void likeTheGrid(QTableView &view)
+{
+    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 6);
+    view.verticalHeader()->setFixedWidth(view.fontMetrics().height() + 4);
+}
+
 void showSized(QTableView &view)
 {
     view.resize(1200, 800);
     view.show();
 }
 
+void paint(QTableView &view)
+{
+    QPixmap shot = view.grab();
+    benchmark::DoNotOptimize(shot);
+}
+
+// A view made, shown and painted once; `bytes` what it holds while shown.
+template <class Make> void firstPaint(benchmark::State &state, Make &&make)
+{
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::size_t before = bench::heapInUse();
+        auto view = make();
+        showSized(*view);
+        paint(*view);
+        bytes = bench::heapInUse() - before;
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["view_bytes"] = static_cast<double>(bytes);
+}
+
+// How many columns a view shows: both views must paint the same screen.
+void countShown(benchmark::State &state, QTableView &view)
+{
+    state.counters["columns_shown"] = view.columnAt(view.viewport()->width() - 1) + 1;
+    state.counters["rows_shown"] = view.rowAt(view.viewport()->height() - 1) - view.rowAt(0) + 1;
+}
+
+// A jump half way down the rows and the screen painted there.
+void jumpAndPaint(benchmark::State &state, QTableView &view)
+{
+    showSized(view);
+    paint(view);
+    const int middle = view.model()->rowCount() / 2;
+    for (auto _ : state) {
+        view.scrollTo(view.model()->index(middle, 0), QAbstractItemView::PositionAtTop);
+        paint(view);
+        state.PauseTiming();
+        view.scrollToTop();
+        paint(view);
+        state.ResumeTiming();
+    }
+    countShown(state, view);
+}
+
 void BM_DBGridFirstPaint(benchmark::State &state)
 {
     Register &r = errands();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::size_t before = heapInUse();
+    firstPaint(state, [&r] {
         auto grid = std::make_unique<widgets::TDBGrid>();
         grid->setDataSource(&r.source);
-        showSized(*grid);
-        {
-            QPixmap shot = grid->grab();
-            benchmark::DoNotOptimize(shot);
-        }
-        bytes = heapInUse() - before; // what stays while shown, without the grabbed image
-        state.PauseTiming();
-        grid.reset();
-        state.ResumeTiming();
-    }
-    state.counters["rows"] = r.query.recordCount();
-    state.counters["columns"] = r.query.fieldCount();
-    state.counters["grid_bytes"] = static_cast<double>(bytes);
+        return grid;
+    });
     state.counters["dataset_bytes"] = static_cast<double>(r.datasetBytes);
 }
 
-void BM_DBGridScrollToEnd(benchmark::State &state)
+void BM_DBGridJump(benchmark::State &state)
 {
     Register &r = errands();
     widgets::TDBGrid grid;
     grid.setDataSource(&r.source);
-    showSized(grid);
-    grid.grab();
-    for (auto _ : state) {
-        grid.scrollToBottom();
-        QPixmap shot = grid.grab();
-        benchmark::DoNotOptimize(shot);
-        state.PauseTiming();
-        grid.scrollToTop();
-        grid.grab();
-        state.ResumeTiming();
-    }
+    jumpAndPaint(state, grid);
+}
+
+ThinModel &thinModel(std::size_t *bytes = nullptr)
+{
+    static std::size_t made = 0;
+    static ThinModel *model = [] {
+        const std::size_t before = bench::heapInUse();
+        auto *m = new ThinModel(errands().query);
+        made = bench::heapInUse() - before;
+        return m;
+    }();
+    if (bytes)
+        *bytes = made;
+    return *model;
+}
+
+void BM_ThinModelFirstPaint(benchmark::State &state)
+{
+    std::size_t modelBytes = 0;
+    ThinModel &model = thinModel(&modelBytes);
+    firstPaint(state, [&model] {
+        auto view = std::make_unique<QTableView>();
+        likeTheGrid(*view); // as the grid, laid out before its rows come
+        view->setModel(&model);
+        view->setCurrentIndex(model.index(0, 0));
+        return view;
+    });
+    state.counters["model_bytes"] = static_cast<double>(modelBytes);
+}
+
+void BM_ThinModelJump(benchmark::State &state)
+{
+    QTableView view;
+    likeTheGrid(view);
+    view.setModel(&thinModel());
+    view.setCurrentIndex(thinModel().index(0, 0));
+    jumpAndPaint(state, view);
 }
 
 // A copy of every cell's display text in items, as an item-model grid would need.
@@ -120,17 +242,14 @@ void BM_StandardModelFirstPaint(benchmark::State &state)
     Register &r = errands();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::size_t before = heapInUse();
+        const std::size_t before = bench::heapInUse();
         auto model = copiedRows(r.query);
         auto view = std::make_unique<QTableView>();
         view->setModel(model.get());
         showSized(*view);
-        {
-            QPixmap shot = view->grab();
-            benchmark::DoNotOptimize(shot);
-        }
-        bytes = heapInUse() - before; // what stays while shown, without the grabbed image
-        state.PauseTiming(); // destroying 4.8 million items is not part of the first paint
+        paint(*view);
+        bytes = bench::heapInUse() - before; // what stays while shown, without the grabbed image
+        state.PauseTiming(); // destroying millions of items is not part of the first paint
         view.reset();
         model.reset();
         state.ResumeTiming();
@@ -138,31 +257,7 @@ void BM_StandardModelFirstPaint(benchmark::State &state)
     state.counters["model_bytes"] = static_cast<double>(bytes);
 }
 
-void BM_StandardModelScrollToEnd(benchmark::State &state)
-{
-    Register &r = errands();
-    auto model = copiedRows(r.query);
-    QTableView view;
-    view.setModel(model.get());
-    showSized(view);
-    view.grab();
-    for (auto _ : state) {
-        view.scrollToBottom();
-        QPixmap shot = view.grab();
-        benchmark::DoNotOptimize(shot);
-        state.PauseTiming();
-        view.scrollToTop();
-        view.grab();
-        state.ResumeTiming();
-    }
-}
-
 } // namespace
-
-BENCHMARK(BM_DBGridFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DBGridScrollToEnd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StandardModelFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_StandardModelScrollToEnd)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -172,7 +267,35 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    const char *rounds = std::getenv("KORVEL_BENCH_ROUNDS"); // rounds of every benchmark, when given
+    const auto add = [rounds](const char *name, void (*fn)(benchmark::State &), int repeats) {
+        benchmark::RegisterBenchmark(name, fn)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : repeats);
+    };
+    add("BM_ThinModelFirstPaint", BM_ThinModelFirstPaint, 10);
+    add("BM_DBGridFirstPaint", BM_DBGridFirstPaint, 10);
+    add("BM_ThinModelJump", BM_ThinModelJump, 20);
+    add("BM_DBGridJump", BM_DBGridJump, 20);
+    if (errandCount() <= 200000)
+        add("BM_StandardModelFirstPaint", BM_StandardModelFirstPaint, 1);
+
+    bench::RatioReporter report;
+    const std::string at = " (" + std::to_string(errandCount()) + " errands)";
+    report.addRatio("TDBGrid first paint / thin model over a vector" + at, "BM_DBGridFirstPaint", "BM_ThinModelFirstPaint");
+    report.addRatio("TDBGrid repaint after a jump / thin model over a vector" + at, "BM_DBGridJump", "BM_ThinModelJump");
+    report.addRatio("QStandardItemModel filled and painted / TDBGrid first paint" + at, "BM_StandardModelFirstPaint",
+                    "BM_DBGridFirstPaint");
+    report.addFigure("TDBGrid: columns shown" + at, "BM_DBGridJump", "columns_shown");
+    report.addFigure("thin model's view: columns shown" + at, "BM_ThinModelJump", "columns_shown");
+    report.addFigure("TDBGrid: rows shown" + at, "BM_DBGridJump", "rows_shown");
+    report.addFigure("thin model's view: rows shown" + at, "BM_ThinModelJump", "rows_shown");
+    report.addFigure("TDBGrid: bytes held while shown" + at, "BM_DBGridFirstPaint", "view_bytes");
+    report.addFigure("dataset under the grid: bytes" + at, "BM_DBGridFirstPaint", "dataset_bytes");
+    report.addFigure("thin model: bytes of its texts" + at, "BM_ThinModelFirstPaint", "model_bytes");
+    report.addFigure("QStandardItemModel: bytes" + at, "BM_StandardModelFirstPaint", "model_bytes");
+    benchmark::RunSpecifiedBenchmarks(&report);
     benchmark::Shutdown();
     return 0;
 }

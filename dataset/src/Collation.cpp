@@ -11,6 +11,8 @@
 
 #include "dataset/Collation.h"
 
+#include "CollationKey.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -474,6 +476,50 @@ bool collateLike(std::string_view text, std::string_view pattern)
     while (p != pEnd && *p == '%')
         ++p;
     return p == pEnd;
+}
+
+namespace detail {
+
+void appendCollationKey(std::string_view text, std::vector<std::uint16_t> &out)
+{
+    WeightStream stream(text);
+    for (int w = stream.next(); w >= 0; w = stream.next())
+        out.push_back(static_cast<std::uint16_t>(w));
+}
+
+int compareCollationKeys(std::span<const std::uint16_t> a, std::span<const std::uint16_t> b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (a[i] != b[i])
+            return a[i] < b[i] ? -1 : 1;
+    }
+    // PAD SPACE: what is left of the longer key compares with blanks.
+    const bool aLonger = a.size() > common;
+    for (const std::uint16_t w : (aLonger ? a : b).subspan(common)) {
+        if (w != kSpaceWeight)
+            return (w < kSpaceWeight) == aLonger ? -1 : 1;
+    }
+    return 0;
+}
+
+} // namespace detail
+
+bool isValidUtf8(std::string_view text)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = p + text.size();
+    while (p != end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const Decoded d = decode(p, end);
+        if (!d.valid)
+            return false;
+        p += d.length;
+    }
+    return true;
 }
 
 std::size_t utf8Length(std::string_view text)

@@ -1,27 +1,82 @@
 #include "dataset/Connection.h"
 
+#include <algorithm>
+
+#include "dataset/SqlDriver.h"
+
 namespace dataset {
+namespace {
+
+// The Transaction objects alive, innermost last. Everything runs on the user-interface
+// thread; each thread keeps its own list all the same.
+thread_local std::vector<Transaction *> activeTransactions;
+
+} // namespace
 
 Cursor::~Cursor() = default;
 Connection::~Connection() = default;
 
-Transaction::Transaction(Connection &connection) : connection_(connection) { connection_.startTransaction(); }
+std::unique_ptr<Cursor> Connection::stream(std::string_view sql, std::span<const Value> args)
+{
+    return query(sql, args);
+}
+
+const SqlDriver &Connection::driver() const { return sqlDriver(dialect()); }
+
+Transaction::Transaction(Connection &connection) : connection_(connection)
+{
+    if (connection_.inTransaction()) {
+        const auto outer = std::find_if(activeTransactions.rbegin(), activeTransactions.rend(),
+                                        [&](const Transaction *t) { return &t->connection_ == &connection_; });
+        outer_ = outer == activeTransactions.rend() ? nullptr : *outer;
+        // Named by depth, so that the same few statement texts come again (and stay prepared).
+        const auto depth = std::count_if(activeTransactions.begin(), activeTransactions.end(),
+                                         [&](const Transaction *t) { return &t->connection_ == &connection_; });
+        const std::string name = "korvel_savepoint_" + std::to_string(depth + 1);
+        connection_.execute(connection_.driver().sqlStatement(StatementKind::Savepoint, name));
+        savepoint_ = name;
+    } else {
+        connection_.startTransaction();
+    }
+    activeTransactions.push_back(this);
+}
 
 Transaction::~Transaction()
 {
     if (!done_) {
         try {
-            connection_.rollback();
+            if (nested()) {
+                const SqlDriver &driver = connection_.driver();
+                connection_.execute(driver.sqlStatement(StatementKind::RollbackToSavepoint, savepoint_));
+                connection_.execute(driver.sqlStatement(StatementKind::ReleaseSavepoint, savepoint_));
+            } else {
+                connection_.rollback();
+            }
         } catch (...) {
             // A lost connection has rolled back already; nothing else can be done here.
         }
     }
+    std::erase(activeTransactions, this);
 }
 
 void Transaction::commit()
 {
-    connection_.commit();
+    if (nested())
+        connection_.execute(connection_.driver().sqlStatement(StatementKind::ReleaseSavepoint, savepoint_));
+    else
+        connection_.commit();
     done_ = true;
+    std::vector<std::function<void()>> hooks = std::move(committed_);
+    committed_.clear();
+    if (nested() && outer_) {
+        for (auto &hook : hooks)
+            outer_->committed_.push_back(std::move(hook));
+        return;
+    }
+    for (const auto &hook : hooks)
+        hook();
 }
+
+void Transaction::whenCommitted(std::function<void()> done) { committed_.push_back(std::move(done)); }
 
 } // namespace dataset

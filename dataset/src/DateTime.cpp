@@ -109,6 +109,99 @@ bool splitDateTime(TDateTime value, std::int64_t &day, std::int64_t &msOfDay)
     return day >= firstDay && day <= lastDay;
 }
 
+namespace {
+
+constexpr std::int64_t secondsPerDay = 86'400;
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+void writeDigits(char *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+}
+
+} // namespace
+
+// Every date cell of a loaded result passes here: digits and the calendar are checked by hand
+// and the day counted with the civil-calendar formula, without the general parser.
+bool isoDayNumber(std::string_view text, std::int64_t &day)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    int digits[8];
+    for (std::size_t i = 0, d = 0; i < 10; ++i) {
+        if (i == 4 || i == 7)
+            continue;
+        const int c = text[i] - '0';
+        if (c < 0 || c > 9)
+            return false;
+        digits[d++] = c;
+    }
+    int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int dayOfMonth = digits[6] * 10 + digits[7];
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    if (year < 1 || month < 1 || month > 12 || dayOfMonth < 1 ||
+        dayOfMonth > kDays[month - 1] + (month == 2 && leap))
+        return false;
+    // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
+    year -= month <= 2;
+    const std::int64_t era = year / 400; // years from 1 on: never negative
+    const std::int64_t yearOfEra = year - era * 400;
+    const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + dayOfMonth - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    day = era * 146097 + dayOfEra - 719468 - epochOffset;
+    return true;
+}
+
+bool isoSecondNumber(std::string_view text, std::int64_t &seconds)
+{
+    std::size_t pos = 0;
+    if (text.size() != 19)
+        return false;
+    auto parts = readDate(text, pos);
+    if (!parts || !readChar(text, pos, ' ') || !readTime(text, pos, *parts) || pos != 19)
+        return false;
+    seconds = dayNumber(parts->year, parts->month, parts->day) * secondsPerDay +
+              (parts->hour * 60 + parts->minute) * 60 + parts->second;
+    return true;
+}
+
+void writeIsoDay(std::int64_t day, char *out)
+{
+    const year_month_day date{sys_days{days{day + epochOffset}}};
+    writeDigits(out, static_cast<int>(date.year()), 4);
+    out[4] = '-';
+    writeDigits(out + 5, static_cast<int>(static_cast<unsigned>(date.month())), 2);
+    out[7] = '-';
+    writeDigits(out + 8, static_cast<int>(static_cast<unsigned>(date.day())), 2);
+}
+
+void writeIsoSeconds(std::int64_t seconds, char *out)
+{
+    const std::int64_t day = floorDiv(seconds, secondsPerDay);
+    const auto rest = static_cast<int>(seconds - day * secondsPerDay);
+    writeIsoDay(day, out);
+    out[10] = ' ';
+    writeDigits(out + 11, rest / 3600, 2);
+    out[13] = ':';
+    writeDigits(out + 14, rest / 60 % 60, 2);
+    out[16] = ':';
+    writeDigits(out + 17, rest % 60, 2);
+}
+
+TDateTime dateTimeOfSeconds(std::int64_t seconds)
+{
+    const std::int64_t day = floorDiv(seconds, secondsPerDay);
+    const double time = double((seconds - day * secondsPerDay) * 1000) / double(msPerDay);
+    return day >= 0 ? double(day) + time : double(day) - time;
+}
+
 bool isValidDate(int year, int month, int day)
 {
     if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)

@@ -9,24 +9,77 @@
 #include "dataset/Error.h"
 #include "dataset/Format.h"
 #include "dataset/Query.h"
+#include "dataset/Text.h"
 
 namespace dataset {
 namespace {
 
-std::string_view trimmed(std::string_view s)
+// A text fit to be shown in a message: bytes that are no UTF-8 become '?'.
+std::string shown(std::string_view text)
 {
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front())))
-        s.remove_prefix(1);
-    while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back())))
-        s.remove_suffix(1);
-    return s;
+    if (isValidUtf8(text))
+        return std::string(text);
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8Prefix(text.substr(i), 1).size();
+        const std::string_view one = text.substr(i, n);
+        out += isValidUtf8(one) ? one : std::string_view("?");
+        i += n;
+    }
+    return out;
 }
 
 [[noreturn]] void invalid(const Field &f, std::string_view what, std::string_view text)
 {
-    throw DatabaseError(ErrorCategory::Validation, "Vrednost \"" + std::string(text) + "\" nije " +
+    throw DatabaseError(ErrorCategory::Validation, "Vrednost \"" + shown(text) + "\" nije " +
                                                        std::string(what) + " (polje \"" +
                                                        f.displayLabel() + "\").");
+}
+
+// A number typed the way the console shows it: ',' before the decimals and '.' between groups
+// of exactly three digits ("1.234.567,5", "1234,5", ",5"), a leading '-'. Answers the number in
+// plain C form ("-1234567.5"), or nullopt for anything else: "1,234.5", "1.5", "1,2,3", "1e5".
+std::optional<std::string> typedNumber(std::string_view text, bool integer)
+{
+    const std::string_view s = trimmed(text);
+    std::string plain;
+    std::size_t i = 0;
+    if (i < s.size() && s[i] == '-')
+        plain += s[i++];
+    const auto digits = [&s](std::size_t at) {
+        std::size_t n = 0;
+        while (at + n < s.size() && s[at + n] >= '0' && s[at + n] <= '9')
+            ++n;
+        return n;
+    };
+    std::size_t run = digits(i);
+    const bool grouped = i + run < s.size() && s[i + run] == '.';
+    if (grouped && (run == 0 || run > 3))
+        return std::nullopt;
+    plain.append(s.substr(i, run));
+    i += run;
+    std::size_t whole = run;
+    while (grouped && i < s.size() && s[i] == '.') {
+        run = digits(i + 1);
+        if (run != 3)
+            return std::nullopt;
+        plain.append(s.substr(i + 1, 3));
+        i += 4;
+        whole += 3;
+    }
+    if (i < s.size() && s[i] == ',' && !integer) {
+        run = digits(i + 1);
+        if (whole == 0 && run == 0)
+            return std::nullopt;
+        plain += '.';
+        plain.append(s.substr(i + 1, run));
+        i += 1 + run;
+    } else if (whole == 0) {
+        return std::nullopt;
+    }
+    if (i != s.size())
+        return std::nullopt;
+    return plain;
 }
 
 std::optional<std::int64_t> parseInt(std::string_view s)
@@ -92,7 +145,7 @@ std::optional<TDateTime> parseUserDate(std::string_view s, bool withTime)
 
 Field::Field(Query &dataSet, FieldDef def, int index) : dataSet_(dataSet), def_(std::move(def)), index_(index) {}
 
-const Value &Field::value() const { return dataSet_.cell(index_); }
+Value Field::value() const { return dataSet_.cell(index_); }
 
 Value Field::oldValue() const { return dataSet_.originalCell(index_); }
 
@@ -106,13 +159,16 @@ double Field::asFloat() const { return value().asDouble(); }
 
 bool Field::asBoolean() const
 {
-    const Value &v = value();
+    const Value v = value();
     return v.isText() ? (v.text() == "y" || v.text() == "Y") : v.asInt() != 0;
 }
 
 TDateTime Field::asDateTime() const
 {
-    const Value &v = value();
+    TDateTime stored = 0;
+    if (dataSet_.cellDateTime(index_, stored))
+        return stored;
+    const Value v = value();
     if (v.isNull())
         return 0;
     if (!v.isText())
@@ -132,6 +188,10 @@ Value Field::converted(Value v) const
     case FieldType::String:
     case FieldType::Memo: {
         Value text = v.isText() ? std::move(v) : Value(v.asText());
+        // Both engines must store the same: bytes that are no UTF-8 are refused here.
+        if (!isValidUtf8(text.text()))
+            throw DatabaseError(ErrorCategory::Validation, "Polje \"" + displayLabel() +
+                                                               "\" sadrži neispravne znakove (tekst nije UTF-8).");
         // A display column takes what fits its width; a stored column is checked at post.
         if (!writable_ && def_.type == FieldType::String && def_.size > 0)
             return Value(utf8Prefix(text.text(), static_cast<std::size_t>(def_.size)));
@@ -164,8 +224,12 @@ Value Field::converted(Value v) const
         return Value(n);
     }
     case FieldType::Float: {
-        if (!v.isText())
+        if (!v.isText()) {
+            // NaN and the infinities are no numbers that both engines can store.
+            if (!std::isfinite(v.asDouble()))
+                invalid(*this, "broj", v.asText());
             return Value(v.asDouble());
+        }
         if (trimmed(v.text()).empty())
             return {};
         const auto parsed = parseDouble(v.text());
@@ -190,8 +254,10 @@ Value Field::converted(Value v) const
             d = v.asDouble();
         else if (trimmed(v.text()).empty())
             return {};
-        else
-            d = withTime ? parseIsoDateTime(v.text()) : parseIsoDate(trimmed(v.text()).substr(0, 10));
+        else if (withTime)
+            d = parseIsoDateTime(v.text());
+        else if (!(d = parseIsoDate(trimmed(v.text())))) // a date with its time: the date part
+            d = parseIsoDateTime(trimmed(v.text()));
         if (!d)
             invalid(*this, "ispravan datum", v.asText());
         return Value(withTime ? toIsoDateTime(*d) : toIsoDate(*d));
@@ -210,7 +276,7 @@ void Field::setDateTime(TDateTime v) { setValue(Value(v)); }
 
 std::string Field::formatted(bool display) const
 {
-    const Value &v = value();
+    const Value v = value();
     if (v.isNull())
         return {};
     switch (def_.type) {
@@ -262,14 +328,29 @@ void Field::setText(std::string_view text)
         return;
     }
     switch (def_.type) {
+    case FieldType::Integer16:
+    case FieldType::Integer32:
+    case FieldType::Integer64:
     case FieldType::Float: {
-        // The user's decimal comma: "1.234,5" and "1234,5" read as 1234.5; "1.5" as 1.5.
-        std::string t(trimmed(text));
-        if (t.find(',') != std::string::npos) {
-            std::erase(t, '.');
-            std::replace(t.begin(), t.end(), ',', '.');
+        if (trimmed(text).empty()) {
+            clear();
+            return;
         }
-        setValue(Value(t));
+        const bool integer = def_.type != FieldType::Float;
+        const std::optional<std::string> plain = typedNumber(text, integer);
+        if (!plain)
+            invalid(*this, integer ? "ceo broj" : "broj", text);
+        if (integer) {
+            const std::optional<std::int64_t> n = parseInt(*plain);
+            if (!n)
+                invalid(*this, "ceo broj", text);
+            setValue(Value(*n));
+            return;
+        }
+        const std::optional<double> number = parseDouble(*plain);
+        if (!number)
+            invalid(*this, "broj", text);
+        setValue(Value(*number));
         return;
     }
     case FieldType::Date:

@@ -9,6 +9,7 @@
 
 #include "dataset/Collation.h"
 #include "dataset/Error.h"
+#include "dataset/Text.h"
 
 namespace dataset {
 namespace {
@@ -129,16 +130,24 @@ struct Condition {
     Value literal;        // Compare: converted to the field's kind; Like: the pattern
     bool negated = false; // IS NOT NULL, NOT LIKE
 
-    bool matches(const std::vector<Value> &row) const;
+    bool matches(const FilterRow &row) const;
 };
 
-const Value &fieldValue(const std::vector<Value> &row, const FieldRef &field)
-{
-    if (field.index < 0 || static_cast<std::size_t>(field.index) >= row.size())
-        throw DatabaseError(ErrorCategory::State,
-                            "Red nema polje broj " + std::to_string(field.index) + ".");
-    return row[static_cast<std::size_t>(field.index)];
-}
+// A row given as a vector of its cells.
+class VectorRow final : public FilterRow {
+public:
+    explicit VectorRow(const std::vector<Value> &row) : row_(row) {}
+    Value cell(int index) const override
+    {
+        if (index < 0 || static_cast<std::size_t>(index) >= row_.size())
+            throw DatabaseError(ErrorCategory::State,
+                                "Red nema polje broj " + std::to_string(index) + ".");
+        return row_[static_cast<std::size_t>(index)];
+    }
+
+private:
+    const std::vector<Value> &row_;
+};
 
 bool holds(CompareOp op, int c)
 {
@@ -159,7 +168,7 @@ bool holds(CompareOp op, int c)
     return false;
 }
 
-bool Condition::matches(const std::vector<Value> &row) const
+bool Condition::matches(const FilterRow &row) const
 {
     switch (kind) {
     case Kind::And:
@@ -169,13 +178,13 @@ bool Condition::matches(const std::vector<Value> &row) const
     case Kind::Not:
         return !left->matches(row);
     case Kind::IsNull:
-        return fieldValue(row, field).isNull() != negated;
+        return row.cell(field.index).isNull() != negated;
     case Kind::Compare: {
-        const Value &v = fieldValue(row, field);
+        const Value v = row.cell(field.index);
         return !v.isNull() && holds(op, compareValues(v, literal, field.type));
     }
     case Kind::Like: {
-        const Value &v = fieldValue(row, field);
+        const Value v = row.cell(field.index);
         if (v.isNull())
             return false;
         const bool like = v.isText() ? collateLike(v.text(), literal.text())
@@ -509,15 +518,6 @@ private:
     Token token_;
 };
 
-// Sort specifications: "field [ASC|DESC], ...".
-std::string_view trimmed(std::string_view s)
-{
-    const std::size_t first = s.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
-}
-
 [[noreturn]] void badSpec(const std::string &message)
 {
     throw DatabaseError(ErrorCategory::Validation, message);
@@ -544,8 +544,15 @@ Filter &Filter::operator=(Filter &&) noexcept = default;
 
 bool Filter::matches(const std::vector<Value> &row) const
 {
+    return !root_ || root_->condition->matches(VectorRow(row));
+}
+
+bool Filter::matches(const FilterRow &row) const
+{
     return !root_ || root_->condition->matches(row);
 }
+
+FilterRow::~FilterRow() = default;
 
 std::vector<SortKey> parseSortSpec(std::string_view spec, const FieldResolver &resolve)
 {

@@ -9,8 +9,12 @@
 #include <filesystem>
 #include <map>
 
+#include "BindCheck.h"
+#include "DriverRegistry.h"
 #include "SqlText.h"
+#include "StatementCache.h"
 #include "dataset/Error.h"
+#include "dataset/SqlDriver.h"
 
 namespace dataset {
 namespace {
@@ -155,7 +159,32 @@ public:
     double getDouble(int) const override { return 0; }
     std::string_view getText(int) const override { return {}; }
     Value get(int) const override { return {}; }
+    CellRef cell(int, CellWant) const override { return {}; }
 };
+
+CellRef intCell(std::int64_t i)
+{
+    CellRef c;
+    c.kind = CellRef::Kind::Int;
+    c.i = i;
+    return c;
+}
+
+CellRef realCell(double d)
+{
+    CellRef c;
+    c.kind = CellRef::Kind::Real;
+    c.d = d;
+    return c;
+}
+
+CellRef textCell(std::string_view text)
+{
+    CellRef c;
+    c.kind = CellRef::Kind::Text;
+    c.text = text;
+    return c;
+}
 
 std::vector<std::string> namesOf(MYSQL_RES *meta)
 {
@@ -166,11 +195,12 @@ std::vector<std::string> namesOf(MYSQL_RES *meta)
     return names;
 }
 
-// Rows of the text protocol, stored on the client: cells are read in place.
+// Rows of the text protocol, stored on the client or, when `streamedFrom` is given, read
+// from the server one at a time: cells are read in place.
 class TextCursor final : public Cursor {
 public:
-    explicit TextCursor(ResultPtr result)
-        : result_(std::move(result)), names_(namesOf(result_.get()))
+    explicit TextCursor(ResultPtr result, MYSQL *streamedFrom = nullptr)
+        : result_(std::move(result)), names_(namesOf(result_.get())), streamedFrom_(streamedFrom)
     {
         const MYSQL_FIELD *fields = mysql_fetch_fields(result_.get());
         for (std::size_t i = 0; i < names_.size(); ++i)
@@ -186,8 +216,15 @@ public:
     bool next() override
     {
         row_ = mysql_fetch_row(result_.get());
-        if (!row_)
+        if (!row_) {
+            if (streamedFrom_ && mysql_errno(streamedFrom_) != 0) {
+                const unsigned code = mysql_errno(streamedFrom_);
+                const ErrorCategory category = categoryOf(code);
+                throw DatabaseError(category, leadOf(category) + mysql_error(streamedFrom_),
+                                    static_cast<int>(code));
+            }
             return false;
+        }
         lengths_ = mysql_fetch_lengths(result_.get());
         return true;
     }
@@ -213,19 +250,34 @@ public:
         }
     }
 
+    CellRef cell(int column, CellWant want) const override
+    {
+        if (!row_[column])
+            return {};
+        const std::string_view text(row_[column], lengths_[column]);
+        const Kind kind = kinds_[static_cast<std::size_t>(column)];
+        if (want == CellWant::Int || (want == CellWant::Natural && kind == Kind::Int))
+            return intCell(detail::textToInt(text));
+        if (want == CellWant::Real || (want == CellWant::Natural && kind != Kind::Text))
+            return realCell(detail::textToDouble(text));
+        return textCell(text);
+    }
+
 private:
     ResultPtr result_;
     std::vector<std::string> names_;
+    MYSQL *streamedFrom_;
     std::vector<Kind> kinds_;
     MYSQL_ROW row_ = nullptr;
     unsigned long *lengths_ = nullptr;
 };
 
-// Rows of the binary protocol (a prepared statement), stored on the client and fetched into
-// buffers bound once per query: numbers as numbers, the rest as text in one shared buffer.
+// Rows of the binary protocol (a prepared statement), stored on the client or streamed from
+// the server, fetched into buffers bound once per query: numbers as numbers, the rest as text
+// in one shared buffer.
 class BinaryCursor final : public Cursor {
 public:
-    BinaryCursor(StmtPtr stmt, ResultPtr meta)
+    BinaryCursor(StmtPtr stmt, ResultPtr meta, bool stored)
         : stmt_(std::move(stmt)), meta_(std::move(meta)), names_(namesOf(meta_.get()))
     {
         const std::size_t n = names_.size();
@@ -238,10 +290,12 @@ public:
             Column &c = columns_[i];
             c.kind = kindOf(fields[i].type);
             if (c.kind == Kind::Decimal || c.kind == Kind::Text) {
-                // max_length is the longest cell of the stored rows; dates need room for
-                // "yyyy-mm-dd hh:mm:ss.ffffff", which the library writes for them.
+                // Stored rows tell their longest cell (max_length); streamed ones only the
+                // column's width, which a longer cell overflows into the scratch string.
+                // Dates need room for "yyyy-mm-dd hh:mm:ss.ffffff", which the library writes.
                 c.offset = size;
-                c.capacity = std::max<std::size_t>(fields[i].max_length, 32);
+                c.capacity = stored ? std::max<std::size_t>(fields[i].max_length, 32)
+                                    : std::clamp<std::size_t>(fields[i].length, 32, 1024);
                 size += c.capacity;
             }
         }
@@ -348,6 +402,26 @@ public:
         case Kind::Float: return realOf(c);
         case Kind::Decimal: return detail::textToDouble(getText(column));
         default: return getText(column);
+        }
+    }
+
+    CellRef cell(int column, CellWant want) const override
+    {
+        const Column &c = col(column);
+        if (c.null)
+            return {};
+        switch (want) {
+        case CellWant::Int: return intCell(getInt(column));
+        case CellWant::Real: return realCell(getDouble(column));
+        case CellWant::Text: return textCell(getText(column));
+        case CellWant::Natural: break;
+        }
+        switch (c.kind) {
+        case Kind::Int: return intCell(c.i);
+        case Kind::Real:
+        case Kind::Float: return realCell(realOf(c));
+        case Kind::Decimal: return realCell(detail::textToDouble(getText(column)));
+        default: return textCell(getText(column));
         }
     }
 
@@ -482,62 +556,50 @@ public:
     void close() override
     {
         columns_.clear();
+        // Prepared statements belong to the server session: a new connection prepares anew.
+        statements_.clear();
         if (mysql_)
             mysql_close(mysql_);
         mysql_ = nullptr;
         lost_ = transactionOpen_ = false;
     }
 
+    // Statements with values are prepared once per text and kept for the next call.
     std::int64_t execute(std::string_view sql, std::span<const Value> args) override
     {
         ensureOpen();
-        const std::string text = detail::withLikeEscape(sql, kLikeEscape);
-        if (args.empty() && !mayHavePlaceholders(text)) {
-            runText(text);
-            const ResultPtr rows(mysql_store_result(mysql_));
-            if (!rows && mysql_field_count(mysql_) != 0)
-                fail();
-            noteInsertId(mysql_insert_id(mysql_));
-            const my_ulonglong changed = mysql_affected_rows(mysql_);
-            return changed == static_cast<my_ulonglong>(-1) ? 0
-                                                            : static_cast<std::int64_t>(changed);
+        MYSQL_STMT *stmt = statements_.find(sql);
+        if (!stmt) {
+            const std::string text = detail::withLikeEscape(sql, kLikeEscape);
+            if (!args.empty() || mayHavePlaceholders(text))
+                stmt = statements_.add(sql, prepare(text));
+            else
+                return executeText(text);
         }
-        StmtPtr stmt = run(text, args);
-        if (mysql_stmt_field_count(stmt.get()) > 0 && mysql_stmt_store_result(stmt.get()))
-            fail(stmt.get());
-        noteInsertId(mysql_stmt_insert_id(stmt.get()));
-        const my_ulonglong rows = mysql_stmt_affected_rows(stmt.get());
+        bindAndExecute(stmt, args);
+        if (mysql_stmt_field_count(stmt) > 0) {
+            const bool failed = mysql_stmt_store_result(stmt) != 0;
+            mysql_stmt_free_result(stmt);
+            if (failed)
+                fail(stmt);
+        }
+        noteInsertId(mysql_stmt_insert_id(stmt));
+        const my_ulonglong rows = mysql_stmt_affected_rows(stmt);
         return rows == static_cast<my_ulonglong>(-1) ? 0 : static_cast<std::int64_t>(rows);
     }
 
     std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
     {
         ensureOpen();
-        const std::string text = detail::withLikeEscape(sql, kLikeEscape);
-        if (args.empty() && !mayHavePlaceholders(text)) {
-            runText(text);
-            ResultPtr result(mysql_store_result(mysql_));
-            if (!result) {
-                if (mysql_field_count(mysql_) != 0)
-                    fail();
-                noteInsertId(mysql_insert_id(mysql_));
-                return std::make_unique<EmptyCursor>();
-            }
-            return std::make_unique<TextCursor>(std::move(result));
-        }
-        StmtPtr stmt = run(text, args);
-        if (mysql_stmt_field_count(stmt.get()) == 0) {
-            noteInsertId(mysql_stmt_insert_id(stmt.get()));
-            return std::make_unique<EmptyCursor>();
-        }
-        const my_bool updateMaxLength = 1;
-        mysql_stmt_attr_set(stmt.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
-        if (mysql_stmt_store_result(stmt.get()))
-            fail(stmt.get());
-        ResultPtr meta(mysql_stmt_result_metadata(stmt.get()));
-        if (!meta)
-            fail(stmt.get());
-        return std::make_unique<BinaryCursor>(std::move(stmt), std::move(meta));
+        return cursor(detail::withLikeEscape(sql, kLikeEscape), args, true);
+    }
+
+    // The rows come from the server as they are read, so that a large result never sits whole
+    // in memory beside the caller's copy. Closing the cursor early reads the rest away.
+    std::unique_ptr<Cursor> stream(std::string_view sql, std::span<const Value> args) override
+    {
+        ensureOpen();
+        return cursor(sql, args, false);
     }
 
     std::int64_t lastInsertId() override { return lastInsertId_; }
@@ -647,15 +709,64 @@ private:
             fail();
     }
 
-    // Prepares and executes with every value bound by type; nothing is spliced into the text.
-    StmtPtr run(const std::string &sql, std::span<const Value> args)
+    // A statement of the text protocol without values.
+    std::int64_t executeText(std::string_view text)
+    {
+        runText(text);
+        const ResultPtr rows(mysql_store_result(mysql_));
+        if (!rows && mysql_field_count(mysql_) != 0)
+            fail();
+        noteInsertId(mysql_insert_id(mysql_));
+        const my_ulonglong changed = mysql_affected_rows(mysql_);
+        return changed == static_cast<my_ulonglong>(-1) ? 0 : static_cast<std::int64_t>(changed);
+    }
+
+    StmtPtr prepare(std::string_view sql)
     {
         StmtPtr stmt(mysql_stmt_init(mysql_));
         if (!stmt)
             fail();
         if (mysql_stmt_prepare(stmt.get(), sql.data(), static_cast<unsigned long>(sql.size())))
             fail(stmt.get());
-        const unsigned long expected = mysql_stmt_param_count(stmt.get());
+        return stmt;
+    }
+
+    // Rows stored on the client first, or streamed from the server as they are read.
+    std::unique_ptr<Cursor> cursor(std::string_view text, std::span<const Value> args, bool stored)
+    {
+        if (args.empty() && !mayHavePlaceholders(text)) {
+            runText(text);
+            ResultPtr result(stored ? mysql_store_result(mysql_) : mysql_use_result(mysql_));
+            if (!result) {
+                if (mysql_field_count(mysql_) != 0)
+                    fail();
+                noteInsertId(mysql_insert_id(mysql_));
+                return std::make_unique<EmptyCursor>();
+            }
+            return std::make_unique<TextCursor>(std::move(result), stored ? nullptr : mysql_);
+        }
+        StmtPtr stmt = prepare(text);
+        bindAndExecute(stmt.get(), args);
+        if (mysql_stmt_field_count(stmt.get()) == 0) {
+            noteInsertId(mysql_stmt_insert_id(stmt.get()));
+            return std::make_unique<EmptyCursor>();
+        }
+        if (stored) {
+            const my_bool updateMaxLength = 1;
+            mysql_stmt_attr_set(stmt.get(), STMT_ATTR_UPDATE_MAX_LENGTH, &updateMaxLength);
+            if (mysql_stmt_store_result(stmt.get()))
+                fail(stmt.get());
+        }
+        ResultPtr meta(mysql_stmt_result_metadata(stmt.get()));
+        if (!meta)
+            fail(stmt.get());
+        return std::make_unique<BinaryCursor>(std::move(stmt), std::move(meta), stored);
+    }
+
+    // Executes with every value bound by type; nothing is spliced into the text.
+    void bindAndExecute(MYSQL_STMT *stmt, std::span<const Value> args)
+    {
+        const unsigned long expected = mysql_stmt_param_count(stmt);
         if (expected != args.size())
             detail::throwParameterCount(expected, args.size());
         std::vector<MYSQL_BIND> binds(args.size());
@@ -663,6 +774,7 @@ private:
         std::vector<double> reals(args.size());
         for (std::size_t i = 0; i < args.size(); ++i) {
             const Value &v = args[i];
+            detail::checkBindable(v);
             MYSQL_BIND &b = binds[i];
             if (v.isNull()) {
                 b.buffer_type = MYSQL_TYPE_NULL;
@@ -680,11 +792,10 @@ private:
                 b.buffer_length = v.text().size();
             }
         }
-        if (!binds.empty() && mysql_stmt_bind_param(stmt.get(), binds.data()))
-            fail(stmt.get());
-        if (mysql_stmt_execute(stmt.get()))
-            fail(stmt.get());
-        return stmt;
+        if (!binds.empty() && mysql_stmt_bind_param(stmt, binds.data()))
+            fail(stmt);
+        if (mysql_stmt_execute(stmt))
+            fail(stmt);
     }
 
     void noteInsertId(my_ulonglong id)
@@ -733,6 +844,16 @@ private:
     std::int64_t lastInsertId_ = 0;
     std::map<std::string, std::vector<ColumnInfo>, std::less<>> columns_;
     const std::vector<ColumnInfo> noColumns_;
+    detail::StatementCache<MYSQL_STMT, StmtDeleter> statements_;
+};
+
+// The engine's own forms: a row of defaults, and LIKE's escape.
+class MariaDbSqlDriver final : public SqlDriver {
+public:
+    std::string_view likeEscape() const override { return kLikeEscape; }
+
+protected:
+    std::string_view defaultRowClause() const override { return " () VALUES ()"; }
 };
 
 } // namespace
@@ -741,6 +862,16 @@ bool isLoopbackHost(std::string_view host)
 {
     return host == "localhost" || host == "::1" || host == "[::1]" || host.starts_with("127.");
 }
+
+namespace detail {
+
+const SqlDriver &mariaDbSqlDriver()
+{
+    static const MariaDbSqlDriver driver;
+    return driver;
+}
+
+} // namespace detail
 
 std::unique_ptr<Connection> createMariaDbConnection(const MariaDbSettings &settings)
 {

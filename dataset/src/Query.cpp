@@ -3,20 +3,21 @@
 #include <algorithm>
 #include <cctype>
 
+#include "DateTimeSplit.h"
+#include "RowStore.h"
+#include "RowView.h"
+#include "RowWriter.h"
+#include "SqlText.h"
 #include "dataset/Collation.h"
 #include "dataset/DataSource.h"
 #include "dataset/Error.h"
-#include "dataset/Sql.h"
+#include "dataset/SqlDriver.h"
 
 namespace dataset {
 
-struct Query::Row {
-    std::vector<Value> values;
-    std::vector<Value> original; // as read; kept while a cached change is pending
-    std::vector<bool> assigned;  // columns a new row set (written by its insert)
-    RowOp op = RowOp::None;
-    bool posted = true;          // false for a new row that was never posted
-};
+using detail::RowChange;
+using detail::RowOp;
+using detail::SlotKind;
 
 namespace {
 
@@ -27,50 +28,22 @@ bool sameName(std::string_view a, std::string_view b)
            });
 }
 
-// Table and column names come from the program's own SQL text and the engine's catalogue;
-// anything else is refused before it reaches a statement.
-const std::string &checkedIdentifier(const std::string &name)
-{
-    const bool ok = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    });
-    if (!ok)
-        throw DatabaseError(ErrorCategory::Statement, "Neispravan naziv u upitu: \"" + name + "\".");
-    return name;
-}
-
 [[noreturn]] void stateError(const std::string &message) { throw DatabaseError(ErrorCategory::State, message); }
 
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 
-Value readCell(const Cursor &cursor, int column, FieldType type, int size, bool natural)
+SlotKind slotKindOf(FieldType type, bool natural)
 {
-    if (cursor.isNull(column))
-        return {};
     if (natural)
-        return cursor.get(column);
+        return SlotKind::Natural;
     switch (type) {
     case FieldType::Integer16:
     case FieldType::Integer32:
-    case FieldType::Integer64:
-        return Value(cursor.getInt(column));
-    case FieldType::Float:
-        return Value(cursor.getDouble(column));
-    case FieldType::Date:
-        return Value(cursor.getText(column).substr(0, 10));
-    case FieldType::DateTime: {
-        const std::string_view t = cursor.getText(column);
-        if (t.size() == 10)
-            return Value(std::string(t) + " 00:00:00");
-        return Value(t.substr(0, 19));
-    }
-    case FieldType::String:
-        // A display column longer than its field is cut to the field's width, as it is shown.
-        if (size > 0)
-            return Value(utf8Prefix(cursor.getText(column), static_cast<std::size_t>(size)));
-        return Value(cursor.getText(column));
-    default:
-        return Value(cursor.getText(column));
+    case FieldType::Integer64: return SlotKind::Integer;
+    case FieldType::Float: return SlotKind::Real;
+    case FieldType::Date: return SlotKind::Date;
+    case FieldType::DateTime: return SlotKind::DateTime;
+    default: return SlotKind::Text;
     }
 }
 
@@ -87,7 +60,10 @@ private:
 
 } // namespace
 
-Query::Query(Connection *connection) : connection_(connection) {}
+Query::Query(Connection *connection)
+    : connection_(connection), rows_(std::make_unique<detail::RowStore>()), view_(std::make_unique<detail::RowView>())
+{
+}
 
 Query::~Query()
 {
@@ -163,7 +139,24 @@ FieldResolver Query::resolver() const
     };
 }
 
+int Query::recordCount() const { return view_->size(); }
+
 // --- opening and reading -------------------------------------------------------------------
+
+// The SQL text is read once for each text and engine: positional parameters, the base table
+// and the engine's LIKE escape come from one pass.
+const detail::QueryText &Query::parsedSql()
+{
+    std::string source = sqlText();
+    const Dialect dialect = connection_->dialect();
+    if (!parsed_ || source != parsedSource_ || dialect != parsedFor_) {
+        parsed_ = std::make_unique<detail::QueryText>(
+            detail::analyzeQuery(source, connection_->driver().likeEscape()));
+        parsedSource_ = std::move(source);
+        parsedFor_ = dialect;
+    }
+    return *parsed_;
+}
 
 void Query::open()
 {
@@ -173,11 +166,10 @@ void Query::open()
         throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
     fire(beforeOpen);
 
-    const std::string text = sqlText();
-    const PositionalSql positional = toPositional(text);
+    const detail::QueryText &text = parsedSql();
     std::vector<Value> args;
-    args.reserve(positional.names.size());
-    for (const std::string &name : positional.names) {
+    args.reserve(text.names.size());
+    for (const std::string &name : text.names) {
         const auto it = params_.find(name);
         if (it == params_.end())
             stateError("Parametar \":" + name + "\" nije zadat.");
@@ -185,27 +177,38 @@ void Query::open()
     }
 
     // Filter and sort refer to fields; resolve them before any row is read.
-    auto cursor = connection_->query(positional.text, args);
+    auto cursor = connection_->stream(text.text, args);
     if (fields_.empty() || autoFields_)
         createAutoFields(*cursor);
     Filter compiledFilter = filtered_ ? Filter::compile(filterText_, resolver()) : Filter();
     std::vector<SortKey> keys = parseSortSpec(sortText_, resolver());
 
-    rows_.clear();
-    readRows(*cursor);
+    ++generation_;
+    cancelRequested_ = false;
+    try {
+        readRows(*cursor);
+    } catch (...) {
+        rows_->clear();
+        throw;
+    }
     cursor.reset();
+    if (cancelRequested_) {
+        cancelRequested_ = false;
+        rows_->clear();
+        throw DatabaseError(ErrorCategory::Abort, "Učitavanje je prekinuto.");
+    }
 
-    baseTable_ = baseTableOf(text);
+    baseTable_ = text.baseTable;
     resolveWritableColumns();
     filterExpr_ = std::move(compiledFilter);
     sortKeys_ = std::move(keys);
 
     state_ = DataSetState::Browse;
     current_ = -1;
-    rebuildView(nullptr);
-    current_ = view_.empty() ? -1 : 0;
+    rebuildView(kNoRow);
+    current_ = view_->empty() ? -1 : 0;
     bof_ = true;
-    eof_ = view_.empty();
+    eof_ = view_->empty();
     notify(DataEvent::ActiveChanged);
     fire(afterOpen);
 }
@@ -227,29 +230,33 @@ void Query::readRows(Cursor &cursor)
         if (Field *f = findField(cursor.columnName(c)); f && column[static_cast<std::size_t>(f->index())] < 0)
             column[static_cast<std::size_t>(f->index())] = c;
     }
-    for (int i = 0; i < n; ++i)
+    std::vector<detail::ColumnPlan> plan;
+    for (int i = 0; i < n; ++i) {
         if (column[static_cast<std::size_t>(i)] < 0)
             throw DatabaseError(ErrorCategory::Statement,
                                 "Upit ne vraća kolonu \"" + field(i).fieldName() + "\".");
-
-    while (cursor.next()) {
-        auto row = std::make_unique<Row>();
-        row->values.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            row->values.push_back(
-                readCell(cursor, column[static_cast<std::size_t>(i)], field(i).dataType(),
-                         field(i).size(), autoFields_));
-        rows_.push_back(std::move(row));
+        const FieldType type = field(i).dataType();
+        plan.push_back({column[static_cast<std::size_t>(i)], slotKindOf(type, autoFields_),
+                        type == FieldType::String ? field(i).size() : 0});
     }
+    std::function<bool(std::size_t)> progress;
+    if (onLoadProgress) {
+        progress = [this](std::size_t rows) {
+            onLoadProgress(*this, static_cast<std::int64_t>(rows));
+            return !cancelRequested_;
+        };
+    }
+    rows_->load(cursor, std::move(plan), progress, static_cast<std::size_t>(progressStep_));
     if (autoFields_) {
         // Fields made from the result take the kind of their first non-null value.
         for (int i = 0; i < n; ++i) {
-            for (const auto &row : rows_) {
-                const Value &v = row->values[static_cast<std::size_t>(i)];
-                if (v.isNull())
+            for (detail::RowId row = 0; row < rows_->storedCount(); ++row) {
+                const detail::CellTag tag = rows_->storedTag(row, i);
+                if (tag == detail::CellTag::Null)
                     continue;
-                fields_[static_cast<std::size_t>(i)]->def_.type =
-                    v.isInt() ? FieldType::Integer64 : v.isDouble() ? FieldType::Float : FieldType::String;
+                fields_[static_cast<std::size_t>(i)]->def_.type = tag == detail::CellTag::Int    ? FieldType::Integer64
+                                                                  : tag == detail::CellTag::Real ? FieldType::Float
+                                                                                                 : FieldType::String;
                 break;
             }
         }
@@ -293,8 +300,8 @@ void Query::close()
     buffer_.clear();
     assigned_.clear();
     modified_ = false;
-    view_.clear();
-    rows_.clear();
+    view_->clear();
+    rows_->clear();
     current_ = -1;
     bof_ = eof_ = true;
     notify(DataEvent::ActiveChanged);
@@ -308,7 +315,7 @@ void Query::refresh()
     if (updatesPending())
         stateError("Skup podataka ima nesačuvane izmene i ne može se osvežiti.");
     const int k = keyIndex();
-    const Value key = (k >= 0 && current_ >= 0) ? view_[static_cast<std::size_t>(current_)]->values[static_cast<std::size_t>(k)] : Value();
+    const Value key = (k >= 0 && current_ >= 0) ? rows_->value(currentId(), k) : Value();
     close();
     open();
     if (!key.isNull())
@@ -317,38 +324,23 @@ void Query::refresh()
 
 // --- the view: filter, sort, current row -----------------------------------------------------
 
-void Query::rebuildView(const Row *keep)
+Query::RowId Query::currentId() const
 {
-    view_.clear();
-    view_.reserve(rows_.size());
+    return current_ >= 0 && current_ < recordCount() ? (*view_)[current_] : kNoRow;
+}
+
+void Query::rebuildView(RowId keep)
+{
     const bool useFilter = filtered_ && !filterText_.empty();
-    for (const auto &row : rows_) {
-        if (row->op == RowOp::Deleted)
-            continue;
-        if (useFilter && row->posted && !filterExpr_.matches(row->values))
-            continue;
-        view_.push_back(row.get());
-    }
-    if (!sortKeys_.empty()) {
-        std::stable_sort(view_.begin(), view_.end(), [this](const Row *a, const Row *b) {
-            for (const SortKey &key : sortKeys_) {
-                const auto i = static_cast<std::size_t>(key.field.index);
-                int c = compareValues(a->values[i], b->values[i], key.field.type);
-                if (c != 0)
-                    return key.descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
-    }
-    if (keep) {
-        const auto it = std::find(view_.begin(), view_.end(), keep);
-        if (it != view_.end()) {
-            current_ = static_cast<int>(it - view_.begin());
+    view_->rebuild(*rows_, useFilter ? &filterExpr_ : nullptr, sortKeys_);
+    if (keep != kNoRow) {
+        if (const int at = view_->find(keep); at >= 0) {
+            current_ = at;
             return;
         }
     }
-    current_ = std::min(current_, static_cast<int>(view_.size()) - 1);
-    if (current_ < 0 && !view_.empty())
+    current_ = std::min(current_, recordCount() - 1);
+    if (current_ < 0 && !view_->empty())
         current_ = 0;
 }
 
@@ -359,7 +351,7 @@ void Query::setFilter(std::string expression)
         Filter compiled = Filter::compile(expression, resolver());
         filterExpr_ = std::move(compiled);
         filterText_ = std::move(expression);
-        rebuildView(bookmark() ? view_[static_cast<std::size_t>(current_)] : nullptr);
+        rebuildView(currentId());
         notify(DataEvent::DataSetChanged);
         return;
     }
@@ -375,7 +367,7 @@ void Query::setFiltered(bool filtered)
         Filter compiled = filtered ? Filter::compile(filterText_, resolver()) : Filter();
         filterExpr_ = std::move(compiled);
         filtered_ = filtered;
-        rebuildView(current_ >= 0 ? view_[static_cast<std::size_t>(current_)] : nullptr);
+        rebuildView(currentId());
         notify(DataEvent::DataSetChanged);
         return;
     }
@@ -389,7 +381,7 @@ void Query::setSortedFields(std::string spec)
         std::vector<SortKey> keys = parseSortSpec(spec, resolver());
         sortKeys_ = std::move(keys);
         sortText_ = std::move(spec);
-        rebuildView(current_ >= 0 ? view_[static_cast<std::size_t>(current_)] : nullptr);
+        rebuildView(currentId());
         notify(DataEvent::DataSetChanged);
         return;
     }
@@ -411,10 +403,10 @@ void Query::first()
 {
     requireBrowsable();
     checkBrowseMode();
-    if (!view_.empty() && current_ != 0)
+    if (!view_->empty() && current_ != 0)
         scrollTo(0);
     bof_ = true;
-    eof_ = view_.empty();
+    eof_ = view_->empty();
 }
 
 void Query::last()
@@ -425,7 +417,7 @@ void Query::last()
     if (end >= 0 && current_ != end)
         scrollTo(end);
     eof_ = true;
-    bof_ = view_.empty();
+    bof_ = view_->empty();
 }
 
 void Query::next()
@@ -454,7 +446,7 @@ void Query::moveTo(int row)
 {
     requireBrowsable();
     checkBrowseMode();
-    if (view_.empty())
+    if (view_->empty())
         return;
     row = std::clamp(row, 0, recordCount() - 1);
     if (row != current_)
@@ -466,11 +458,11 @@ bool Query::locate(std::string_view fieldName, const Value &value, LocateOptions
     requireBrowsable();
     checkBrowseMode();
     const Field &f = fieldByName(fieldName);
-    const auto i = static_cast<std::size_t>(f.index());
+    const int i = f.index();
     const Value wanted = options.partialKey ? Value(value.asText()) : f.converted(value);
     const std::size_t prefixLength = utf8Length(wanted.asText());
-    for (std::size_t r = 0; r < view_.size(); ++r) {
-        const Value &v = view_[r]->values[i];
+    for (int r = 0; r < recordCount(); ++r) {
+        const Value v = rows_->value((*view_)[r], i);
         bool hit;
         if (options.partialKey) {
             // Compare the first characters of the cell's text with the wanted prefix.
@@ -488,8 +480,8 @@ bool Query::locate(std::string_view fieldName, const Value &value, LocateOptions
             hit = compareValues(v, wanted, f.dataType()) == 0 && v.isNull() == wanted.isNull();
         }
         if (hit) {
-            if (static_cast<int>(r) != current_)
-                scrollTo(static_cast<int>(r));
+            if (r != current_)
+                scrollTo(r);
             bof_ = eof_ = false;
             return true;
         }
@@ -497,24 +489,34 @@ bool Query::locate(std::string_view fieldName, const Value &value, LocateOptions
     return false;
 }
 
+// A bookmark is the row's id with the open it belongs to; rows of an earlier open never match.
+Bookmark Query::bookmarkOf(RowId row) const
+{
+    static_assert(sizeof(std::uintptr_t) >= 8, "a bookmark holds the open and the row");
+    return reinterpret_cast<Bookmark>((std::uintptr_t{generation_} << 32) | (std::uintptr_t{row} + 1));
+}
+
 Bookmark Query::bookmark() const
 {
-    return current_ >= 0 && current_ < recordCount() ? view_[static_cast<std::size_t>(current_)] : nullptr;
+    const RowId row = currentId();
+    return row == kNoRow ? nullptr : bookmarkOf(row);
 }
 
 bool Query::bookmarkValid(Bookmark bookmark) const
 {
-    return bookmark && std::find(view_.begin(), view_.end(), bookmark) != view_.end();
+    const auto bits = reinterpret_cast<std::uintptr_t>(bookmark);
+    if (!bookmark || (bits >> 32) != generation_)
+        return false;
+    return view_->find(static_cast<RowId>((bits & 0xFFFFFFFFu) - 1)) >= 0;
 }
 
 void Query::gotoBookmark(Bookmark bookmark)
 {
     requireBrowsable();
     checkBrowseMode();
-    const auto it = std::find(view_.begin(), view_.end(), bookmark);
-    if (!bookmark || it == view_.end())
+    if (!bookmarkValid(bookmark))
         stateError("Zapis više ne postoji.");
-    const int row = static_cast<int>(it - view_.begin());
+    const int row = view_->find(static_cast<RowId>((reinterpret_cast<std::uintptr_t>(bookmark) & 0xFFFFFFFFu) - 1));
     if (row != current_)
         scrollTo(row);
 }
@@ -549,14 +551,10 @@ void Query::beginNewRow(bool atEnd)
 {
     fire(beforeInsert);
     const auto n = fields_.size();
-    rowBeforeInsert_ = current_ >= 0 ? view_[static_cast<std::size_t>(current_)] : nullptr;
-    auto row = std::make_unique<Row>();
-    row->values.assign(n, Value());
-    row->posted = false;
-    Row *raw = row.get();
-    rows_.push_back(std::move(row));
+    rowBeforeInsert_ = currentId();
+    const RowId row = rows_->addRow(std::vector<Value>(n));
     const int at = atEnd || current_ < 0 ? recordCount() : current_;
-    view_.insert(view_.begin() + at, raw);
+    view_->insert(at, row);
     current_ = at;
     bof_ = eof_ = false;
 
@@ -583,12 +581,12 @@ void Query::edit()
     requireBrowsable();
     if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
         return;
-    if (view_.empty()) {
+    if (view_->empty()) {
         append();
         return;
     }
     fire(beforeEdit);
-    buffer_ = view_[static_cast<std::size_t>(current_)]->values;
+    buffer_ = rows_->values(currentId());
     assigned_.assign(buffer_.size(), false);
     modified_ = false;
     setState(DataSetState::Edit);
@@ -611,6 +609,11 @@ void Query::checkRowValues() const
     }
 }
 
+detail::RowWriter Query::writer()
+{
+    return detail::RowWriter(*connection_, baseTable_, fields_, keyIndex(), keyAutoIncrement_);
+}
+
 void Query::post()
 {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
@@ -619,39 +622,49 @@ void Query::post()
     fire(beforePost);
     checkRowValues();
 
-    Row &row = *view_[static_cast<std::size_t>(current_)];
-    const bool inserting = state_ == DataSetState::Insert;
-    if (inserting) {
-        row.assigned = assigned_;
+    const RowId row = currentId();
+    const int k = keyIndex();
+    if (state_ == DataSetState::Insert) {
+        RowChange &change = rows_->changeOf(row);
+        change.assigned = assigned_;
         if (cached_) {
-            row.op = RowOp::Inserted;
+            change.op = RowOp::Inserted;
         } else {
+            detail::RowWriter write = writer();
             std::int64_t newKey = 0;
             try {
-                writeInsert(row, buffer_, assigned_, &newKey);
+                newKey = write.insert(buffer_, assigned_);
             } catch (const DatabaseError &e) {
-                explainRefusal(e, buffer_, Value());
+                write.explainRefusal(e, buffer_, Value());
             }
-            const int k = keyIndex();
             if (k >= 0 && buffer_[static_cast<std::size_t>(k)].isNull() && keyAutoIncrement_)
                 buffer_[static_cast<std::size_t>(k)] = Value(newKey);
         }
-    } else if (cached_) {
-        if (row.op == RowOp::None && !(row.values == buffer_)) {
-            row.original = row.values;
-            row.op = RowOp::Modified;
-        }
     } else {
-        try {
-            writeUpdate(row.values, buffer_);
-        } catch (const DatabaseError &e) {
-            const int k = keyIndex();
-            explainRefusal(e, buffer_, k >= 0 ? row.values[static_cast<std::size_t>(k)] : Value());
+        std::vector<Value> before = rows_->values(row);
+        if (cached_) {
+            const RowChange *change = rows_->change(row);
+            if ((!change || change->op == RowOp::None) && before != buffer_) {
+                RowChange &c = rows_->changeOf(row);
+                c.original = std::move(before);
+                c.op = RowOp::Modified;
+            }
+        } else {
+            detail::RowWriter write = writer();
+            try {
+                write.update(before, buffer_);
+            } catch (const DatabaseError &e) {
+                write.explainRefusal(e, buffer_, k >= 0 ? before[static_cast<std::size_t>(k)] : Value());
+            }
         }
     }
 
-    row.values = std::move(buffer_);
-    row.posted = true;
+    // The row takes the buffer; a row posted unchanged keeps no change of its own.
+    if (rows_->change(row) || rows_->values(row) != buffer_) {
+        RowChange &change = rows_->changeOf(row);
+        change.values = std::move(buffer_);
+        change.posted = true;
+    }
     buffer_.clear();
     assigned_.clear();
     modified_ = false;
@@ -670,9 +683,9 @@ void Query::cancel()
     assigned_.clear();
     modified_ = false;
     if (inserting) {
-        removeRow(view_[static_cast<std::size_t>(current_)]);
-        if (const auto back = std::find(view_.begin(), view_.end(), rowBeforeInsert_); back != view_.end())
-            current_ = static_cast<int>(back - view_.begin());
+        removeRow(currentId());
+        if (const int back = view_->find(rowBeforeInsert_); back >= 0)
+            current_ = back;
         setState(DataSetState::Browse);
         notify(DataEvent::DataSetChanged);
     } else {
@@ -682,21 +695,17 @@ void Query::cancel()
     fire(afterCancel);
 }
 
-void Query::removeRow(const Row *row)
+void Query::removeRow(RowId row)
 {
-    const auto v = std::find(view_.begin(), view_.end(), row);
-    if (v != view_.end()) {
-        const int at = static_cast<int>(v - view_.begin());
-        view_.erase(v);
+    if (const int at = view_->find(row); at >= 0) {
+        view_->erase(at);
         if (current_ >= at && current_ > 0 && (current_ > at || current_ >= recordCount()))
             --current_;
-        if (view_.empty())
+        if (view_->empty())
             current_ = -1;
     }
-    const auto r = std::find_if(rows_.begin(), rows_.end(), [row](const auto &p) { return p.get() == row; });
-    if (r != rows_.end())
-        rows_.erase(r);
-    if (view_.empty())
+    rows_->remove(row);
+    if (view_->empty())
         bof_ = eof_ = true;
 }
 
@@ -709,23 +718,24 @@ void Query::deleteRecord()
     }
     if (state_ == DataSetState::Edit)
         cancel();
-    if (view_.empty())
+    if (view_->empty())
         stateError("Nema zapisa za brisanje.");
     fire(beforeDelete);
-    Row *row = view_[static_cast<std::size_t>(current_)];
+    const RowId row = currentId();
+    const RowChange *change = rows_->change(row);
     if (!cached_) {
-        writeDelete(row->values);
+        writer().remove(rows_->values(row));
         removeRow(row);
-    } else if (row->op == RowOp::Inserted) {
+    } else if (change && change->op == RowOp::Inserted) {
         removeRow(row);
     } else {
-        if (row->op == RowOp::None)
-            row->original = row->values;
-        row->op = RowOp::Deleted;
-        const auto at = std::find(view_.begin(), view_.end(), row);
-        view_.erase(at);
+        RowChange &c = rows_->changeOf(row);
+        if (c.op == RowOp::None)
+            c.original = c.values;
+        c.op = RowOp::Deleted;
+        view_->erase(current_);
         current_ = std::min(current_, recordCount() - 1);
-        if (view_.empty())
+        if (view_->empty())
             bof_ = eof_ = true;
     }
     notify(DataEvent::DataSetChanged);
@@ -733,109 +743,10 @@ void Query::deleteRecord()
     fire(afterScroll);
 }
 
-// --- writing to the base table ---------------------------------------------------------------
-
 int Query::keyIndex() const
 {
     const Field *f = keyField_.empty() ? nullptr : findField(keyField_);
     return f ? f->index() : -1;
-}
-
-void Query::writeInsert(Row & /*row*/, const std::vector<Value> &values, const std::vector<bool> &assigned,
-                        std::int64_t *newKey)
-{
-    if (baseTable_.empty())
-        stateError("Upit nema osnovnu tabelu u koju bi se upisao novi zapis.");
-    std::string columns, marks;
-    std::vector<Value> args;
-    const int k = keyIndex();
-    for (const auto &f : fields_) {
-        const auto i = static_cast<std::size_t>(f->index());
-        if (!f->isWritable() || !(assigned[i] || !values[i].isNull()))
-            continue;
-        if (f->index() == k && values[i].isNull())
-            continue;
-        columns += (columns.empty() ? "" : ", ") + checkedIdentifier(f->fieldName());
-        marks += marks.empty() ? "?" : ", ?";
-        args.push_back(values[i]);
-    }
-    const std::string &table = checkedIdentifier(baseTable_);
-    std::string sql;
-    if (!columns.empty())
-        sql = "INSERT INTO " + table + " (" + columns + ") VALUES (" + marks + ")";
-    else if (connection_->dialect() == Dialect::SQLite)
-        sql = "INSERT INTO " + table + " DEFAULT VALUES";
-    else
-        sql = "INSERT INTO " + table + " () VALUES ()";
-    connection_->execute(sql, args);
-    *newKey = connection_->lastInsertId();
-}
-
-void Query::writeUpdate(const std::vector<Value> &before, const std::vector<Value> &after)
-{
-    std::string assignments;
-    std::vector<Value> args;
-    for (const auto &f : fields_) {
-        const auto i = static_cast<std::size_t>(f->index());
-        if (!f->isWritable() || before[i] == after[i])
-            continue;
-        assignments += (assignments.empty() ? "" : ", ") + checkedIdentifier(f->fieldName()) + " = ?";
-        args.push_back(after[i]);
-    }
-    if (assignments.empty())
-        return;
-    const int k = keyIndex();
-    if (k < 0 || before[static_cast<std::size_t>(k)].isNull())
-        stateError("Zapis nema ključ po kome bi se izmena upisala.");
-    args.push_back(before[static_cast<std::size_t>(k)]);
-    connection_->execute("UPDATE " + checkedIdentifier(baseTable_) + " SET " + assignments + " WHERE " +
-                             checkedIdentifier(keyField_) + " = ?",
-                         args);
-}
-
-void Query::writeDelete(const std::vector<Value> &values)
-{
-    const int k = keyIndex();
-    if (k < 0 || values[static_cast<std::size_t>(k)].isNull())
-        stateError("Zapis nema ključ po kome bi se obrisao.");
-    const Value key[] = {values[static_cast<std::size_t>(k)]};
-    connection_->execute("DELETE FROM " + checkedIdentifier(baseTable_) + " WHERE " +
-                             checkedIdentifier(keyField_) + " = ?",
-                         key);
-}
-
-// A refused write that collides with another row on a unique column is told in the user's
-// words, naming the field; any other refusal passes on as the engine gave it.
-void Query::explainRefusal(const DatabaseError &error, const std::vector<Value> &values, const Value &ownKey)
-{
-    if (error.category() != ErrorCategory::Constraint || baseTable_.empty())
-        throw error;
-    try {
-        const int k = keyIndex();
-        for (const ColumnInfo &column : connection_->tableColumns(baseTable_)) {
-            const Field *f = column.unique ? findField(column.name) : nullptr;
-            if (!f || values[static_cast<std::size_t>(f->index())].isNull())
-                continue;
-            std::vector<Value> args{values[static_cast<std::size_t>(f->index())]};
-            std::string sql = "SELECT COUNT(*) FROM " + checkedIdentifier(baseTable_) + " WHERE " +
-                              checkedIdentifier(f->fieldName()) + " = ?";
-            if (k >= 0 && !ownKey.isNull()) {
-                sql += " AND " + checkedIdentifier(keyField_) + " <> ?";
-                args.push_back(ownKey);
-            }
-            auto cursor = connection_->query(sql, args);
-            if (cursor->next() && cursor->getInt(0) > 0)
-                throw DatabaseError(ErrorCategory::Constraint,
-                                    "Vrednost \"" + args.front().asText() + "\" polja \"" + f->displayLabel() +
-                                        "\" već postoji u bazi; upišite drugu.",
-                                    error.engineCode());
-        }
-    } catch (const DatabaseError &explained) {
-        if (explained.category() == ErrorCategory::Constraint)
-            throw;
-        // The lookup itself failed (a lost connection): the original refusal stands.
-    }
-    throw error;
 }
 
 // --- cached updates --------------------------------------------------------------------------
@@ -853,7 +764,7 @@ bool Query::updatesPending() const
 {
     if ((state_ == DataSetState::Edit || state_ == DataSetState::Insert) && modified_)
         return true;
-    return std::any_of(rows_.begin(), rows_.end(), [](const auto &r) { return r->op != RowOp::None; });
+    return rows_->anyPending();
 }
 
 void Query::applyUpdates()
@@ -863,87 +774,104 @@ void Query::applyUpdates()
     if (!cached_ || !updatesPending())
         return;
     const int k = keyIndex();
-    std::vector<std::pair<Row *, std::int64_t>> newKeys;
-    {
-        // All or nothing: the keys of inserted rows are taken over only after the commit.
-        Transaction transaction(*connection_);
-        for (const auto &row : rows_)
-            if (row->op == RowOp::Deleted)
-                writeDelete(row->original);
-        for (const auto &row : rows_) {
-            try {
-                if (row->op == RowOp::Modified) {
-                    writeUpdate(row->original, row->values);
-                } else if (row->op == RowOp::Inserted) {
-                    std::int64_t key = 0;
-                    writeInsert(*row, row->values, row->assigned, &key);
-                    if (k >= 0 && row->values[static_cast<std::size_t>(k)].isNull() && keyAutoIncrement_)
-                        newKeys.emplace_back(row.get(), key);
-                }
-            } catch (const DatabaseError &e) {
-                explainRefusal(e, row->values,
-                               row->op == RowOp::Modified && k >= 0 ? row->original[static_cast<std::size_t>(k)]
-                                                                    : Value());
+    std::vector<std::pair<RowId, RowOp>> applied;
+    rows_->forEachChange([&](RowId row, RowChange &c) {
+        if (c.op != RowOp::None)
+            applied.emplace_back(row, c.op);
+    });
+    Transaction transaction(*connection_);
+    std::vector<std::pair<RowId, std::int64_t>> newKeys = writer().apply(*rows_);
+    // All or nothing: the keys of new rows are taken over, and the changes end, only once the
+    // work is durable (inside an outer transaction, when that one commits).
+    transaction.whenCommitted([this, alive = std::weak_ptr<bool>(alive_), generation = generation_, k,
+                               applied = std::move(applied), newKeys = std::move(newKeys)] {
+        if (alive.expired() || generation != generation_)
+            return;
+        for (const auto &[row, key] : newKeys)
+            rows_->changeOf(row).values[static_cast<std::size_t>(k)] = Value(key);
+        for (const auto &[row, op] : applied) {
+            if (op == RowOp::Deleted) {
+                rows_->remove(row);
+                continue;
             }
+            RowChange &c = rows_->changeOf(row);
+            c.op = RowOp::None;
+            c.original.clear();
+            c.assigned.clear();
         }
-        transaction.commit();
-    }
-    for (auto &[row, key] : newKeys)
-        row->values[static_cast<std::size_t>(k)] = Value(key);
-    std::erase_if(rows_, [](const auto &r) { return r->op == RowOp::Deleted; });
-    for (const auto &row : rows_) {
-        row->op = RowOp::None;
-        row->original.clear();
-        row->assigned.clear();
-    }
-    notify(DataEvent::DataSetChanged);
+        notify(DataEvent::DataSetChanged);
+    });
+    transaction.commit();
 }
 
 void Query::cancelUpdates()
 {
     requireBrowsable();
     cancel();
-    const Row *keep = bookmark() ? view_[static_cast<std::size_t>(current_)] : nullptr;
-    std::erase_if(rows_, [&keep](const auto &r) {
-        if (r->op != RowOp::Inserted)
-            return false;
-        if (r.get() == keep)
-            keep = nullptr;
-        return true;
+    RowId keep = currentId();
+    std::vector<RowId> inserted;
+    rows_->forEachChange([&](RowId row, RowChange &c) {
+        if (c.op == RowOp::Inserted) {
+            inserted.push_back(row);
+            return;
+        }
+        if (c.op == RowOp::Modified || c.op == RowOp::Deleted)
+            c.values = std::move(c.original);
+        c.op = RowOp::None;
+        c.original.clear();
     });
-    for (const auto &row : rows_) {
-        if (row->op == RowOp::Modified || row->op == RowOp::Deleted)
-            row->values = std::move(row->original);
-        row->op = RowOp::None;
-        row->original.clear();
+    for (const RowId row : inserted) {
+        if (row == keep)
+            keep = kNoRow;
+        rows_->remove(row);
     }
     rebuildView(keep);
-    bof_ = eof_ = view_.empty();
+    bof_ = eof_ = view_->empty();
     notify(DataEvent::DataSetChanged);
 }
 
 // --- field access ----------------------------------------------------------------------------
 
-const Value &Query::cell(int fieldIndex) const
+int Query::shownRow() const { return paintRow_ >= 0 ? paintRow_ : current_; }
+
+Value Query::cell(int fieldIndex) const
 {
-    static const Value null;
-    const auto i = static_cast<std::size_t>(fieldIndex);
     const bool editing = state_ == DataSetState::Edit || state_ == DataSetState::Insert;
-    const int row = paintRow_ >= 0 ? paintRow_ : current_;
+    const int row = shownRow();
     if (editing && row == current_)
-        return buffer_[i];
+        return buffer_[static_cast<std::size_t>(fieldIndex)];
     if (row < 0 || row >= recordCount())
-        return null;
-    return view_[static_cast<std::size_t>(row)]->values[i];
+        return {};
+    return rows_->value((*view_)[row], fieldIndex);
+}
+
+// A stored date or moment straight from its day number or seconds, without its text.
+bool Query::cellDateTime(int fieldIndex, TDateTime &value) const
+{
+    const bool editing = state_ == DataSetState::Edit || state_ == DataSetState::Insert;
+    const int row = shownRow();
+    if ((editing && row == current_) || row < 0 || row >= recordCount())
+        return false;
+    const RowId id = (*view_)[row];
+    if (rows_->change(id) || rows_->storedTag(id, fieldIndex) != detail::CellTag::Int)
+        return false;
+    const std::int64_t number = rows_->storedInt(id, fieldIndex);
+    switch (rows_->kind(fieldIndex)) {
+    case SlotKind::Date: value = static_cast<TDateTime>(number); return true;
+    case SlotKind::DateTime: value = dateTimeOfSeconds(number); return true;
+    default: return false;
+    }
 }
 
 Value Query::originalCell(int fieldIndex) const
 {
     if (current_ < 0 || state_ == DataSetState::Insert)
         return {};
-    const Row &row = *view_[static_cast<std::size_t>(current_)];
-    const auto i = static_cast<std::size_t>(fieldIndex);
-    return row.op == RowOp::Modified ? row.original[i] : row.values[i];
+    const RowId row = currentId();
+    const RowChange *change = rows_->change(row);
+    if (change && change->op == RowOp::Modified)
+        return change->original[static_cast<std::size_t>(fieldIndex)];
+    return rows_->value(row, fieldIndex);
 }
 
 void Query::requireBrowsable() const
@@ -969,7 +897,7 @@ void Query::setCell(int fieldIndex, Value value)
     notify(DataEvent::RecordChanged, fields_[i].get());
 }
 
-const Value &Query::valueAt(int row, int fieldIndex) const
+Value Query::valueAt(int row, int fieldIndex) const
 {
     PaintRowScope scope(paintRow_, row);
     return cell(fieldIndex);
@@ -979,6 +907,27 @@ std::string Query::displayTextAt(int row, int fieldIndex) const
 {
     PaintRowScope scope(paintRow_, row);
     return field(fieldIndex).displayText();
+}
+
+bool Query::plainTextAt(int row, int fieldIndex, std::string_view &text) const
+{
+    const Field &f = field(fieldIndex);
+    const FieldType type = f.dataType();
+    if (f.onGetText || !(isText(type) || type == FieldType::Boolean))
+        return false;
+    const bool editing = state_ == DataSetState::Edit || state_ == DataSetState::Insert;
+    if (editing && row == current_) {
+        const Value &v = buffer_[static_cast<std::size_t>(fieldIndex)];
+        if (!v.isNull() && !v.isText())
+            return false;
+        text = v.isNull() ? std::string_view() : std::string_view(v.text());
+        return true;
+    }
+    if (row < 0 || row >= recordCount()) {
+        text = {};
+        return true;
+    }
+    return rows_->textView((*view_)[row], fieldIndex, text);
 }
 
 // --- events and observers --------------------------------------------------------------------

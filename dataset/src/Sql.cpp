@@ -288,29 +288,9 @@ double parseDoubleOr(std::string_view s, bool &ok)
     return v;
 }
 
-} // namespace
-
-PositionalSql toPositional(std::string_view sql)
+// The first table of the outermost FROM, from the tokens of its text.
+std::string baseTableFrom(std::string_view sql, const std::vector<Token> &toks)
 {
-    PositionalSql out;
-    out.text.reserve(sql.size());
-    std::size_t copied = 0;
-    Lexer lexer(sql);
-    for (Token t = lexer.next(); t.kind != Tok::End; t = lexer.next()) {
-        if (t.kind != Tok::Param)
-            continue;
-        out.text.append(sql.substr(copied, t.begin - copied));
-        out.text += '?';
-        out.names.emplace_back(sql.substr(t.begin + 1, t.end - t.begin - 1));
-        copied = t.end;
-    }
-    out.text.append(sql.substr(copied));
-    return out;
-}
-
-std::string baseTableOf(std::string_view sql)
-{
-    const std::vector<Token> toks = tokenize(sql);
     std::size_t i = 0;
     for (int depth = 0; toks[i].kind != Tok::End; ++i) {
         if (isPunct(sql, toks[i], "("))
@@ -337,6 +317,69 @@ std::string baseTableOf(std::string_view sql)
         i += 2;
     }
     return name;
+}
+
+// Offsets just past every LIKE pattern that has no ESCAPE of its own.
+std::vector<std::size_t> likePatternEnds(std::string_view sql, const std::vector<Token> &toks)
+{
+    std::vector<std::size_t> ends;
+    if (isWord(sql, toks[0], "SHOW")) // SHOW ... LIKE takes no ESCAPE
+        return ends;
+    for (std::size_t i = 0; toks[i].kind != Tok::End; ++i) {
+        if (!isWord(sql, toks[i], "LIKE"))
+            continue;
+        const std::size_t end = patternEnd(sql, toks, i + 1);
+        if (end == i + 1 || isWord(sql, toks[end], "ESCAPE"))
+            continue;
+        ends.push_back(toks[end - 1].end);
+    }
+    return ends;
+}
+
+// The text with named parameters replaced by '?' (when `positional`) and `escape` put at the
+// given offsets, in one walk over the tokens.
+std::string rewritten(std::string_view sql, const std::vector<Token> &toks, bool positional,
+                      const std::vector<std::size_t> &escapes, std::string_view escape,
+                      std::vector<std::string> *names)
+{
+    std::string out;
+    out.reserve(sql.size() + escapes.size() * escape.size());
+    std::size_t copied = 0;
+    auto nextEscape = escapes.begin();
+    const auto escapeUpTo = [&](std::size_t offset) {
+        for (; nextEscape != escapes.end() && *nextEscape <= offset; ++nextEscape) {
+            out.append(sql.substr(copied, *nextEscape - copied));
+            out.append(escape);
+            copied = *nextEscape;
+        }
+    };
+    for (const Token &t : toks) {
+        if (t.kind != Tok::Param || !positional)
+            continue;
+        escapeUpTo(t.begin);
+        out.append(sql.substr(copied, t.begin - copied));
+        out += '?';
+        if (names)
+            names->emplace_back(sql.substr(t.begin + 1, t.end - t.begin - 1));
+        copied = t.end;
+    }
+    escapeUpTo(sql.size());
+    out.append(sql.substr(copied));
+    return out;
+}
+
+} // namespace
+
+PositionalSql toPositional(std::string_view sql)
+{
+    PositionalSql out;
+    out.text = rewritten(sql, tokenize(sql), true, {}, {}, &out.names);
+    return out;
+}
+
+std::string baseTableOf(std::string_view sql)
+{
+    return baseTableFrom(sql, tokenize(sql));
 }
 
 namespace detail {
@@ -459,23 +502,17 @@ Value parseDefaultLiteral(std::string_view text, bool backslashEscapes)
 std::string withLikeEscape(std::string_view sql, std::string_view escapeClause)
 {
     const std::vector<Token> toks = tokenize(sql);
-    if (isWord(sql, toks[0], "SHOW")) // SHOW ... LIKE takes no ESCAPE
-        return std::string(sql);
-    std::string out;
-    out.reserve(sql.size() + 16);
-    std::size_t copied = 0;
-    for (std::size_t i = 0; toks[i].kind != Tok::End; ++i) {
-        if (!isWord(sql, toks[i], "LIKE"))
-            continue;
-        const std::size_t end = patternEnd(sql, toks, i + 1);
-        if (end == i + 1 || isWord(sql, toks[end], "ESCAPE"))
-            continue;
-        const std::size_t at = toks[end - 1].end;
-        out.append(sql.substr(copied, at - copied));
-        out.append(escapeClause);
-        copied = at;
-    }
-    out.append(sql.substr(copied));
+    return rewritten(sql, toks, false, likePatternEnds(sql, toks), escapeClause, nullptr);
+}
+
+QueryText analyzeQuery(std::string_view sql, std::string_view likeEscape)
+{
+    const std::vector<Token> toks = tokenize(sql);
+    QueryText out;
+    out.baseTable = baseTableFrom(sql, toks);
+    const std::vector<std::size_t> escapes =
+        likeEscape.empty() ? std::vector<std::size_t>() : likePatternEnds(sql, toks);
+    out.text = rewritten(sql, toks, true, escapes, likeEscape, &out.names);
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dataset/Value.h"
 
@@ -29,5 +30,14 @@ Value parseDefaultLiteral(std::string_view text, bool backslashEscapes);
 
 // SQL with `escapeClause` (" ESCAPE ...") appended to the pattern of every LIKE that has none.
 std::string withLikeEscape(std::string_view sql, std::string_view escapeClause);
+
+// What a dataset needs of its SQL text, from one pass over it: the positional text with the
+// engine's LIKE escape put in, the parameter names in order, and the base table.
+struct QueryText {
+    std::string text;
+    std::vector<std::string> names;
+    std::string baseTable;
+};
+QueryText analyzeQuery(std::string_view sql, std::string_view likeEscape);
 
 } // namespace dataset::detail

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <map>
 
+#include "BindCheck.h"
+#include "DriverRegistry.h"
 #include "SqlText.h"
+#include "StatementCache.h"
 #include "dataset/Collation.h"
 #include "dataset/Error.h"
 
@@ -177,6 +180,44 @@ public:
         }
     }
 
+    CellRef cell(int column, CellWant want) const override
+    {
+        const int t = type(column);
+        CellRef c;
+        if (t == SQLITE_NULL)
+            return c;
+        sqlite3_stmt *st = stmt_.get();
+        switch (want) {
+        case CellWant::Int:
+            c.kind = CellRef::Kind::Int;
+            c.i = t == SQLITE_INTEGER ? sqlite3_column_int64(st, column)
+                  : t == SQLITE_FLOAT ? static_cast<std::int64_t>(std::llround(sqlite3_column_double(st, column)))
+                                      : detail::textToInt(getText(column));
+            return c;
+        case CellWant::Real:
+            c.kind = CellRef::Kind::Real;
+            c.d = t == SQLITE_INTEGER || t == SQLITE_FLOAT ? sqlite3_column_double(st, column)
+                                                           : detail::textToDouble(getText(column));
+            return c;
+        case CellWant::Natural:
+            if (t == SQLITE_INTEGER) {
+                c.kind = CellRef::Kind::Int;
+                c.i = sqlite3_column_int64(st, column);
+                return c;
+            }
+            if (t == SQLITE_FLOAT) {
+                c.kind = CellRef::Kind::Real;
+                c.d = sqlite3_column_double(st, column);
+                return c;
+            }
+            break;
+        case CellWant::Text: break;
+        }
+        c.kind = CellRef::Kind::Text;
+        c.text = getText(column);
+        return c;
+    }
+
 private:
     int type(int column) const { return sqlite3_column_type(stmt_.get(), column); }
 
@@ -199,8 +240,10 @@ public:
             return;
         createPrivateFile();
         sqlite3 *db = nullptr;
+        // A connection is used on one thread only (the console has no others), so SQLite's
+        // own lock around every call is left out.
         const int rc = sqlite3_open_v2(path_.c_str(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
@@ -219,19 +262,28 @@ public:
     void close() override
     {
         columns_.clear();
+        statements_.clear();
         // A cursor still alive keeps the handle until it is finalized.
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
 
+    // Statements that write are prepared once per text and kept for the next call.
     std::int64_t execute(std::string_view sql, std::span<const Value> args) override
     {
-        StmtPtr stmt = prepare(sql, args, SQLITE_STATIC);
+        sqlite3_stmt *stmt = cached(sql);
         if (!stmt)
             return 0;
+        // Done or failed, the statement is reset; the next call binds every value anew before
+        // it steps, so the caller's values are never read again.
+        struct Reset {
+            sqlite3_stmt *s;
+            ~Reset() { sqlite3_reset(s); }
+        } reset{stmt};
+        bind(stmt, args, SQLITE_STATIC);
         const sqlite3_int64 before = sqlite3_total_changes64(db_);
         int rc;
-        while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE)
             throwError(db_, rc);
@@ -243,7 +295,12 @@ public:
     std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
     {
         // The cursor steps after the caller's values are gone: bind copies.
-        return std::make_unique<SqliteCursor>(prepare(sql, args, SQLITE_TRANSIENT));
+        StmtPtr stmt = prepare(sql);
+        if (stmt)
+            bind(stmt.get(), args, SQLITE_TRANSIENT);
+        else if (!args.empty())
+            detail::throwParameterCount(0, args.size());
+        return std::make_unique<SqliteCursor>(std::move(stmt));
     }
 
     std::int64_t lastInsertId() override
@@ -364,7 +421,7 @@ private:
     }
 
     // Null for text without a statement (blanks or comments only).
-    StmtPtr prepare(std::string_view sql, std::span<const Value> args, sqlite3_destructor_type copy)
+    StmtPtr prepare(std::string_view sql)
     {
         requireOpen();
         sqlite3_stmt *raw = nullptr;
@@ -384,16 +441,31 @@ private:
                                     "Baza podataka je odbila naredbu: "
                                     "tekst sadrži više od jedne naredbe.");
         }
-        const int expected = stmt ? sqlite3_bind_parameter_count(stmt.get()) : 0;
+        return stmt;
+    }
+
+    // The prepared statement of a text, from the cache or prepared now.
+    sqlite3_stmt *cached(std::string_view sql)
+    {
+        requireOpen();
+        if (sqlite3_stmt *stmt = statements_.find(sql))
+            return stmt;
+        StmtPtr stmt = prepare(sql);
+        return stmt ? statements_.add(sql, std::move(stmt)) : nullptr;
+    }
+
+    void bind(sqlite3_stmt *stmt, std::span<const Value> args, sqlite3_destructor_type copy)
+    {
+        const int expected = sqlite3_bind_parameter_count(stmt);
         if (expected != static_cast<int>(args.size()))
             detail::throwParameterCount(static_cast<std::size_t>(expected), args.size());
         for (int i = 0; i < expected; ++i)
-            bindValue(stmt.get(), i + 1, args[static_cast<std::size_t>(i)], copy);
-        return stmt;
+            bindValue(stmt, i + 1, args[static_cast<std::size_t>(i)], copy);
     }
 
     void bindValue(sqlite3_stmt *stmt, int index, const Value &v, sqlite3_destructor_type copy)
     {
+        detail::checkBindable(v);
         int rc;
         if (v.isNull())
             rc = sqlite3_bind_null(stmt, index);
@@ -411,9 +483,20 @@ private:
     sqlite3 *db_ = nullptr;
     std::map<std::string, std::vector<ColumnInfo>, std::less<>> columns_;
     const std::vector<ColumnInfo> noColumns_;
+    detail::StatementCache<sqlite3_stmt, StmtDeleter> statements_;
 };
 
 } // namespace
+
+namespace detail {
+
+const SqlDriver &sqliteSqlDriver()
+{
+    static const SqlDriver driver;
+    return driver;
+}
+
+} // namespace detail
 
 std::unique_ptr<Connection> createSqliteConnection(const std::string &path)
 {

@@ -5,18 +5,10 @@
 #include <cstdio>
 
 #include "dataset/Error.h"
+#include "dataset/Text.h"
 
 namespace dataset {
 namespace {
-
-std::string_view trimmed(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
 
 [[noreturn]] void notANumber(std::string_view s)
 {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -574,6 +575,110 @@ TEST_P(DriverTest, KilledConnectionRaisesConnectionAndTheNextStatementConnectsAg
     EXPECT_TRUE(errorOf([&] { conn->execute("INSERT INTO kc () VALUES ()"); }));
     conn->execute("INSERT INTO kc () VALUES ()");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM kc"), Value(1));
+}
+
+// A transaction begun inside another is a savepoint: it undoes only its own work, and what
+// waits for its commit waits for the outer one.
+TEST_P(DriverTest, NestedTransactionsAreSavepoints)
+{
+    script("CREATE TABLE nt (id " + key() + ", name " + text(10) + ");");
+    const auto insert = [&](const char *name) { conn->execute("INSERT INTO nt (name) VALUES (?)", std::vector<Value>{name}); };
+    std::vector<std::string> done;
+    {
+        dataset::Transaction outer(*conn);
+        EXPECT_FALSE(outer.nested());
+        insert("a");
+        {
+            dataset::Transaction inner(*conn);
+            EXPECT_TRUE(inner.nested());
+            insert("b");
+            inner.whenCommitted([&] { done.push_back("rolled back"); });
+        } // rolled back to its savepoint
+        {
+            dataset::Transaction inner(*conn);
+            insert("c");
+            {
+                dataset::Transaction innermost(*conn);
+                insert("d");
+                innermost.whenCommitted([&] { done.push_back("d"); });
+                innermost.commit();
+            }
+            inner.whenCommitted([&] { done.push_back("c"); });
+            inner.commit();
+        }
+        EXPECT_TRUE(conn->inTransaction());
+        EXPECT_TRUE(done.empty()) << "nothing is durable before the outer commit";
+        outer.whenCommitted([&] { done.push_back("a"); });
+        outer.commit();
+    }
+    EXPECT_EQ(done, (std::vector<std::string>{"d", "c", "a"}));
+    EXPECT_EQ(column("SELECT name FROM nt ORDER BY id"), texts({"a", "c", "d"}));
+
+    // An outer rollback takes the committed inner work with it, and its waiting work never runs.
+    done.clear();
+    {
+        dataset::Transaction outer(*conn);
+        dataset::Transaction inner(*conn);
+        insert("e");
+        inner.whenCommitted([&] { done.push_back("e"); });
+        inner.commit();
+    }
+    EXPECT_TRUE(done.empty());
+    EXPECT_FALSE(conn->inTransaction());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM nt WHERE name = 'e'"), Value(0));
+}
+
+// Writes reuse their prepared statement; one prepared before a reconnect is never reused.
+TEST_P(DriverTest, CachedStatementsOutliveNoConnection)
+{
+    script("CREATE TABLE cs (id " + key() + ", name " + text(10) + ");");
+    const char *insert = "INSERT INTO cs (name) VALUES (?)";
+    for (const char *name : {"a", "b"})
+        EXPECT_EQ(conn->execute(insert, std::vector<Value>{name}), 1);
+    conn->close();
+    conn->open();
+    EXPECT_EQ(conn->execute(insert, std::vector<Value>{"c"}), 1);
+    if (maria()) {
+        // The server forgets the session's statements when the session dies.
+        auto killer = testing_support::anotherConnection(*conn);
+        killer->execute("KILL " + scalar("SELECT CONNECTION_ID()").asText());
+        const auto lost = errorOf([&] { conn->execute(insert, std::vector<Value>{"x"}); });
+        ASSERT_TRUE(lost);
+        EXPECT_EQ(lost->category(), ErrorCategory::Connection);
+        conn->open();
+        EXPECT_EQ(conn->execute(insert, std::vector<Value>{"d"}), 1);
+    }
+    // A failed run leaves the statement usable for the next values.
+    script("CREATE UNIQUE INDEX cs_name ON cs (name);");
+    EXPECT_TRUE(errorOf([&] { conn->execute(insert, std::vector<Value>{"a"}); }));
+    EXPECT_EQ(conn->execute(insert, std::vector<Value>{"e"}), 1);
+    EXPECT_EQ(column("SELECT name FROM cs ORDER BY id"),
+              maria() ? texts({"a", "b", "c", "d", "e"}) : texts({"a", "b", "c", "e"}));
+}
+
+// Values that one engine would store and the other refuse are refused by both, in one message.
+TEST_P(DriverTest, UnstorableValuesAreRefusedBeforeBinding)
+{
+    script("CREATE TABLE uv (id " + key() + ", r DOUBLE, s " + text(10) + ");");
+    const double inf = std::numeric_limits<double>::infinity();
+    const char *notFinite = "Vrednost nije konačan broj i ne može se upisati u bazu podataka.";
+    const char *notUtf8 = "Tekst sadrži neispravne znakove (nije UTF-8) i ne može se upisati u bazu podataka.";
+    const std::pair<Value, const char *> cases[] = {
+        {std::nan(""), notFinite}, {inf, notFinite}, {-inf, notFinite},
+        {"ab\xC3", notUtf8}, {"\xC0\xAF", notUtf8}, {"\xED\xA0\x80", notUtf8}, {"\xF4\x90\x80\x80", notUtf8},
+    };
+    for (const auto &[value, message] : cases) {
+        SCOPED_TRACE(message);
+        const std::string sql = std::string("INSERT INTO uv (") + (value.isDouble() ? "r" : "s") + ") VALUES (?)";
+        const auto e = errorOf([&] { conn->execute(sql, {&value, 1}); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->category(), ErrorCategory::Validation);
+        EXPECT_STREQ(e->what(), message);
+        const auto q = errorOf([&] { conn->query("SELECT COUNT(*) FROM uv WHERE s = ? OR r = ?", std::vector<Value>{value, value}); });
+        ASSERT_TRUE(q);
+        EXPECT_EQ(q->category(), ErrorCategory::Validation);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM uv"), Value(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, DriverTest, ::testing::ValuesIn(testing_support::allDialects()),

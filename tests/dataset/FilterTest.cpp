@@ -107,6 +107,29 @@ TEST(Filter, MatchesRows)
     }
 }
 
+// "literal op field" selects the same rows as "field op' literal" with the operator mirrored.
+TEST(Filter, LiteralOnTheLeftMirrorsTheOperator)
+{
+    const std::pair<const char *, const char *> mirrored[] = {
+        {"=", "="}, {"<>", "<>"}, {"<", ">"}, {"<=", ">="}, {">", "<"}, {">=", "<="},
+    };
+    const std::pair<const char *, const char *> operands[] = {
+        {"mass", "800"}, {"mass", "1500"}, {"mass", "1999.5"}, {"weight", "0.75"},
+        {"name", "'Zrenjanin'"}, {"ddate", "'2024-01-01'"},
+    };
+    for (const auto &[op, mirror] : mirrored) {
+        for (const auto &[field, literal] : operands) {
+            const std::string left = std::string(literal) + " " + op + " " + field;
+            const std::string right = std::string(field) + " " + mirror + " " + literal;
+            SCOPED_TRACE(left + "  vs  " + right);
+            const Filter a = Filter::compile(left, resolveField);
+            const Filter b = Filter::compile(right, resolveField);
+            for (const Row *row : {&kBg, &kNs, &kZr, &kNulls})
+                EXPECT_EQ(a.matches(*row), b.matches(*row));
+        }
+    }
+}
+
 TEST(Filter, DefaultAndMovedFilters)
 {
     EXPECT_TRUE(Filter().matches(kNs));

@@ -1,5 +1,9 @@
 // The query dataset's behaviour, one suite run on SQLite and on MariaDB.
 
+#include <cmath>
+#include <limits>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "dataset/DataSource.h"
@@ -479,6 +483,380 @@ TEST_P(QueryTest, DataLinksFollowStateRecordAndData)
     q->next();
     q->enableControls();
     EXPECT_EQ(link.events, (std::vector<std::string>{"changed"}));
+}
+
+// A dataset's LIKE reads its pattern the same on both engines: '%' and '_' are wildcards, a
+// backslash is an ordinary character, Serbian letters fold by case.
+TEST_P(QueryTest, LikeInADatasetMatchesTheSameOnBothEngines)
+{
+    testing_support::executeScript(*db, "INSERT INTO thing (thingid, name) VALUES (5, 'a\\b'), (6, 'Čačak'), (7, '50%');");
+    Query like(db.get()); // on the connection itself, which streams the rows
+    like.setSql({"SELECT t.thingid, t.name FROM thing AS t",
+                 "WHERE t.name LIKE :pattern AND t.name NOT LIKE '%x%' ORDER BY t.thingid"});
+    like.addField({"thingid", FieldType::Integer64});
+    like.addField({"name", FieldType::String, 10});
+    const std::pair<const char *, std::vector<std::int64_t>> cases[] = {
+        {"%", {1, 2, 3, 4, 5, 6, 7}}, {"a\\%", {5}}, {"%a", {1, 2, 3, 4}}, {"ČA%", {6}}, {"_0%", {7}}, {"%\\%", {5}}, {"%\\", {}}, {"50%", {7}},
+    };
+    for (const auto &[pattern, expected] : cases) {
+        SCOPED_TRACE(pattern);
+        like.setParam("pattern", pattern);
+        like.open();
+        std::vector<std::int64_t> ids;
+        for (like.first(); !like.eof(); like.next())
+            ids.push_back(like.fieldByName("thingid").asLargeInt());
+        EXPECT_EQ(ids, expected);
+        like.close();
+    }
+}
+
+// --- writing by key, refusals and sizes -------------------------------------------------------
+
+// Keys of new rows become the rows' own only when the whole apply committed.
+TEST_P(QueryTest, CachedApplyTakesOverKeysOnlyAfterTheCommit)
+{
+    q->setCachedUpdates(true);
+    q->open();
+    for (const char *name : {"prvi", "beta"}) { // "beta" is taken: the second insert fails
+        q->append();
+        q->fieldByName("name").setString(name);
+        q->post();
+    }
+    EXPECT_THROW(q->applyUpdates(), DatabaseError);
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE name = 'prvi'"), "0");
+    ASSERT_TRUE(q->locate("name", "prvi"));
+    EXPECT_TRUE(q->fieldByName("thingid").isNull());
+}
+
+// A row whose key the user changed is found by the key it was read with.
+TEST_P(QueryTest, EditedKeyIsWrittenByTheKeyAsRead)
+{
+    struct Case {
+        bool cached;
+        const char *name;
+        int from, to;
+    } cases[] = {{false, "alfa", 1, 100}, {true, "beta", 2, 200}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cached ? "cached" : "live");
+        q->close();
+        q->setCachedUpdates(c.cached);
+        q->open();
+        ASSERT_TRUE(q->locate("name", c.name));
+        q->edit();
+        q->fieldByName("thingid").setInteger(c.to);
+        q->fieldByName("name").setString(std::string(c.name) + "2");
+        q->post();
+        if (c.cached)
+            q->applyUpdates();
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE thingid = " + std::to_string(c.from)), "0");
+        EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = " + std::to_string(c.to)), std::string(c.name) + "2");
+    }
+}
+
+// A refusal that is not about the row's own unique value keeps the engine's reason.
+TEST_P(QueryTest, OtherRefusalsAreNotToldAsTakenValues)
+{
+    const bool maria = GetParam() == Dialect::MariaDB;
+    testing_support::executeScript(
+        *db, maria ? "CREATE TABLE part (partid BIGINT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(10), tag VARCHAR(10),\n"
+                     "  ownerid BIGINT, FOREIGN KEY (ownerid) REFERENCES owner (ownerid));\n"
+                   : "CREATE TABLE part (partid INTEGER PRIMARY KEY, code VARCHAR(10) COLLATE KORVEL,\n"
+                     "  tag VARCHAR(10) COLLATE KORVEL, ownerid BIGINT REFERENCES owner (ownerid));\n");
+    testing_support::executeScript(*db, "CREATE UNIQUE INDEX part_code ON part (code);\n"
+                                        "CREATE UNIQUE INDEX part_tag ON part (tag);\n"
+                                        "INSERT INTO part (partid, code, tag, ownerid) VALUES (1, 'a', 'x', 1), (2, 'b', 'y', 1);");
+    Query parts(db.get());
+    parts.setSql({"SELECT * FROM part ORDER BY partid"});
+    parts.addField({"partid", FieldType::Integer64});
+    parts.addField({"code", FieldType::String, 10, "Šifra"});
+    parts.addField({"tag", FieldType::String, 10, "Oznaka"});
+    parts.addField({"ownerid", FieldType::Integer64, 0, "Vlasnik"});
+    parts.open();
+    struct Case {
+        const char *field;
+        Value value;
+        const char *expected; // the whole message, or nullptr for the engine's own
+    } cases[] = {
+        {"ownerid", 99, nullptr}, // a foreign key
+        {"tag", "y", "Vrednost \"y\" polja \"Oznaka\" već postoji u bazi; upišite drugu."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        parts.first();
+        parts.edit();
+        parts.fieldByName(c.field).setValue(c.value);
+        try {
+            parts.post();
+            ADD_FAILURE() << "post accepted";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.category(), ErrorCategory::Constraint);
+            if (c.expected)
+                EXPECT_STREQ(e.what(), c.expected);
+            else
+                EXPECT_EQ(std::string(e.what()).find("već postoji"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(parts.state(), DataSetState::Edit);
+        parts.cancel();
+    }
+}
+
+// Sizes count characters: five Serbian letters fit a five-character column, six do not.
+TEST_P(QueryTest, SizeCountsCharactersNotBytes)
+{
+    testing_support::executeScript(*db, GetParam() == Dialect::MariaDB
+                                            ? "CREATE TABLE word (wordid BIGINT AUTO_INCREMENT PRIMARY KEY, w VARCHAR(5));"
+                                            : "CREATE TABLE word (wordid INTEGER PRIMARY KEY, w VARCHAR(5) COLLATE KORVEL);");
+    Query words(db.get());
+    words.setSql({"SELECT * FROM word"});
+    words.addField({"wordid", FieldType::Integer64});
+    words.addField({"w", FieldType::String, 5, "Reč"});
+    words.open();
+    for (const char *fits : {"čćšđž", "ČĆŠĐŽ"}) {
+        words.append();
+        words.fieldByName("w").setString(fits);
+        words.post();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM word WHERE w = 'čćšđž'"), "2");
+    words.append();
+    words.fieldByName("w").setString("čćšđžč");
+    try {
+        words.post();
+        ADD_FAILURE() << "post accepted six letters";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.category(), ErrorCategory::Validation);
+        EXPECT_STREQ(e.what(), "Polje \"Reč\" može imati najviše 5 znakova.");
+    }
+    EXPECT_EQ(words.fieldByName("w").asString(), "čćšđžč");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM word"), "2");
+}
+
+// --- what a write meets in the database, and what it may write -----------------------------
+
+// A write by key that finds no row (another workstation deleted it) says so; nothing is lost.
+TEST_P(QueryTest, WriteToARowDeletedMeanwhileIsRefused)
+{
+    struct Case {
+        const char *name;
+        bool cached, remove;
+    } cases[] = {{"live update", false, false},
+                 {"live delete", false, true},
+                 {"cached update", true, false},
+                 {"cached delete", true, true}};
+    auto other = testing_support::anotherConnection(*db);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        q->close();
+        q->setCachedUpdates(c.cached);
+        q->open();
+        ASSERT_TRUE(q->locate("name", "gama"));
+        other->execute("DELETE FROM thing WHERE thingid = 3");
+        try {
+            if (c.remove) {
+                q->deleteRecord();
+            } else {
+                q->edit();
+                q->fieldByName("amount").setFloat(42);
+                q->post();
+            }
+            if (c.cached)
+                q->applyUpdates();
+            ADD_FAILURE() << "the write reported success";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.category(), ErrorCategory::Conflict);
+            EXPECT_STREQ(e.what(), "Zapis je u međuvremenu obrisao ili izmenio drugi korisnik. "
+                                   "Osvežite podatke pa pokušajte ponovo.");
+        }
+        if (c.cached) {
+            EXPECT_TRUE(q->updatesPending());
+        } else if (c.remove) {
+            EXPECT_EQ(q->fieldByName("name").asString(), "gama"); // the row is still shown
+        } else {
+            EXPECT_EQ(q->state(), DataSetState::Edit);
+            EXPECT_DOUBLE_EQ(q->fieldByName("amount").asFloat(), 42);
+        }
+        q->cancel();
+        if (c.cached)
+            q->cancelUpdates();
+        other->execute("INSERT INTO thing (thingid, name, status, our, born, ownerid, secret) "
+                       "VALUES (3, 'gama', 'a', 'y', '2024-01-01', 1, 'x')");
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE amount = 42"), "0");
+}
+
+// Typed numbers read as the console shows them: ',' before decimals, '.' between thousands.
+TEST_P(QueryTest, TypedNumbersReadTheWayTheConsoleShowsThem)
+{
+    struct Case {
+        const char *field, *typed;
+        std::optional<double> expected; // nullopt: refused
+    } cases[] = {
+        {"amount", "1,5", 1.5},
+        {"amount", "1.234,5", 1234.5},
+        {"amount", "1234,5", 1234.5},
+        {"amount", "-1.234.567,25", -1234567.25},
+        {"amount", " 12 ", 12},
+        {"amount", ",5", 0.5},
+        {"amount", "1.234", 1234},
+        {"amount", "1,234.5", std::nullopt}, // the English form
+        {"amount", "1.5", std::nullopt},     // a group of one digit
+        {"amount", "12.34", std::nullopt},
+        {"amount", "1.2345", std::nullopt},
+        {"amount", "1..234", std::nullopt},
+        {"amount", "1,2,3", std::nullopt},
+        {"amount", "1.234,5.6", std::nullopt},
+        {"amount", "1 234", std::nullopt},
+        {"amount", "1e5", std::nullopt},
+        {"amount", ".5", std::nullopt},
+        {"amount", "-", std::nullopt},
+        {"amount", "abc", std::nullopt},
+        {"ownerid", "1.234", 1234},
+        {"ownerid", "-7", -7},
+        {"ownerid", "1,5", std::nullopt},
+        {"ownerid", "1.5", std::nullopt},
+        {"ownerid", "12x", std::nullopt},
+        {"ownerid", "99.999.999.999.999.999.999", std::nullopt},
+    };
+    q->open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.typed + "\"");
+        q->edit();
+        Field &f = q->fieldByName(c.field);
+        const double before = f.asFloat();
+        if (c.expected) {
+            f.setText(c.typed);
+            EXPECT_DOUBLE_EQ(f.asFloat(), *c.expected);
+        } else {
+            try {
+                f.setText(c.typed);
+                ADD_FAILURE() << "accepted as " << f.asFloat();
+            } catch (const DatabaseError &e) {
+                EXPECT_EQ(e.category(), ErrorCategory::Validation);
+                const std::string expected = "Vrednost \"" + std::string(c.typed) + "\" nije " +
+                                             (f.dataType() == FieldType::Float ? "broj" : "ceo broj") +
+                                             " (polje \"" + f.displayLabel() + "\").";
+                EXPECT_EQ(e.what(), expected);
+            }
+            EXPECT_DOUBLE_EQ(f.asFloat(), before);
+        }
+        q->cancel();
+    }
+    q->edit();
+    q->fieldByName("amount").setText("1.234,5");
+    q->post();
+    EXPECT_EQ(scalar("SELECT amount FROM thing WHERE thingid = 1"), "1234.5");
+}
+
+// NaN and the infinities, bytes that are no UTF-8, and a date with trailing text: SQLite would
+// store them and MariaDB refuse; both refuse them in the same words.
+TEST_P(QueryTest, ValuesOneEngineWouldStoreAreRefusedOnBoth)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char *field;
+        Value value;
+        const char *message;
+    } cases[] = {
+        {"amount", std::nan(""), "Vrednost \"nan\" nije broj (polje \"Iznos\")."},
+        {"amount", inf, "Vrednost \"inf\" nije broj (polje \"Iznos\")."},
+        {"amount", -inf, "Vrednost \"-inf\" nije broj (polje \"Iznos\")."},
+        {"name", "ab\xC3", "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."},
+        {"name", "\xC0\xAF", "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."},    // overlong '/'
+        {"name", "\xED\xA0\x80", "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."}, // a surrogate
+        {"born", "2024-01-01junk", "Vrednost \"2024-01-01junk\" nije ispravan datum (polje \"Datum\")."},
+        {"born", "2024-01-01 junk", "Vrednost \"2024-01-01 junk\" nije ispravan datum (polje \"Datum\")."},
+        {"born", "2024-01-0\xC3", "Vrednost \"2024-01-0?\" nije ispravan datum (polje \"Datum\")."},
+        {"seen", "2024-01-01 10:00:00x", "Vrednost \"2024-01-01 10:00:00x\" nije ispravan datum (polje \"Viđeno\")."},
+    };
+    q->open();
+    q->edit();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        const Value before = q->fieldByName(c.field).value();
+        try {
+            q->fieldByName(c.field).setValue(c.value);
+            ADD_FAILURE() << "accepted";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.category(), ErrorCategory::Validation);
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(q->fieldByName(c.field).value(), before);
+    }
+    // A date with its time still gives the date, as before.
+    q->fieldByName("born").setValue("2024-02-03 10:00:00");
+    q->post();
+    EXPECT_EQ(scalar("SELECT born FROM thing WHERE thingid = 1"), "2024-02-03");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE amount IS NULL"), "1");
+}
+
+// Rows changed in memory sort by their new values, also new rows and pending changes.
+TEST_P(QueryTest, EditedRowsSortByTheirNewValues)
+{
+    const auto order = [this] {
+        std::vector<std::int64_t> ids;
+        for (int r = 0; r < q->recordCount(); ++r)
+            ids.push_back(q->valueAt(r, 0).asInt());
+        return ids;
+    };
+    q->open();
+    ASSERT_TRUE(q->locate("name", "beta"));
+    q->edit();
+    q->fieldByName("born").setText("1.1.2025");
+    q->post();
+    q->setSortedFields("born DESC, thingid DESC");
+    EXPECT_EQ(order(), (std::vector<std::int64_t>{2, 1, 4, 3}));
+    EXPECT_EQ(q->fieldByName("name").asString(), "beta"); // the current row stays current
+
+    q->close();
+    q->setSortedFields("");
+    q->setCachedUpdates(true);
+    q->open();
+    q->edit();
+    q->fieldByName("name").setString("Žuta"); // alfa, pending
+    q->post();
+    q->append();
+    q->fieldByName("name").setString("čaša");
+    q->post();
+    q->setSortedFields("name");
+    std::vector<std::string> names;
+    for (q->first(); !q->eof(); q->next())
+        names.push_back(q->fieldByName("name").asString());
+    EXPECT_EQ(names, (std::vector<std::string>{"beta", "čaša", "delta", "gama", "Žuta"}));
+    q->setSortedFields("amount DESC");
+    EXPECT_EQ(q->valueAt(0, 1).asText(), "delta");
+    EXPECT_TRUE(q->valueAt(q->recordCount() - 1, 4).isNull()); // nulls last when descending
+    q->setSortedFields("amount, born DESC, thingid DESC"); // reals and days too wide to pack
+    std::vector<std::string> byAmount;
+    for (int r = 0; r < q->recordCount(); ++r)
+        byAmount.push_back(q->valueAt(r, 1).asText());
+    EXPECT_EQ(byAmount, (std::vector<std::string>{"gama", "čaša", "Žuta", "beta", "delta"}));
+}
+
+// Inside an outer transaction a cached apply is part of it: its changes stay pending until the
+// outer one commits, and stay pending when it rolls back.
+TEST_P(QueryTest, CachedApplyInsideAnOuterTransactionEndsWithIt)
+{
+    q->setCachedUpdates(true);
+    q->open();
+    q->append();
+    q->fieldByName("name").setString("nested");
+    q->post();
+    {
+        Transaction outer(*rec);
+        q->applyUpdates();
+        EXPECT_TRUE(q->updatesPending());
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE name = 'nested'"), "0");
+    EXPECT_TRUE(q->updatesPending());
+    ASSERT_TRUE(q->locate("name", "nested"));
+    EXPECT_TRUE(q->fieldByName("thingid").isNull());
+    {
+        Transaction outer(*rec);
+        q->applyUpdates();
+        outer.commit();
+    }
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(scalar("SELECT thingid FROM thing WHERE name = 'nested'"), q->fieldByName("thingid").asString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::ValuesIn(testing_support::allDialects()),

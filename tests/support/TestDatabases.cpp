@@ -50,6 +50,10 @@ public:
     {
         return inner_->query(sql, args);
     }
+    std::unique_ptr<dataset::Cursor> stream(std::string_view sql, std::span<const dataset::Value> args) override
+    {
+        return inner_->stream(sql, args);
+    }
     std::int64_t lastInsertId() override { return inner_->lastInsertId(); }
     void startTransaction() override { inner_->startTransaction(); }
     void commit() override { inner_->commit(); }

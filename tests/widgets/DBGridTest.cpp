@@ -284,3 +284,30 @@ TEST_F(GridForm, WheelTurnsBecomeArrowKeysThroughTheApplicationHook)
     wheel(120);
     EXPECT_EQ(query.currentRow(), 1);
 }
+
+// Text columns reach the grid as stored, the others through their field; either way a cell
+// shows the field's display text: a text handler, a date, the row being edited, an empty cell.
+TEST_F(GridForm, CellsShowTheirFieldsDisplayText)
+{
+    query.fieldByName("our").onGetText = [](dataset::Field &f, std::string &text, bool) {
+        text = f.asString() == "y" ? "Da" : "Ne";
+    };
+    query.moveTo(1);
+    query.edit();
+    query.fieldByName("registrationnumber").setString("Č-200");
+    query.fieldByName("registrationdate").setText("5.3.2024");
+    EXPECT_EQ(shown(1, Number), QStringLiteral("Č-200"));
+    EXPECT_EQ(shown(1, Date), QStringLiteral("05.03.2024"));
+    EXPECT_EQ(shown(1, Our), QStringLiteral("Ne"));
+    EXPECT_EQ(shown(0, Our), QStringLiteral("Da"));
+    EXPECT_EQ(shown(0, Date), QString());
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const int field = grid->columnField(column)->index();
+            EXPECT_EQ(shown(row, column), QString::fromStdString(query.displayTextAt(row, field)))
+                << "row " << row << ", column " << column;
+        }
+    }
+    query.cancel();
+    EXPECT_EQ(shown(1, Number), QStringLiteral("200-BB"));
+}

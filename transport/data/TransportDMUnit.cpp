@@ -11,6 +11,7 @@
 #include "data/TransportOptionKeys.h"
 #include "dataset/Error.h"
 #include "dataset/Statement.h"
+#include "dataset/Text.h"
 #include "host/CommonResourceString.h"
 #include "host/DBIniFile.h"
 #include "host/ModuleIntf.h"
@@ -32,18 +33,6 @@ void addFields(dataset::Query &query, const TransportFieldSpec (&specs)[N])
 {
     for (const TransportFieldSpec &s : specs)
         query.addField({s.name, s.type, s.size, s.label, s.required, s.displayFormat});
-}
-
-// Blanks as the console's trim knows them: every control character and the space.
-std::string trimmed(const std::string &text)
-{
-    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    std::size_t b = 0, e = text.size();
-    while (b < e && isBlank(text[b]))
-        ++b;
-    while (e > b && isBlank(text[e - 1]))
-        --e;
-    return text.substr(b, e - b);
 }
 
 } // namespace
@@ -195,7 +184,7 @@ std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
 bool TTransportDM::TransportErrandNumberStored(const std::string &number)
 {
     dataset::Statement st(*ZConnection(), "SELECT COUNT(*) FROM transporterrand WHERE number = :number");
-    st.bind("number", trimmed(number));
+    st.bind("number", std::string(dataset::trimmed(number)));
     st.open();
     return st.value(0).asInt() > 0;
 }
@@ -282,7 +271,7 @@ void TTransportDM::TransportErrandZQBeforePost(dataset::Query &dataSet)
 {
     dataset::Field &number = dataSet.fieldByName("number");
     if (!number.isNull()) {
-        const std::string text = trimmed(number.asString());
+        const std::string text(dataset::trimmed(number.asString()));
         if (text.empty())
             number.clear();
         else if (text != number.asString())

@@ -33,6 +33,16 @@ dataset::Field *DBGridModel::field(int column) const
     return i >= 0 && i < dataSet()->fieldCount() ? &dataSet()->field(i) : nullptr;
 }
 
+// A text column without a handler gives its stored text straight to the QString; other
+// columns are formatted by their field.
+QString DBGridModel::displayText(int row, const dataset::Field &f) const
+{
+    std::string_view plain;
+    if (dataSet()->plainTextAt(row, f.index(), plain))
+        return QString::fromUtf8(plain.data(), static_cast<qsizetype>(plain.size()));
+    return QString::fromStdString(dataSet()->displayTextAt(row, f.index()));
+}
+
 QVariant DBGridModel::data(const QModelIndex &index, int role) const
 {
     const dataset::Field *f = field(index.column());
@@ -40,12 +50,12 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return QString::fromStdString(dataSet()->displayTextAt(index.row(), f->index()));
+        return displayText(index.row(), *f);
     case Qt::EditRole:
         // The editor opens on the current row only; there the field gives its edit text.
         if (index.row() == dataSet()->currentRow())
             return QString::fromStdString(f->text());
-        return QString::fromStdString(dataSet()->displayTextAt(index.row(), f->index()));
+        return displayText(index.row(), *f);
     case Qt::TextAlignmentRole:
         return isNumber(f->dataType()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     default:
@@ -61,11 +71,7 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
         if (section < 0 || section >= static_cast<int>(columns_.size()))
             return {};
         const TColumn &c = columns_[static_cast<std::size_t>(section)];
-        if (!c.title.isEmpty())
-            return c.title;
-        if (const dataset::Field *f = field(section))
-            return QString::fromStdString(f->displayLabel());
-        return QString::fromStdString(c.fieldName);
+        return c.title.isEmpty() ? labels_[static_cast<std::size_t>(section)] : c.title;
     }
     if (!indicator_ || !active() || section != dataSet()->currentRow())
         return QString();
@@ -148,9 +154,11 @@ void DBGridModel::resolveFields()
             }
     }
     fieldIndex_.clear();
+    labels_.clear();
     for (const TColumn &c : columns_) {
         const dataset::Field *f = q ? q->findField(c.fieldName) : nullptr;
         fieldIndex_.push_back(f ? f->index() : -1);
+        labels_.push_back(QString::fromStdString(f ? f->displayLabel() : c.fieldName));
     }
     rows_ = q ? q->recordCount() : 0;
     indicatorRow_ = q ? q->currentRow() : -1;

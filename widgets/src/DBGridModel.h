@@ -43,6 +43,7 @@ protected:
     void recordChanged(dataset::Field *field) override;
 
 private:
+    QString displayText(int row, const dataset::Field &f) const;
     void resolveFields();
     void reset();
     void indicatorChanged();
@@ -50,6 +51,7 @@ private:
     std::vector<TColumn> columns_;
     bool defaultColumns_ = true; // the columns were made from the dataset's fields
     std::vector<int> fieldIndex_; // per column; -1 when the dataset lacks the field
+    std::vector<QString> labels_;  // per column: the field's label, or the name without a field
     int rows_ = 0;
     int indicatorRow_ = -1;
     bool readOnly_ = false;

@@ -15,6 +15,9 @@ inline constexpr const char *kCollationName = "KORVEL";
 DATASET_EXPORT int collateCompare(std::string_view a, std::string_view b);
 // SQL LIKE with '%' and '_' (one character) as wildcards, no escape character, same folding.
 DATASET_EXPORT bool collateLike(std::string_view text, std::string_view pattern);
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates, or code points
+// beyond U+10FFFF).
+DATASET_EXPORT bool isValidUtf8(std::string_view text);
 // Number of characters (code points) of a UTF-8 text.
 DATASET_EXPORT std::size_t utf8Length(std::string_view text);
 // The first characters (code points) of a UTF-8 text, at most that many.

@@ -4,6 +4,7 @@
 // values spliced into SQL text.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -15,6 +16,21 @@
 namespace dataset {
 
 enum class Dialect { SQLite, MariaDB };
+
+class SqlDriver;
+
+// One cell as the driver holds it after next(): text is valid until the next call of next().
+struct CellRef {
+    enum class Kind : std::uint8_t { Null, Int, Real, Text };
+    Kind kind = Kind::Null;
+    std::int64_t i = 0;
+    double d = 0;
+    std::string_view text;
+};
+
+// What a reader asks of a cell: converted as getInt, getDouble or getText would, or in its
+// natural kind as get gives it.
+enum class CellWant : std::uint8_t { Int, Real, Text, Natural };
 
 class DATASET_EXPORT Cursor {
 public:
@@ -30,6 +46,9 @@ public:
     virtual std::string_view getText(int column) const = 0;
     // The cell in its natural kind: integers as int, reals as double, the rest as text.
     virtual Value get(int column) const = 0;
+    // The cell in one call: null, or converted as `want` asks (Int as getInt, Real as
+    // getDouble, Text as getText, Natural as get), without copying its text.
+    virtual CellRef cell(int column, CellWant want) const = 0;
 };
 
 // What a table declares for one of its columns.
@@ -53,6 +72,11 @@ public:
     virtual std::int64_t execute(std::string_view sql, std::span<const Value> args = {}) = 0;
     // Runs a query; the cursor stands before its first row.
     virtual std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args = {}) = 0;
+    // Runs a query whose rows are read once, front to back, while nothing else runs on this
+    // connection: the driver may stream them instead of storing the whole result first. The
+    // text is in the driver's form (driver().likeEscape() after every LIKE pattern). The
+    // default is query().
+    virtual std::unique_ptr<Cursor> stream(std::string_view sql, std::span<const Value> args = {});
     // The key that the last insert on this connection produced.
     virtual std::int64_t lastInsertId() = 0;
 
@@ -63,9 +87,14 @@ public:
 
     // The columns of a table with their key, auto-increment and literal default; cached per name.
     virtual const std::vector<ColumnInfo> &tableColumns(std::string_view table) = 0;
+
+    // The statements the layer writes itself, in this connection's engine's words.
+    const SqlDriver &driver() const;
 };
 
 // Rolls back in its destructor unless committed: every multi-statement write runs under one.
+// Begun while the connection is already in a transaction, it is a savepoint inside it: its
+// rollback undoes only its own work, and its commit leaves the outcome to the outer one.
 class DATASET_EXPORT Transaction {
 public:
     explicit Transaction(Connection &connection);
@@ -73,9 +102,18 @@ public:
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
     void commit();
+    bool nested() const { return !savepoint_.empty(); }
+    // Runs `done` once this transaction's work is durable: at its commit when it is the
+    // outermost, else when the outermost Transaction on the same Connection object commits;
+    // never when either rolls back. Inside a transaction begun without a Transaction object
+    // (or on another object over the same session), at this commit.
+    void whenCommitted(std::function<void()> done);
 
 private:
     Connection &connection_;
+    Transaction *outer_ = nullptr; // the enclosing Transaction on the same connection
+    std::string savepoint_;        // when nested
+    std::vector<std::function<void()>> committed_;
     bool done_ = false;
 };
 

@@ -18,6 +18,7 @@ enum class ErrorCategory {
     Validation,   // a value does not fit its field (too long, not a date, ...)
     State,        // an operation that the dataset's state does not allow
     Abort,        // a handler stopped the operation on purpose; shown to nobody
+    Conflict,     // the row was deleted or its key changed by another user meanwhile
 };
 
 // The causes of engine errors that a user can do something about; each has a message of its

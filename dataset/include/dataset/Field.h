@@ -60,7 +60,7 @@ public:
     bool isWritable() const { return writable_; }
 
     // The value in the current row (or, while a grid paints, in the row it asks for).
-    const Value &value() const;
+    Value value() const;
     bool isNull() const { return value().isNull(); }
     std::string asString() const;
     std::int32_t asInteger() const;

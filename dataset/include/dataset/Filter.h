@@ -20,6 +20,13 @@ struct FieldRef {
 };
 using FieldResolver = std::function<std::optional<FieldRef>(std::string_view name)>;
 
+// The cells of one row as a filter reads them.
+class DATASET_EXPORT FilterRow {
+public:
+    virtual ~FilterRow();
+    virtual Value cell(int index) const = 0;
+};
+
 class DATASET_EXPORT Filter {
 public:
     // Throws DatabaseError (Validation) with a Serbian message on a syntax error or unknown field.
@@ -30,6 +37,7 @@ public:
     Filter &operator=(Filter &&) noexcept;
 
     bool matches(const std::vector<Value> &row) const; // an empty filter matches everything
+    bool matches(const FilterRow &row) const;
 
 private:
     struct Node;

@@ -2,7 +2,8 @@
 // A query dataset: SQL text with named parameters, persistent fields, the states inactive /
 // browse / edit / insert, navigation, editing with write-back to the base table (the first
 // table of FROM) by its key, cached updates, client-side filter and sort, locate, bookmarks
-// and observers. Rows are held in memory once read.
+// and observers. Rows are held in memory once read, packed; a long read can report its
+// progress and be cancelled.
 
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,13 @@
 #include "dataset/Filter.h"
 
 namespace dataset {
+
+namespace detail {
+class RowStore;
+class RowView;
+class RowWriter;
+struct QueryText;
+} // namespace detail
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -61,6 +69,14 @@ public:
 
     void open();
     void close();
+    // While open() reads, onLoadProgress is told the rows read so far every loadProgressStep
+    // rows and once at the end. It may call cancelLoad(): open() then stops, leaves the dataset
+    // closed and the connection usable, and raises Abort. The connection is busy while the
+    // rows come in: the handler must not use it.
+    std::function<void(Query &, std::int64_t rowsRead)> onLoadProgress;
+    void setLoadProgressStep(int rows) { progressStep_ = rows > 0 ? rows : 1; }
+    int loadProgressStep() const { return progressStep_; }
+    void cancelLoad() { cancelRequested_ = true; }
     bool active() const { return state_ != DataSetState::Inactive; }
     // Reads the rows again and stands on the row with the same key, if it is still there.
     void refresh();
@@ -76,8 +92,8 @@ public:
     void last();
     bool bof() const { return bof_; }
     bool eof() const { return eof_; }
-    bool isEmpty() const { return view_.empty(); }
-    int recordCount() const { return static_cast<int>(view_.size()); }
+    bool isEmpty() const { return recordCount() == 0; }
+    int recordCount() const;
     int recNo() const { return current_ + 1; } // 1-based; 0 without a current row
     void setRecNo(int recNo);
 
@@ -122,8 +138,11 @@ public:
     // Row access for grids without moving the current row (row is 0-based, visible rows).
     int currentRow() const { return current_; }
     void moveTo(int row);
-    const Value &valueAt(int row, int fieldIndex) const;
+    Value valueAt(int row, int fieldIndex) const;
     std::string displayTextAt(int row, int fieldIndex) const;
+    // True when the field shows its text as stored (a text or flag field without a text
+    // handler); text then views the cell without a copy (null: empty) until the row changes.
+    bool plainTextAt(int row, int fieldIndex, std::string_view &text) const;
 
     DataSetEvent beforeOpen, afterOpen, beforeClose, afterClose;
     DataSetEvent beforeInsert, afterInsert, beforeEdit, afterEdit;
@@ -133,10 +152,11 @@ public:
 
 private:
     friend class Field;
-    struct Row;
-    enum class RowOp { None, Inserted, Modified, Deleted };
+    using RowId = std::uint32_t;
+    static constexpr RowId kNoRow = ~RowId{0};
 
-    const Value &cell(int fieldIndex) const;
+    Value cell(int fieldIndex) const;
+    bool cellDateTime(int fieldIndex, TDateTime &value) const;
     Value originalCell(int fieldIndex) const;
     void setCell(int fieldIndex, Value value);
     void requireBrowsable() const;
@@ -144,41 +164,47 @@ private:
     void notify(DataEvent event, Field *field = nullptr);
     void setState(DataSetState state);
     void fire(const DataSetEvent &event);
+    const detail::QueryText &parsedSql();
     void readRows(Cursor &cursor);
     void createAutoFields(Cursor &cursor);
     void resolveWritableColumns();
-    void rebuildView(const Row *keep);
+    void rebuildView(RowId keep);
+    RowId currentId() const; // kNoRow without a current row
+    int shownRow() const;    // the row a field reads: the grid's, else the current one
     void scrollTo(int row);
     void beginNewRow(bool atEnd);
     void checkRowValues() const;
-    void writeInsert(Row &row, const std::vector<Value> &values, const std::vector<bool> &assigned,
-                     std::int64_t *newKey);
-    void writeUpdate(const std::vector<Value> &before, const std::vector<Value> &after);
-    void writeDelete(const std::vector<Value> &values);
-    [[noreturn]] void explainRefusal(const DatabaseError &error, const std::vector<Value> &values,
-                                     const Value &ownKey);
+    detail::RowWriter writer();
     int keyIndex() const;
-    void removeRow(const Row *row);
+    void removeRow(RowId row);
     FieldResolver resolver() const;
+    Bookmark bookmarkOf(RowId row) const;
 
     Connection *connection_ = nullptr;
     std::vector<std::string> sql_;
     std::map<std::string, Value> params_;
     std::vector<std::unique_ptr<Field>> fields_;
     bool autoFields_ = false;
+    // The SQL text as last read: its source, the engine it was read for, and what it gave.
+    std::string parsedSource_;
+    Dialect parsedFor_ = Dialect::SQLite;
+    std::unique_ptr<detail::QueryText> parsed_;
 
     DataSetState state_ = DataSetState::Inactive;
-    std::vector<std::unique_ptr<Row>> rows_; // every row read or added, in reading order
-    std::vector<Row *> view_;                // visible rows in their order
+    std::unique_ptr<detail::RowStore> rows_; // every row read or added, with its changes
+    std::unique_ptr<detail::RowView> view_;  // visible rows in their order
+    std::uint32_t generation_ = 0;           // counts opens, so that old bookmarks fail
     int current_ = -1;
     bool bof_ = true, eof_ = true;
     mutable int paintRow_ = -1; // while a grid asks for another row's text
+    int progressStep_ = 10000;
+    bool cancelRequested_ = false;
 
     // Edit buffer of the current row while editing or inserting.
     std::vector<Value> buffer_;
     std::vector<bool> assigned_;
     bool modified_ = false;
-    Row *rowBeforeInsert_ = nullptr; // where a cancelled new row returns to
+    RowId rowBeforeInsert_ = kNoRow; // where a cancelled new row returns to
 
     std::string baseTable_, keyField_;
     std::vector<Value> defaults_; // per field: the default its table column declares
@@ -193,6 +219,8 @@ private:
 
     int disableCount_ = 0;
     std::vector<DataSetObserver *> observers_;
+    // Work left for after an outer transaction's commit holds only a weak reference to this.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace dataset

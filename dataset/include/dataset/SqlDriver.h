@@ -1,0 +1,42 @@
+#pragma once
+// The statements that the layer writes itself (the write-back of a dataset's rows, the lookup
+// that explains a refusal, savepoints), asked for by kind from the connection's engine, as Qt's
+// SQL drivers give them (sqlStatement). Values are always '?' placeholders; names are checked.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "dataset/Connection.h"
+
+namespace dataset {
+
+enum class StatementKind {
+    Insert,              // INSERT INTO table (columns) VALUES (?, ...); no columns: a row of defaults
+    Update,              // UPDATE table SET column = ?, ... WHERE key = ?
+    Delete,              // DELETE FROM table WHERE key = ?
+    CountEqual,          // SELECT COUNT(*) FROM table WHERE column = ? [AND key <> ?]
+    Savepoint,           // SAVEPOINT name (the name as table)
+    ReleaseSavepoint,    // RELEASE SAVEPOINT name
+    RollbackToSavepoint, // ROLLBACK TO SAVEPOINT name
+};
+
+class DATASET_EXPORT SqlDriver {
+public:
+    virtual ~SqlDriver();
+    // Table, column and key names must be plain identifiers (letters, digits, '_'); anything
+    // else is refused with a Statement error before it reaches the engine.
+    virtual std::string sqlStatement(StatementKind kind, std::string_view table,
+                                     std::span<const std::string_view> columns = {},
+                                     std::string_view key = {}) const;
+    // Put after every LIKE pattern of a query's text; empty when the engine needs nothing.
+    virtual std::string_view likeEscape() const { return {}; }
+
+protected:
+    // What follows the table of an insert that names no column.
+    virtual std::string_view defaultRowClause() const { return " DEFAULT VALUES"; }
+};
+
+DATASET_EXPORT const SqlDriver &sqlDriver(Dialect dialect);
+
+} // namespace dataset

@@ -1,0 +1,146 @@
+#pragma once
+// Inside the library: the rows of a dataset. The rows as read are packed, one record per row
+// with a typed 8-byte slot per cell (integers, reals, dates as day numbers, date-times as
+// seconds, texts as a pointer into the store's arena) and two tag bits per cell (null, or
+// which kind the slot holds), in blocks of rows. An edited, deleted or new row keeps its cells
+// beside the stored ones (RowChange), so that the stored cells stay the originals.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "dataset/Connection.h"
+#include "dataset/DateTime.h"
+#include "dataset/Value.h"
+
+namespace dataset::detail {
+
+using RowId = std::uint32_t;
+
+// How a column's cells are kept.
+enum class SlotKind : std::uint8_t {
+    Integer,  // int64
+    Real,     // double
+    Date,     // day number; a text that is no ISO date is kept as text
+    DateTime, // seconds since day 0; likewise
+    Text,     // text, cut to the field's size in characters
+    Natural,  // whatever kind the engine gives (fields made from the result)
+};
+
+enum class CellTag : std::uint8_t { Null = 0, Int = 1, Real = 2, Text = 3 };
+
+// Where a column of the store is read from.
+struct ColumnPlan {
+    int cursorColumn = 0;
+    SlotKind kind = SlotKind::Text;
+    int size = 0; // characters a Text column keeps; 0 keeps all
+};
+
+enum class RowOp : std::uint8_t { None, Inserted, Modified, Deleted };
+
+// The cells of a row that differ from the stored ones, or of a new row.
+struct RowChange {
+    std::vector<Value> values;   // the row's cells now
+    std::vector<Value> original; // while a cached change is pending: the cells before it
+    std::vector<bool> assigned;  // the columns a new row set (written by its insert)
+    RowOp op = RowOp::None;
+    bool posted = true; // false for a new row never posted
+};
+
+class RowStore {
+public:
+    RowStore();
+    ~RowStore();
+    RowStore(const RowStore &) = delete;
+    RowStore &operator=(const RowStore &) = delete;
+
+    // Reads every row of the cursor into an empty store. `progress` is told the number of rows
+    // read every `step` rows; when it answers false the reading stops and load answers false.
+    bool load(Cursor &cursor, std::vector<ColumnPlan> plan,
+              const std::function<bool(std::size_t)> &progress, std::size_t step);
+    void clear();
+
+    int columnCount() const { return static_cast<int>(kinds_.size()); }
+    std::size_t storedCount() const { return stored_; }
+
+    // --- the rows, in reading order: stored rows still there, then new rows as added -------
+    template <class F> void forEachRow(F &&f) const
+    {
+        for (RowId id = 0; id < stored_; ++id)
+            if (marks_[id] != kRemoved)
+                f(id);
+        for (const RowId id : added_)
+            f(id);
+    }
+    bool exists(RowId row) const;
+    // A new row with the given cells; it is not posted yet.
+    RowId addRow(std::vector<Value> values);
+    void remove(RowId row);
+
+    // --- cells -------------------------------------------------------------------------------
+    Value value(RowId row, int column) const;
+    std::vector<Value> values(RowId row) const;
+    // The cell's text without a copy when it is a stored or changed text; false otherwise.
+    bool textView(RowId row, int column, std::string_view &text) const;
+    // The stored cell (a changed row's changes do not count). Tag and slot.
+    CellTag storedTag(RowId row, int column) const;
+    std::int64_t storedInt(RowId row, int column) const;
+    double storedReal(RowId row, int column) const;
+    std::string_view storedText(RowId row, int column) const;
+    SlotKind kind(int column) const { return kinds_[static_cast<std::size_t>(column)]; }
+    // Asks the processor to fetch a stored cell that will be read soon (a pass over many rows).
+    void prefetch(RowId row, int column) const
+    {
+        if (row < stored_)
+            __builtin_prefetch(rowOf(row) + static_cast<std::size_t>(column) * 8);
+    }
+
+    // --- changes beside the stored cells ------------------------------------------------------
+    const RowChange *change(RowId row) const;
+    // The row's change record, made from its stored cells when it has none yet.
+    RowChange &changeOf(RowId row);
+    // Calls f(id, change) for every row that has a change, in reading order (which is the
+    // order of ids: stored rows first, then new rows as added).
+    template <class F> void forEachChange(F &&f)
+    {
+        std::vector<std::pair<RowId, RowChange *>> changed;
+        changed.reserve(changes_.size());
+        for (auto &[id, change] : changes_)
+            changed.emplace_back(id, &change);
+        std::sort(changed.begin(), changed.end(),
+                  [](const auto &a, const auto &b) { return a.first < b.first; });
+        for (const auto &[id, change] : changed)
+            f(id, *change);
+    }
+    bool anyPending() const;
+
+private:
+    static constexpr std::uint8_t kAsRead = 0, kChanged = 1, kRemoved = 2;
+    struct Block;
+    class Arena;
+
+    const std::byte *rowOf(RowId row) const;
+    RowChange *findChange(RowId row);
+    const RowChange *findChange(RowId row) const;
+    Value storedValue(RowId row, int column) const;
+
+    std::vector<SlotKind> kinds_;
+    std::size_t stride_ = 0;    // bytes of one packed row
+    std::size_t tagOffset_ = 0; // where a row's tag bits start
+    std::vector<std::unique_ptr<std::byte[]>> blocks_;
+    std::unique_ptr<Arena> arena_;
+    RowId stored_ = 0;
+
+    std::vector<std::uint8_t> marks_; // per stored row: as read, changed, removed
+    std::vector<RowId> added_;        // new rows in the order added
+    RowId nextNew_ = 0;
+    std::unordered_map<RowId, RowChange> changes_;
+};
+
+} // namespace dataset::detail
