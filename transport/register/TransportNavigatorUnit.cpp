@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QApplication>
-#include <QCursor>
 
 #include "data/TransportDMUnit.h"
 #include "dataset/DateTime.h"
@@ -14,6 +12,7 @@
 #include "shell/TransportRegistration.h"
 #include "shell/TransportResourceString.h"
 #include "vehicles/VehicleUnit.h"
+#include "widgets/LoadProgress.h"
 #include "widgets/ValueListEditor.h"
 
 namespace transport {
@@ -48,21 +47,6 @@ constexpr const char *kVehicleKey = "vehicle";
 constexpr const char *kNewestFirst = "transporterranddate DESC, transporterrandid DESC";
 
 QString key(const char *name) { return QString::fromLatin1(name); }
-
-// While a search loads its result the console shows that it is busy: the wait cursor from the
-// start, and the windows repainted once before the load so that it shows. A load-progress
-// report of the dataset, when it offers one, is the place for a progress bar on long loads.
-class TSearchLoading {
-public:
-    TSearchLoading()
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    ~TSearchLoading() { QApplication::restoreOverrideCursor(); }
-    TSearchLoading(const TSearchLoading &) = delete;
-    TSearchLoading &operator=(const TSearchLoading &) = delete;
-};
 
 bool digits(std::string_view text)
 {
@@ -266,7 +250,7 @@ void TTransportNavigatorForm::FindButtonClick()
     // Before the dataset closes: a date that is no date ends the search with the list as it was.
     const korvel::TSearchSQL sql = ParseSQL();
     dataset::Query &errands = TransportDM->TransportErrandZQ;
-    const TSearchLoading loading;
+    const widgets::TLoadProgress loading(errands, QStringLiteral("Učitano putnih naloga: %1"));
     errands.close();
     sql.AssignTo(errands);
     errands.open();
