@@ -461,16 +461,22 @@ std::string withLikeEscape(std::string_view sql, std::string_view escapeClause)
     const std::vector<Token> toks = tokenize(sql);
     if (isWord(sql, toks[0], "SHOW")) // SHOW ... LIKE takes no ESCAPE
         return std::string(sql);
-    std::string out;
-    out.reserve(sql.size() + 16);
-    std::size_t copied = 0;
+    // Where each pattern ends; a LIKE inside another's pattern ends before it, so the places
+    // are put in text order before the clause goes in.
+    std::vector<std::size_t> places;
     for (std::size_t i = 0; toks[i].kind != Tok::End; ++i) {
         if (!isWord(sql, toks[i], "LIKE"))
             continue;
         const std::size_t end = patternEnd(sql, toks, i + 1);
         if (end == i + 1 || isWord(sql, toks[end], "ESCAPE"))
             continue;
-        const std::size_t at = toks[end - 1].end;
+        places.push_back(toks[end - 1].end);
+    }
+    std::sort(places.begin(), places.end());
+    std::string out;
+    out.reserve(sql.size() + places.size() * escapeClause.size());
+    std::size_t copied = 0;
+    for (const std::size_t at : places) {
         out.append(sql.substr(copied, at - copied));
         out.append(escapeClause);
         copied = at;
