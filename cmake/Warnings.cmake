@@ -1,4 +1,5 @@
-# One interface target carries the project's warning and sanitizer flags.
+# One interface target carries the project's warning flags (and, from Sanitizers.cmake, the
+# sanitizer flags): every library, program, test and benchmark links it.
 add_library(korvel_warnings INTERFACE)
 target_compile_options(korvel_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
@@ -9,12 +10,4 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_L
 endif()
 if(KORVEL_WERROR)
   target_compile_options(korvel_warnings INTERFACE -Werror)
-endif()
-if(KORVEL_ASAN)
-  target_compile_options(korvel_warnings INTERFACE -fsanitize=address -fno-omit-frame-pointer)
-  target_link_options(korvel_warnings INTERFACE -fsanitize=address)
-endif()
-if(KORVEL_UBSAN)
-  target_compile_options(korvel_warnings INTERFACE -fsanitize=undefined -fno-sanitize-recover=undefined)
-  target_link_options(korvel_warnings INTERFACE -fsanitize=undefined)
 endif()

@@ -1,16 +1,55 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds with warnings as errors, starts a private MariaDB server,
-# runs every test on SQLite and MariaDB, and stops the server again, also when tests fail.
+# The test command, and all that CI runs (.ci/run calls it). Installs what is missing (with the
+# fuzzing toolchain), builds, starts a private MariaDB server and runs, in order:
+#   1. every test on SQLite and MariaDB, built with warnings as errors (preset ci);
+#   2. the same tests under the address (leaks included) and UB sanitizers (preset asan);
+#   3. every fuzz target for KORVEL_FUZZ_SECONDS seconds each, default 60 (preset fuzz);
+# and stops the server again, also when tests fail. Each step says how long it took.
+#   scripts/run-tests.sh [--quick] [ctest arguments...]
+# --quick: step 1 alone. ctest arguments (e.g. -R Filter) go to steps 1 and 2.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 
-scripts/install-deps.sh
+quick=0
+if [ "${1:-}" = --quick ]; then
+  quick=1
+  shift
+fi
 jobs=$(nproc)
-cmake --preset ci >/dev/null
-cmake --build --preset ci -j"$jobs"
+started=$SECONDS
+
+# step NAME COMMAND...: runs the command and says how long it took.
+step() {
+  local name=$1 begin=$SECONDS
+  shift
+  "$@"
+  echo "== $name: $((SECONDS - begin)) s"
+}
+build() {
+  local preset=$1
+  shift
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+}
+
+if [ "$quick" = 1 ]; then
+  step "packages" scripts/install-deps.sh
+else
+  step "packages" scripts/install-deps.sh --fuzz
+fi
+step "build ci" build ci
+if [ "$quick" = 0 ]; then
+  step "build asan" build asan
+  step "build fuzz" build fuzz -DKORVEL_FUZZ_SECONDS="${KORVEL_FUZZ_SECONDS:-60}"
+fi
 
 source scripts/test-environment.sh
 export KORVEL_REQUIRE_MARIADB=1
 
-ctest --preset ci -j"$jobs" "$@"
+step "tests (ci)" ctest --preset ci -j"$jobs" "$@"
+if [ "$quick" = 0 ]; then
+  step "tests (asan)" ctest --preset asan -j"$jobs" "$@"
+  step "fuzzing" ctest --preset fuzz -j"$jobs"
+fi
+echo "== all: $((SECONDS - started)) s"

@@ -333,6 +333,8 @@ std::vector<std::size_t> likePatternEnds(std::string_view sql, const std::vector
             continue;
         ends.push_back(toks[end - 1].end);
     }
+    // A LIKE inside another's pattern ends before it: the places go in text order.
+    std::sort(ends.begin(), ends.end());
     return ends;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// Helpers over SQL text and cell text that both drivers share (not exported).
+// Helpers over SQL text and cell text that both drivers share. Not part of the layer's
+// interface; the two parsers of SQL text are exported for the fuzz targets alone.
 
 #include <cstdint>
 #include <string>
@@ -26,10 +27,10 @@ double textToDouble(std::string_view text);
 
 // A column default as the engine reports it: a quoted string ('' doubled; with
 // backslashEscapes also \\, \', \n ...), a number or NULL. Anything else is an expression: null.
-Value parseDefaultLiteral(std::string_view text, bool backslashEscapes);
+DATASET_EXPORT Value parseDefaultLiteral(std::string_view text, bool backslashEscapes);
 
 // SQL with `escapeClause` (" ESCAPE ...") appended to the pattern of every LIKE that has none.
-std::string withLikeEscape(std::string_view sql, std::string_view escapeClause);
+DATASET_EXPORT std::string withLikeEscape(std::string_view sql, std::string_view escapeClause);
 
 // What a dataset needs of its SQL text, from one pass over it: the positional text with the
 // engine's LIKE escape put in, the parameter names in order, and the base table.

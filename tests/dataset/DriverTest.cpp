@@ -241,6 +241,9 @@ TEST_P(DriverTest, LikeIsCaseInsensitiveOnSerbianLettersWithBackslashOrdinary)
         "SELECT name FROM w WHERE NOT (name NOT LIKE ?) ORDER BY id",
         "SELECT name FROM w WHERE CASE WHEN name LIKE ? THEN 1 ELSE 0 END = 1 ORDER BY id",
         "SELECT name FROM w WHERE (name LIKE ?) = 1 ORDER BY id",
+        // A pattern that holds a LIKE of its own: each gets its rule, the text stays whole.
+        "SELECT name FROM w WHERE name LIKE (SELECT ? FROM w AS o WHERE o.name LIKE '%' LIMIT 1) "
+        "ORDER BY id",
     };
     for (const LikeCase &c : cases) {
         for (const std::string &shape : shapes) {
