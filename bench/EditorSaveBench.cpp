@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 
 #include "BenchDatabases.h"
 #include "data/TransportDMUnit.h"
@@ -24,6 +23,7 @@
 #include "host/ConsoleServices.h"
 #include "widgets/Actions.h"
 #include "widgets/MessageDialogs.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -444,15 +444,4 @@ BENCHMARK_CAPTURE(BM_ErrandSave, Changed/MariaDB, dataset::Dialect::MariaDB, Sav
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return bench::RunQtBenchmarks(argc, argv); }

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <memory>
 
-#include <QApplication>
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QHeaderView>
@@ -21,6 +20,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
 #include "widgets/DBGrid.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -261,12 +261,6 @@ void BM_StandardModelFirstPaint(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
     const char *rounds = std::getenv("KORVEL_BENCH_ROUNDS"); // rounds of every benchmark, when given
     const auto add = [rounds](const char *name, void (*fn)(benchmark::State &), int repeats) {
         benchmark::RegisterBenchmark(name, fn)
@@ -274,13 +268,6 @@ int main(int argc, char **argv)
             ->Iterations(1)
             ->Repetitions(rounds && std::atoi(rounds) > 0 ? std::atoi(rounds) : repeats);
     };
-    add("BM_ThinModelFirstPaint", BM_ThinModelFirstPaint, 10);
-    add("BM_DBGridFirstPaint", BM_DBGridFirstPaint, 10);
-    add("BM_ThinModelJump", BM_ThinModelJump, 20);
-    add("BM_DBGridJump", BM_DBGridJump, 20);
-    if (errandCount() <= 200000)
-        add("BM_StandardModelFirstPaint", BM_StandardModelFirstPaint, 1);
-
     bench::RatioReporter report;
     const std::string at = " (" + std::to_string(errandCount()) + " errands)";
     report.addRatio("TDBGrid first paint / thin model over a vector" + at, "BM_DBGridFirstPaint", "BM_ThinModelFirstPaint");
@@ -295,7 +282,12 @@ int main(int argc, char **argv)
     report.addFigure("dataset under the grid: bytes" + at, "BM_DBGridFirstPaint", "dataset_bytes");
     report.addFigure("thin model: bytes of its texts" + at, "BM_ThinModelFirstPaint", "model_bytes");
     report.addFigure("QStandardItemModel: bytes" + at, "BM_StandardModelFirstPaint", "model_bytes");
-    benchmark::RunSpecifiedBenchmarks(&report);
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv, [&] {
+        add("BM_ThinModelFirstPaint", BM_ThinModelFirstPaint, 10);
+        add("BM_DBGridFirstPaint", BM_DBGridFirstPaint, 10);
+        add("BM_ThinModelJump", BM_ThinModelJump, 20);
+        add("BM_DBGridJump", BM_DBGridJump, 20);
+        if (errandCount() <= 200000)
+            add("BM_StandardModelFirstPaint", BM_StandardModelFirstPaint, 1);
+    }, {}, &report);
 }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QPushButton>
 
 #include "BenchDatabases.h"
@@ -22,6 +21,7 @@
 #include "register/TransportNavigatorUnit.h"
 #include "shell/TransportRegistration.h"
 #include "widgets/ValueListEditor.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -196,15 +196,8 @@ void registerAll(dataset::Dialect dialect, const char *engine)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    registerAll(dataset::Dialect::SQLite, "SQLite");
-    registerAll(dataset::Dialect::MariaDB, "MariaDB");
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv, [] {
+        registerAll(dataset::Dialect::SQLite, "SQLite");
+        registerAll(dataset::Dialect::MariaDB, "MariaDB");
+    });
 }

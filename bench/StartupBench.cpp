@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QEventLoop>
 #include <QTemporaryDir>
 
@@ -22,6 +21,7 @@
 #include "app/MainWindow.h"
 #include "dataset/Sqlite.h"
 #include "security/SecurityModule.h"
+#include "QtBenchMain.h"
 
 extern char **environ;
 
@@ -131,15 +131,7 @@ BENCHMARK(BM_WindowToFirstPaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    // The console runs offscreen and without the user's own settings file.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The console runs without the user's own settings file.
     qputenv("XDG_CONFIG_HOME", scratch().filePath(QStringLiteral("config")).toLocal8Bit());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunQtBenchmarks(argc, argv);
 }

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <QApplication>
 #include <QPixmap>
 #include <QRadioButton>
 
@@ -19,6 +18,7 @@
 #include "modules/ConsoleModules.h"
 #include "vehicles/VehicleUnit.h"
 #include "widgets/DBGrid.h"
+#include "QtBenchMain.h"
 
 namespace {
 
@@ -204,21 +204,20 @@ void registerAll()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The register registers its grid with the console's sorter.
-    const std::unique_ptr<korvel::IConsoleServices> services = korvel::console::CreateConsoleServices();
-    korvel::SetConsoleServices(services.get());
-    registerAll();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    transport::TransportDM = nullptr;
-    for (auto &r : registers)
-        r.reset();
-    korvel::SetConsoleServices(nullptr);
-    return 0;
+    std::unique_ptr<korvel::IConsoleServices> services;
+    return bench::RunQtBenchmarks(
+        argc, argv,
+        [&] {
+            // The register registers its grid with the console's sorter.
+            services = korvel::console::CreateConsoleServices();
+            korvel::SetConsoleServices(services.get());
+            registerAll();
+        },
+        [&] {
+            transport::TransportDM = nullptr;
+            for (auto &r : registers)
+                r.reset();
+            korvel::SetConsoleServices(nullptr);
+            services.reset();
+        });
 }
