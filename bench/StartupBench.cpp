@@ -49,7 +49,8 @@ std::string scratchFile(const char *name)
 int runConsole(const std::string &database)
 {
     std::vector<std::string> args = {KORVEL_CONSOLE_EXE, "--database", database,
-                                     "--module", KORVEL_TESTSNAPIN, "--exit-after-first-paint"};
+                                     "--module", KORVEL_TESTSNAPIN, "--user", "demo",
+                                     "--exit-after-first-paint"};
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());
