@@ -14,7 +14,8 @@
 namespace korvel::console {
 
 TErrandByIdDialog::TErrandByIdDialog(IRef<ITransportModule> transport, QWidget *parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TErrandByIdDialog>()), transport_(std::move(transport))
+    : QDialog(parent), ui_(std::make_unique<Ui::TErrandByIdDialog>()),
+      transport_(std::move(transport))
 {
     ui_->setupUi(this);
     ui_->IdSE->setMaximum(std::numeric_limits<int>::max());

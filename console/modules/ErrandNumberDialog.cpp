@@ -13,7 +13,8 @@
 namespace korvel::console {
 
 TErrandNumberDialog::TErrandNumberDialog(IRef<ITransportModule> transport, QWidget *parent)
-    : QDialog(parent), ui_(std::make_unique<Ui::TErrandNumberDialog>()), transport_(std::move(transport))
+    : QDialog(parent), ui_(std::make_unique<Ui::TErrandNumberDialog>()),
+      transport_(std::move(transport))
 {
     ui_->setupUi(this);
     ui_->DateDE->setLocale(QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia));
@@ -35,8 +36,8 @@ void TErrandNumberDialog::ProposeNumber()
 {
     ui_->NumberE->clear();
     const QDate date = ui_->DateDE->date();
-    const std::string number =
-        transport_->GetTransportErrandNumber(dataset::encodeDate(date.year(), date.month(), date.day()));
+    const std::string number = transport_->GetTransportErrandNumber(
+        dataset::encodeDate(date.year(), date.month(), date.day()));
     ui_->NumberE->setText(QString::fromStdString(number));
 }
 

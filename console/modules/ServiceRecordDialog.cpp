@@ -9,8 +9,8 @@
 
 namespace korvel::console {
 
-TServiceRecordDialog::TServiceRecordDialog(const QString &caption, const std::vector<TRecordRow> &rows,
-                                           QWidget *parent)
+TServiceRecordDialog::TServiceRecordDialog(const QString &caption,
+                                           const std::vector<TRecordRow> &rows, QWidget *parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TServiceRecordDialog>())
 {
     ui_->setupUi(this);

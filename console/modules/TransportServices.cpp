@@ -27,7 +27,8 @@ QString statusText(const std::string &code)
     const char *caption = code == "a"   ? _ERRAND_STATUS_ACTIVE_CAPTION
                           : code == "z" ? _ERRAND_STATUS_CLOSED_CAPTION
                                         : nullptr;
-    return caption == nullptr ? text(code) : QStringLiteral("%1 (%2)").arg(text(code), text(caption));
+    return caption == nullptr ? text(code)
+                              : QStringLiteral("%1 (%2)").arg(text(code), text(caption));
 }
 
 void ShowRecord(const QString &caption, const std::vector<TRecordRow> &rows, QWidget *parent)
@@ -40,9 +41,10 @@ void ShowRecord(const QString &caption, const std::vector<TRecordRow> &rows, QWi
 
 std::vector<TRecordRow> ErrandRecordRows(const TTransportErrandDesc &errand)
 {
-    const QString date = errand.TransportErrandDate == 0
-                             ? QString()
-                             : text(dataset::formatDateTime("dd.mm.yyyy", errand.TransportErrandDate));
+    const QString date =
+        errand.TransportErrandDate == 0
+            ? QString()
+            : text(dataset::formatDateTime("dd.mm.yyyy", errand.TransportErrandDate));
     return {
         {QStringLiteral("Id putnog naloga"), number(errand.TransportErrandID)},
         {QStringLiteral("Id vozača"), number(errand.EmployeeID)},

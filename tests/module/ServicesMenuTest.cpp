@@ -7,18 +7,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 
-#include "ServicesFixture.h"
+#include "ModuleTestSupport.h"
 #include "consolemodules/ConsoleTestSupport.h"
 #include "modules/ErrandByIdDialog.h"
 #include "modules/ErrandNumberDialog.h"
 #include "modules/ServiceRecordDialog.h"
-#include "dataset/Sqlite.h"
 #include "widgets/Actions.h"
 #include "widgets/ValueListEditor.h"
 
-namespace services_tests {
+namespace module_tests {
 namespace {
 
 using korvel::console::TErrandByIdDialog;
@@ -29,16 +27,20 @@ const char *const kCommands[] = {"PickErrand", "ErrandById", "ErrandNumber", "Pi
 
 class ServicesMenuTest : public ServicesFixture {
 protected:
-    void run(const char *command) { window->actions()->action(QString::fromLatin1(command))->execute(); }
+    void run(const char *command)
+    {
+        window->actions()->action(QString::fromLatin1(command))->execute();
+    }
     // Reads the next record window into `shown` (field to value) and closes it.
     void readRecord(std::vector<std::pair<QString, QString>> &shown)
     {
-        console_tests::whenModal<TServiceRecordDialog>(context, [&shown](TServiceRecordDialog &record) {
-            widgets::TValueListEditor &rows = *record.RecordVLE();
-            for (int row = 0; row < rows.rowCount(); ++row)
-                shown.emplace_back(rows.key(row), rows.value(row));
-            record.reject();
-        });
+        console_tests::whenModal<TServiceRecordDialog>(
+            context, [&shown](TServiceRecordDialog &record) {
+                widgets::TValueListEditor &rows = *record.RecordVLE();
+                for (int row = 0; row < rows.rowCount(); ++row)
+                    shown.emplace_back(rows.key(row), rows.value(row));
+                record.reject();
+            });
     }
 
     QObject context;
@@ -49,7 +51,8 @@ TEST_P(ServicesMenuTest, TheMenuOffersTheFourCallsWithTheirAccelerators)
     QStringList captions;
     for (const char *command : kCommands)
         captions << window->actions()->action(QString::fromLatin1(command))->caption();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Izbor putnog &naloga..."), QStringLiteral("Putni nalog po &id-u..."),
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Izbor putnog &naloga..."),
+                                     QStringLiteral("Putni nalog po &id-u..."),
                                      QStringLiteral("&Broj novog putnog naloga..."),
                                      QStringLiteral("Izbor &vozila...")}));
 }
@@ -59,7 +62,8 @@ TEST_P(ServicesMenuTest, ThePickedErrandIsShownFieldByField)
     std::vector<std::pair<QString, QString>> shown;
     readRecord(shown);
     ModalScript pick([](QWidget &picker) {
-        child<widgets::TValueListEditor>(picker, "SearchVLE")->setValues(QStringLiteral("number"), QStringLiteral("0002"));
+        child<widgets::TValueListEditor>(picker, "SearchVLE")
+            ->setValues(QStringLiteral("number"), QStringLiteral("0002"));
         child<QPushButton>(picker, "FindButton")->click();
         child<QPushButton>(picker, "OKButton")->click();
     });
@@ -106,9 +110,11 @@ TEST_P(ServicesMenuTest, AnErrandByIdIsShownOrOpenedAndAnUnknownIdIsSaid)
     });
     run("ErrandById");
     ASSERT_EQ(shown.size(), 11u) << "the record of errand 4";
-    const std::vector<std::pair<QString, QString>> withoutDriver(shown.begin() + 7, shown.begin() + 9);
-    EXPECT_EQ(withoutDriver, (std::vector<std::pair<QString, QString>>{{QStringLiteral("Vozač"), QString()},
-                                                                        {QStringLiteral("Vozilo"), QString()}}));
+    const std::vector<std::pair<QString, QString>> withoutDriver(shown.begin() + 7,
+                                                                 shown.begin() + 9);
+    EXPECT_EQ(withoutDriver,
+              (std::vector<std::pair<QString, QString>>{{QStringLiteral("Vozač"), QString()},
+                                                        {QStringLiteral("Vozilo"), QString()}}));
     EXPECT_EQ(shown.at(1).second, QStringLiteral("0")) << "no driver's id";
     ASSERT_EQ(dialogs.shown.size(), 2u) << "Show and Open of the unknown id";
     for (const auto &message : dialogs.shown) {
@@ -131,7 +137,8 @@ TEST_P(ServicesMenuTest, TheNumberOfANewErrandFollowsTheDate)
     run("ErrandNumber");
     const QDate now = QDate::currentDate();
     EXPECT_EQ(today, now.year() == 2024 ? QStringLiteral("0005/24")
-                                        : QStringLiteral("0001/%1").arg(now.year() % 100, 2, 10, QLatin1Char('0')));
+                                        : QStringLiteral("0001/%1").arg(now.year() % 100, 2, 10,
+                                                                        QLatin1Char('0')));
     EXPECT_EQ(march7, QStringLiteral("0005/24"));
 }
 
@@ -156,7 +163,8 @@ TEST_P(ServicesMenuTest, ThePickedVehicleIsShownFieldByField)
 TEST_P(ServicesMenuTest, WithoutTheTransportModuleEachCommandSaysSo)
 {
     window->ShutDown();
-    ModalScript none([](QWidget &shown) { ADD_FAILURE() << "a window: " << shown.metaObject()->className(); });
+    ModalScript none(
+        [](QWidget &shown) { ADD_FAILURE() << "a window: " << shown.metaObject()->className(); });
     for (const char *command : kCommands) {
         SCOPED_TRACE(command);
         dialogs.shown.clear();
@@ -173,35 +181,12 @@ INSTANTIATE_TEST_SUITE_P(SQLite, ServicesMenuTest, ::testing::Values(dataset::Di
                          testing_support::dialectName);
 
 // The console without its security module: the module has no connection.
-class ServicesMenuWithoutSecurityTest : public ::testing::Test {
+class ServicesMenuWithoutSecurityTest : public ServicesMenuTest {
 protected:
-    void SetUp() override
-    {
-        settings.sqlitePath = folder.filePath(QStringLiteral("korvel.db")).toStdString();
-        settings.modulePaths = {KORVEL_TRANSPORT_MODULE};
-        IRef<TSecurityModule> security(
-            new TSecurityModule(dataset::createSqliteConnection(settings.sqlitePath), "demo"));
-        console = IRef<TConsole>(new TConsole(security, {korvel::console::ConsoleModuleKind::Security}));
-        window = std::make_unique<TMainWindow>(*console, settings);
-        window->LoadModules({});
-    }
-    void TearDown() override
-    {
-        runIdle();
-        window.reset();
-        console.reset();
-    }
-
-    void run(const char *command) { window->actions()->action(QString::fromLatin1(command))->execute(); }
-
-    QTemporaryDir folder;
-    widgets::ScriptedMessageDialogs dialogs;
-    korvel::console::ConsoleSettings settings;
-    IRef<TConsole> console;
-    std::unique_ptr<TMainWindow> window;
+    ServicesMenuWithoutSecurityTest() { without = {korvel::console::ConsoleModuleKind::Security}; }
 };
 
-TEST_F(ServicesMenuWithoutSecurityTest, EachCallShowsTheConsolesErrorsAndNoWindowOfItsOwn)
+TEST_P(ServicesMenuWithoutSecurityTest, EachCallShowsTheConsolesErrorsAndNoWindowOfItsOwn)
 {
     const auto expectTheConsolesErrors = [this] {
         ASSERT_EQ(dialogs.shown.size(), 2u);
@@ -227,7 +212,8 @@ TEST_F(ServicesMenuWithoutSecurityTest, EachCallShowsTheConsolesErrorsAndNoWindo
     EXPECT_TRUE(asked);
     runIdle();
 
-    ModalScript none([](QWidget &shown) { ADD_FAILURE() << "a window: " << shown.metaObject()->className(); });
+    ModalScript none(
+        [](QWidget &shown) { ADD_FAILURE() << "a window: " << shown.metaObject()->className(); });
     for (const char *command : {"PickErrand", "ErrandNumber", "PickVehicle"}) {
         SCOPED_TRACE(command);
         run(command);
@@ -237,5 +223,8 @@ TEST_F(ServicesMenuWithoutSecurityTest, EachCallShowsTheConsolesErrorsAndNoWindo
     EXPECT_FALSE(none.ran());
 }
 
+INSTANTIATE_TEST_SUITE_P(SQLite, ServicesMenuWithoutSecurityTest,
+                         ::testing::Values(dataset::Dialect::SQLite), testing_support::dialectName);
+
 } // namespace
-} // namespace services_tests
+} // namespace module_tests

@@ -12,13 +12,13 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
-#include "ServicesFixture.h"
+#include "ModuleTestSupport.h"
 #include "app/OptionsDialog.h"
 #include "dataset/Sqlite.h"
 #include "host/VehicleIntf.h"
 #include "widgets/ValueListEditor.h"
 
-namespace services_tests {
+namespace module_tests {
 namespace {
 
 class ServicesTest : public ServicesFixture {};
@@ -53,14 +53,15 @@ TEST_P(ServicesTest, PickSearchAndAcceptFillsTheRecordFromTheRow)
         TTransportErrandDesc errand = untouched();
         ModalScript pick([&](QWidget &picker) {
             EXPECT_EQ(picker.windowTitle(), QStringLiteral("Izaberite putni nalog"));
-            child<widgets::TValueListEditor>(picker, "SearchVLE")->setValues(QStringLiteral("number"),
-                                                                            QString::fromUtf8(c.number));
+            child<widgets::TValueListEditor>(picker, "SearchVLE")
+                ->setValues(QStringLiteral("number"), QString::fromUtf8(c.number));
             child<QPushButton>(picker, "FindButton")->click();
             auto *grid = child<widgets::TDBGrid>(picker, "DBG");
             const QModelIndex row = grid->model()->index(c.row, 0);
             ASSERT_TRUE(row.isValid());
             if (c.byDoubleClick) {
-                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(row).center());
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                                   grid->visualRect(row).center());
             } else {
                 grid->setCurrentIndex(row);
                 child<QPushButton>(picker, "OKButton")->click();
@@ -69,7 +70,8 @@ TEST_P(ServicesTest, PickSearchAndAcceptFillsTheRecordFromTheRow)
         ASSERT_TRUE(transport()->GetTransportErrand(errand));
         ASSERT_TRUE(pick.ran());
         EXPECT_EQ(errand, c.expected());
-        EXPECT_EQ(errand.Publisher.str(), c.expected().Publisher.str()) << "the dispatcher's full name";
+        EXPECT_EQ(errand.Publisher.str(), c.expected().Publisher.str())
+            << "the dispatcher's full name";
         EXPECT_EQ(errand.Status.str(), c.expected().Status.str());
         runIdle();
     }
@@ -91,7 +93,8 @@ TEST_P(ServicesTest, PickCancelledLeavesTheRecordAndTheTabsListShowsThePickersSe
                 EXPECT_TRUE(picker.isVisible()) << "OK on a list without rows does nothing";
             }
             child<widgets::TValueListEditor>(picker, "SearchVLE")
-                ->setValues(QStringLiteral("number"), byEscape ? QStringLiteral("0001") : QString());
+                ->setValues(QStringLiteral("number"),
+                            byEscape ? QStringLiteral("0001") : QString());
             child<QPushButton>(picker, "FindButton")->click();
             if (byEscape)
                 QTest::keyClick(&picker, Qt::Key_Escape);
@@ -101,8 +104,8 @@ TEST_P(ServicesTest, PickCancelledLeavesTheRecordAndTheTabsListShowsThePickersSe
         EXPECT_FALSE(transport()->GetTransportErrand(errand));
         EXPECT_EQ(errand, untouched());
         EXPECT_EQ(tabList()->model()->rowCount(), byEscape ? 1 : 4) << "the picker's search";
-        const std::vector<std::int64_t> found = byEscape ? std::vector<std::int64_t>{1}
-                                                         : std::vector<std::int64_t>{4, 3, 2, 1};
+        const std::vector<std::int64_t> found =
+            byEscape ? std::vector<std::int64_t>{1} : std::vector<std::int64_t>{4, 3, 2, 1};
         EXPECT_EQ(listed(), found);
         runIdle();
     }
@@ -131,7 +134,8 @@ TEST_P(ServicesTest, ReadByIdFillsTheRecordOnlyForAStoredErrandAndLeavesTheListA
         EXPECT_EQ(transport()->GetTransportErrand(c.id, errand), c.expected.has_value());
         EXPECT_EQ(errand, c.expected.value_or(untouched()));
     }
-    EXPECT_EQ(listed(), (std::vector<std::int64_t>{4, 3, 2, 1})) << "the tab's list as the search left it";
+    EXPECT_EQ(listed(), (std::vector<std::int64_t>{4, 3, 2, 1}))
+        << "the tab's list as the search left it";
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -153,7 +157,8 @@ TEST_P(ServicesTest, OpenByIdShowsTheEditorOnThatErrandAndTheListHoldsItAlone)
     EXPECT_EQ(listed(), std::vector<std::int64_t>{3});
     EXPECT_EQ(tabList()->model()->rowCount(), 1);
 
-    ModalScript none([](QWidget &shown) { ADD_FAILURE() << "a window: " << shown.metaObject()->className(); });
+    ModalScript none(
+        [](QWidget &shown) { ADD_FAILURE() << "a window: " << shown.metaObject()->className(); });
     transport()->OpenTransportErrand(77);
     runIdle();
     EXPECT_FALSE(none.ran()) << "no editor and no message for an id without errand";
@@ -196,7 +201,8 @@ struct Service {
 
 void PrintTo(NoConnection why, std::ostream *os)
 {
-    *os << (why == NoConnection::WithoutSecurityModule ? "WithoutSecurityModule" : "DatabaseCannotBeOpened");
+    *os << (why == NoConnection::WithoutSecurityModule ? "WithoutSecurityModule"
+                                                       : "DatabaseCannotBeOpened");
 }
 void PrintTo(const Service &s, std::ostream *os) { *os << s.name; }
 
@@ -210,10 +216,20 @@ IRef<T> service(TConsole &console)
 }
 
 const Service kServices[] = {
-    {"PickErrand", [](TConsole &c) { TTransportErrandDesc e; service<korvel::ITransportModule>(c)->GetTransportErrand(e); }},
-    {"ErrandById", [](TConsole &c) { TTransportErrandDesc e; service<korvel::ITransportModule>(c)->GetTransportErrand(1, e); }},
-    {"OpenErrand", [](TConsole &c) { service<korvel::ITransportModule>(c)->OpenTransportErrand(1); }},
-    {"ErrandNumber", [](TConsole &c) { service<korvel::ITransportModule>(c)->GetTransportErrandNumber(kMarch7); }},
+    {"PickErrand",
+     [](TConsole &c) {
+         TTransportErrandDesc e;
+         service<korvel::ITransportModule>(c)->GetTransportErrand(e);
+     }},
+    {"ErrandById",
+     [](TConsole &c) {
+         TTransportErrandDesc e;
+         service<korvel::ITransportModule>(c)->GetTransportErrand(1, e);
+     }},
+    {"OpenErrand",
+     [](TConsole &c) { service<korvel::ITransportModule>(c)->OpenTransportErrand(1); }},
+    {"ErrandNumber",
+     [](TConsole &c) { service<korvel::ITransportModule>(c)->GetTransportErrandNumber(kMarch7); }},
     {"PickVehicle",
      [](TConsole &c) {
          std::int32_t id = 0;
@@ -261,11 +277,14 @@ protected:
 TEST_P(NoConnectionTest, TheServiceRaisesTheConsolesConnectionErrorAndOpensNoWindow)
 {
     const auto windows = QApplication::topLevelWidgets().size();
-    ModalScript none([](QWidget &shown) { ADD_FAILURE() << "a window: " << shown.metaObject()->className(); });
+    ModalScript none(
+        [](QWidget &shown) { ADD_FAILURE() << "a window: " << shown.metaObject()->className(); });
     for (int call = 1; call <= 2; ++call) {
         SCOPED_TRACE(call == 1 ? "first call" : "a call after the failed one");
-        const auto error = testing_support::errorOf([&] { std::get<1>(GetParam()).call(*console); });
-        ASSERT_TRUE(error.has_value()) << "a service that cannot read the database does not answer as if it had";
+        const auto error =
+            testing_support::errorOf([&] { std::get<1>(GetParam()).call(*console); });
+        ASSERT_TRUE(error.has_value())
+            << "a service that cannot read the database does not answer as if it had";
         EXPECT_EQ(error->category(), dataset::ErrorCategory::Connection) << error->what();
     }
     runIdle();
@@ -282,13 +301,14 @@ TEST_P(NoConnectionTest, TheServiceRaisesTheConsolesConnectionErrorAndOpensNoWin
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryService, NoConnectionTest,
-    ::testing::Combine(::testing::Values(NoConnection::WithoutSecurityModule, NoConnection::DatabaseCannotBeOpened),
-                       ::testing::ValuesIn(kServices)),
-    [](const auto &service) {
-        return ::testing::PrintToString(std::get<0>(service.param)) + "_" + std::get<1>(service.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(EveryService, NoConnectionTest,
+                         ::testing::Combine(::testing::Values(NoConnection::WithoutSecurityModule,
+                                                              NoConnection::DatabaseCannotBeOpened),
+                                            ::testing::ValuesIn(kServices)),
+                         [](const auto &service) {
+                             return ::testing::PrintToString(std::get<0>(service.param)) + "_" +
+                                    std::get<1>(service.param).name;
+                         });
 
 } // namespace
-} // namespace services_tests
+} // namespace module_tests

@@ -22,11 +22,13 @@ namespace {
 using transport::TGetTransportErrandForm;
 
 // Runs the picker with `act` inside its window; answers what the picker answered.
-bool pick(korvel::TTransportErrandDesc &errand, const std::function<void(TGetTransportErrandForm &)> &act)
+bool pick(korvel::TTransportErrandDesc &errand,
+          const std::function<void(TGetTransportErrandForm &)> &act)
 {
     ModalScript script([&](QWidget &window) {
         auto *picker = dynamic_cast<TGetTransportErrandForm *>(&window);
-        ASSERT_NE(picker, nullptr) << "the picker's window, not " << window.metaObject()->className();
+        ASSERT_NE(picker, nullptr)
+            << "the picker's window, not " << window.metaObject()->className();
         act(*picker);
     });
     const bool picked = transport::TransportErrandGet(errand);
@@ -56,14 +58,16 @@ TEST_P(PickerTest, TheWindowAsItOpens)
         EXPECT_EQ(form.Splitter->widget(1), form.ViewerPanel);
         EXPECT_EQ(form.NavigatorPanel->width(), 221);
         EXPECT_EQ(form.FNavigator->parentWidget(), form.NavigatorPanel);
-        EXPECT_EQ(form.FNavigator->size(), form.NavigatorPanel->size()) << "the frame fills its panel";
+        EXPECT_EQ(form.FNavigator->size(), form.NavigatorPanel->size())
+            << "the frame fills its panel";
         EXPECT_EQ(form.FViewer->parentWidget(), form.ViewerPanel);
         EXPECT_EQ(form.FViewer->size(), form.ViewerPanel->size());
         EXPECT_EQ(form.ViewerPanel->geometry().right() + 1, form.width());
 
         widgets::TValueListEditor &keys = *form.FNavigator->SearchVLE;
         EXPECT_GE(keys.columnWidth(0), 94);
-        EXPECT_GT(keys.columnWidth(0), keys.fontMetrics().horizontalAdvance(QStringLiteral("Prezime disponenta")))
+        EXPECT_GT(keys.columnWidth(0),
+                  keys.fontMetrics().horizontalAdvance(QStringLiteral("Prezime disponenta")))
             << "no caption is cut";
         EXPECT_GE(keys.columnWidth(1), 40) << "the values keep a column";
         EXPECT_EQ(form.FNavigator->FindButton->width(), 62);
@@ -77,7 +81,8 @@ TEST_P(PickerTest, TheWindowAsItOpens)
         EXPECT_TRUE(form.OKButton->isDefault());
         EXPECT_EQ(form.CancelButton->text(), QStringLiteral("&Otkaži"));
         EXPECT_LT(form.OKButton->x(), form.CancelButton->x());
-        EXPECT_GE(form.CancelButton->geometry().right(), form.BottomPanel->width() - 16) << "at the right";
+        EXPECT_GE(form.CancelButton->geometry().right(), form.BottomPanel->width() - 16)
+            << "at the right";
 
         EXPECT_EQ(form.focusWidget(), &keys) << "the focus starts in the search keys";
         QTest::keyClick(&form, Qt::Key_Escape);

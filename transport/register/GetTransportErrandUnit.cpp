@@ -79,7 +79,8 @@ bool TransportErrandGet(std::int32_t id, korvel::TTransportErrandDesc &errand)
 {
     // Not the shared errand dataset: the tab's list stays as it is.
     dataset::Query q(TransportDM->ZConnection());
-    q.setSql(TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(id)));
+    q.setSql(
+        TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(id)));
     q.open();
     if (q.isEmpty())
         return false;
@@ -90,20 +91,23 @@ bool TransportErrandGet(std::int32_t id, korvel::TTransportErrandDesc &errand)
 TGetTransportErrandForm::TGetTransportErrandForm(QWidget *parent)
     : QDialog(parent), ui(SetUp(this)), Splitter(ui->Splitter), NavigatorPanel(ui->NavigatorPanel),
       FNavigator(ui->FNavigator), ViewerPanel(ui->ViewerPanel), FViewer(ui->FViewer),
-      BottomPanel(ui->BottomPanel), Bevel(ui->Bevel), OKButton(ui->OKButton), CancelButton(ui->CancelButton)
+      BottomPanel(ui->BottomPanel), Bevel(ui->Bevel), OKButton(ui->OKButton),
+      CancelButton(ui->CancelButton)
 {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     // The designer's size, within the screen on a small one; centred on the screen.
     const QScreen *screen = this->screen();
-    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(QPoint(), kClientSize);
+    const QRect available =
+        screen != nullptr ? screen->availableGeometry() : QRect(QPoint(), kClientSize);
     resize(kClientSize.boundedTo(available.size()));
     move(available.center() - rect().center());
 
     // The navigator panel keeps its width while the window grows; the list takes the rest.
     Splitter->setStretchFactor(0, 0);
     Splitter->setStretchFactor(1, 1);
-    Splitter->setSizes({kNavigatorPanelWidth, width() - kNavigatorPanelWidth - Splitter->handleWidth()});
+    Splitter->setSizes(
+        {kNavigatorPanelWidth, width() - kNavigatorPanelWidth - Splitter->handleWidth()});
     // The designer's key column, wider where this font needs more for the captions.
     widgets::TValueListEditor *keys = FNavigator->SearchVLE;
     keys->resizeColumnToContents(0);
@@ -112,7 +116,8 @@ TGetTransportErrandForm::TGetTransportErrandForm(QWidget *parent)
 
     // A double click on the list accepts its row here, where on the tab it opens the editor.
     FViewer->DBG->onDblClick = [this](widgets::GridCoord) { OKButtonClick(); };
-    connect(OKButton, &QPushButton::clicked, this, [this] { widgets::RunGuarded([this] { OKButtonClick(); }); });
+    connect(OKButton, &QPushButton::clicked, this,
+            [this] { widgets::RunGuarded([this] { OKButtonClick(); }); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
 
     FormCreate();

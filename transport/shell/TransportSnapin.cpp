@@ -5,8 +5,8 @@
 #include "data/TransportDMUnit.h"
 #include "dataset/Connection.h"
 #include "editor/TransportErrandDetailUnit.h"
-#include "host/CustomDM.h"
 #include "host/CommonResourceString.h"
+#include "host/CustomDM.h"
 #include "host/ModalForm.h"
 #include "host/ModuleIntf.h"
 #include "options/TransportOptionsTabUnit.h"
@@ -121,7 +121,8 @@ void TTransportSnapin::OpenTransportErrand(std::int32_t id)
     dataset::Query &q = TransportDM->TransportErrandZQ;
     if (q.active())
         q.close();
-    q.setSql(TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(id)));
+    q.setSql(
+        TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(id)));
     q.open();
     q.first();
     if (q.isEmpty())

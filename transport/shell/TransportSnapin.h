@@ -21,8 +21,8 @@ namespace transport {
 inline constexpr std::int32_t kTransportSnapinType = 2019;
 
 class TTransportSnapin final
-    : public korvel::TAlsoImplements<korvel::TCustomSnapin, korvel::IOptionsTab, korvel::IVehicleModule,
-                                     korvel::ITransportModule> {
+    : public korvel::TAlsoImplements<korvel::TCustomSnapin, korvel::IOptionsTab,
+                                     korvel::IVehicleModule, korvel::ITransportModule> {
 public:
     // Touches no database and no window; the data module exists from module load.
     explicit TTransportSnapin(korvel::IConsole *console);

@@ -1,12 +1,14 @@
 #pragma once
-// What the service suites share: the real console over the real module library, on a database
-// of the case's engine with four errands of 2024, the tab not shown yet; the records of those
-// errands as the services hand them out.
+// What the suites over the real module library share: finding a window's control by name; and
+// for the service suites the real console over the library, on a database of the case's engine
+// with four errands of 2024, the tab not shown yet, and the records of those errands as the
+// services hand them out.
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -32,14 +34,15 @@ namespace korvel {
 // Failures show the record field by field.
 inline void PrintTo(const TTransportErrandDesc &e, std::ostream *os)
 {
-    *os << "{" << e.TransportErrandID << ", " << e.EmployeeID << ", " << e.VehicleID << ", " << e.UserID << ", "
-        << dataset::toIsoDateTime(e.TransportErrandDate) << ", \"" << e.Number.str() << "\", \""
-        << e.TransportRelation.str() << "\", \"" << e.Driver.str() << "\", \"" << e.Vehicle.str() << "\", \""
-        << e.Publisher.str() << "\", \"" << e.Status.str() << "\"}";
+    *os << "{" << e.TransportErrandID << ", " << e.EmployeeID << ", " << e.VehicleID << ", "
+        << e.UserID << ", " << dataset::toIsoDateTime(e.TransportErrandDate) << ", \""
+        << e.Number.str() << "\", \"" << e.TransportRelation.str() << "\", \"" << e.Driver.str()
+        << "\", \"" << e.Vehicle.str() << "\", \"" << e.Publisher.str() << "\", \""
+        << e.Status.str() << "\"}";
 }
 } // namespace korvel
 
-namespace services_tests {
+namespace module_tests {
 
 using korvel::IRef;
 using korvel::TTransportErrandDesc;
@@ -64,27 +67,33 @@ INSERT INTO transporterrand (transporterrandid, number, transporterranddate, use
 
 inline const dataset::TDateTime kMarch7 = dataset::encodeDate(2024, 3, 7);
 
+// clang-format off
 inline TTransportErrandDesc errand2()
 {
-    return {2, 2, 2, 8, dataset::encodeDate(2024, 3, 5), "0002/24", "Niš - Sofija", "Petar Petrović",
-            "NS 456-ČD", "Jovan Jovanović", "z"};
+    return {2, 2, 2, 8, dataset::encodeDate(2024, 3, 5), "0002/24", "Niš - Sofija",
+            "Petar Petrović", "NS 456-ČD", "Jovan Jovanović", "z"};
 }
 
 inline TTransportErrandDesc errand1()
 {
-    return {1, 1, 1, 7, dataset::encodeDate(2024, 3, 5), "0001/24", "Beograd - Beč", "Zoran Đukić",
-            "BG 123-AB", "Milica Šević", "a"};
+    return {1, 1, 1, 7, dataset::encodeDate(2024, 3, 5), "0001/24", "Beograd - Beč",
+            "Zoran Đukić", "BG 123-AB", "Milica Šević", "a"};
 }
 
 inline TTransportErrandDesc errand4()
 {
-    return {4, 0, 0, 8, dataset::encodeDate(2024, 3, 6), "0004/24", "Kragujevac - Kraljevo", "", "",
-            "Jovan Jovanović", "a"};
+    return {4, 0, 0, 8, dataset::encodeDate(2024, 3, 6), "0004/24", "Kragujevac - Kraljevo",
+            "", "", "Jovan Jovanović", "a"};
 }
+// clang-format on
 
 // A record that no service should touch.
-inline TTransportErrandDesc untouched() { return {99, 98, 97, 96, 1.0, "x", "y", "z", "v", "p", "s"}; }
+inline TTransportErrandDesc untouched()
+{
+    return {99, 98, 97, 96, 1.0, "x", "y", "z", "v", "p", "s"};
+}
 
+// The window's control of that type and name; throws when there is none.
 template <class T = QWidget>
 T *child(QWidget &in, const char *name)
 {
@@ -107,7 +116,7 @@ protected:
         testing_support::executeScript(*db, kErrands);
         connection = db.get();
         IRef<TSecurityModule> security(new TSecurityModule(std::move(db), "demo"));
-        console = IRef<TConsole>(new TConsole(security, {}));
+        console = IRef<TConsole>(new TConsole(security, without));
         settings.sqlitePath = "test";
         settings.modulePaths = {KORVEL_TRANSPORT_MODULE};
         window = std::make_unique<TMainWindow>(*console, settings);
@@ -124,7 +133,8 @@ protected:
     // As another module asks for it: by its identifier, through the console.
     IRef<korvel::ITransportModule> transport()
     {
-        IRef<korvel::ITransportModule> found = korvel::GetSnapin<korvel::ITransportModule>(console.get());
+        IRef<korvel::ITransportModule> found =
+            korvel::GetSnapin<korvel::ITransportModule>(console.get());
         EXPECT_TRUE(found);
         return found;
     }
@@ -136,7 +146,10 @@ protected:
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    widgets::TDBGrid *tabList() { return child<widgets::TDBGrid>(*window->page(0)->viewerPane(), "DBG"); }
+    widgets::TDBGrid *tabList()
+    {
+        return child<widgets::TDBGrid>(*window->page(0)->viewerPane(), "DBG");
+    }
     // The ids the errand dataset holds, in its order.
     std::vector<std::int64_t> listed()
     {
@@ -147,6 +160,8 @@ protected:
         return ids;
     }
 
+    // The console's own modules that GetSnapin does not answer; a derived fixture names them.
+    std::set<korvel::console::ConsoleModuleKind> without;
     dataset::Connection *connection = nullptr;
     widgets::ScriptedMessageDialogs dialogs;
     testing_support::ScriptedConsoleServices services;
@@ -155,4 +170,4 @@ protected:
     std::unique_ptr<TMainWindow> window;
 };
 
-} // namespace services_tests
+} // namespace module_tests
