@@ -31,6 +31,7 @@
 #include "modules/DateDialog.h"
 #include "modules/PrintWizard.h"
 #include "modules/ServiceRecordDialog.h"
+#include "support/ModalScript.h"
 #include "widgets/Actions.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/WindowGeometry.h"
@@ -188,6 +189,8 @@ protected:
     }
     void TearDown() override
     {
+        // A module's window that closed itself is freed while the module's code is still there.
+        testing_support::runIdle();
         window.reset();
         console->UnloadModules();
         console.reset();
