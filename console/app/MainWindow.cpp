@@ -14,6 +14,7 @@
 #include "app/OptionsDialog.h"
 #include "app/SnapinPage.h"
 #include "host/CommonResourceString.h"
+#include "modules/TransportServices.h"
 #include "ui_MainWindow.h"
 #include "widgets/Actions.h"
 #include "widgets/ErrorDisplay.h"
@@ -61,7 +62,30 @@ TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *p
     menu->addAction(print->qaction());
     menu->addSeparator();
     menu->addAction(quit->qaction());
+    addServiceCommands();
     widgets::RememberGeometry(this, QStringLiteral("MainWindow"), QSize(1200, 760));
+}
+
+void TMainWindow::addServiceCommands()
+{
+    using Command = void (*)(IConsole &, QWidget *);
+    struct Service {
+        const char *name;
+        const char *caption;
+        Command command;
+    };
+    const Service services[] = {
+        {"PickErrand", "Izbor putnog &naloga...", PickTransportErrand},
+        {"ErrandById", "Putni nalog po &id-u...", TransportErrandById},
+        {"ErrandNumber", "&Broj novog putnog naloga...", ProposeTransportErrandNumber},
+        {"PickVehicle", "Izbor &vozila...", PickTransportVehicle},
+    };
+    for (const Service &service : services) {
+        widgets::TAction *action =
+            actions_->add(QString::fromLatin1(service.name), QString::fromUtf8(service.caption), -1, {},
+                          [this, command = service.command](widgets::TAction &) { command(console_, this); });
+        ui_->ServicesMenu->addAction(action->qaction());
+    }
 }
 
 TMainWindow::~TMainWindow()

@@ -1,8 +1,10 @@
 #pragma once
 // The console's main window: one tab for every loaded module, captioned with its name and
 // icon; the menu "&Konzola" with the options dialog, the print wizard for the active grid and
-// exit; the status bar with the database and what went wrong at start-up. The window and each
-// tab's splitter remember their geometry.
+// exit; the menu "&Usluge" with the console's own calls of the transport module's services
+// (pick an errand, an errand by id, the number of a new errand, pick a vehicle); the status bar
+// with the database and what went wrong at start-up. The window and each tab's splitter remember
+// their geometry.
 
 #include <memory>
 #include <string>
@@ -57,6 +59,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void addServiceCommands();
     void loadModule(const std::string &path);
     void showPage(int index);
     void openOptions();

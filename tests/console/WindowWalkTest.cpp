@@ -30,6 +30,8 @@
 #include "modules/ConsoleModules.h"
 #include "modules/DateDialog.h"
 #include "modules/PrintWizard.h"
+#include "modules/ServiceRecordDialog.h"
+#include "support/ModalScript.h"
 #include "widgets/Actions.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/WindowGeometry.h"
@@ -174,7 +176,7 @@ protected:
     void SetUp() override
     {
         settings.sqlitePath = folder.filePath(QStringLiteral("korvel.db")).toStdString();
-        settings.modulePaths = {KORVEL_TESTSNAPIN};
+        settings.modulePaths = {modulePath};
         services = korvel::console::CreateConsoleServices();
         previousServices = korvel::SetConsoleServices(services.get());
         IRef<TSecurityModule> security(
@@ -187,6 +189,8 @@ protected:
     }
     void TearDown() override
     {
+        // A module's window that closed itself is freed while the module's code is still there.
+        testing_support::runIdle();
         window.reset();
         console->UnloadModules();
         console.reset();
@@ -204,6 +208,7 @@ protected:
         });
     }
 
+    const char *modulePath = KORVEL_TESTSNAPIN; // the module whose tab is shown
     QTemporaryDir folder;
     korvel::console::ConsoleSettings settings;
     std::unique_ptr<korvel::IConsoleServices> services;
@@ -333,6 +338,57 @@ INSTANTIATE_TEST_SUITE_P(
                                             widgets::MsgType::Confirmation,
                                             widgets::MsgButtons::YesNoCancel);
                     }}),
+    [](const auto &test) { return std::string(test.param.name); });
+
+// The windows of the console's menu "Usluge" over the transport module, each opened from the
+// menu; some are reached through the window that the command opens first.
+struct ServiceWindow {
+    const char *name;
+    const char *command;
+    void (*through)(QWidget &first); // leads from the first window to the walked one; none: walk it
+};
+
+void PrintTo(const ServiceWindow &window, std::ostream *os) { *os << window.name; }
+
+class ServiceWindowWalk : public WindowWalk, public ::testing::WithParamInterface<ServiceWindow> {
+protected:
+    ServiceWindowWalk() { modulePath = KORVEL_TRANSPORT_MODULE; }
+};
+
+TEST_P(ServiceWindowWalk, HasUniqueAcceleratorsAndFitsTheLaptop)
+{
+    bool walked = false;
+    const std::function<void(QWidget &)> walkIt = [&walked](QWidget &modal) {
+        walk(&modal, GetParam().name);
+        walked = true;
+        QTest::keyClick(&modal, Qt::Key_Escape);
+    };
+    if (GetParam().through != nullptr) {
+        console_tests::whenModal<QWidget>(context, [](QWidget &first) { GetParam().through(first); });
+        console_tests::whenModal<korvel::console::TServiceRecordDialog>(
+            context, [walkIt](korvel::console::TServiceRecordDialog &record) { walkIt(record); });
+    } else {
+        console_tests::whenModal<QWidget>(context, walkIt);
+    }
+    window->actions()->action(QString::fromLatin1(GetParam().command))->execute();
+    EXPECT_TRUE(walked);
+}
+
+// In a picker: the first row accepted (the errand picker searches first).
+void acceptFirstRow(QWidget &picker)
+{
+    if (auto *find = picker.findChild<QAbstractButton *>(QStringLiteral("FindButton")))
+        find->click();
+    picker.findChild<QAbstractButton *>(QStringLiteral("OKButton"))->click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ServicesMenu, ServiceWindowWalk,
+    ::testing::Values(ServiceWindow{"ErrandPicker", "PickErrand", nullptr},
+                      ServiceWindow{"PickedErrandRecord", "PickErrand", acceptFirstRow},
+                      ServiceWindow{"ErrandByIdDialog", "ErrandById", nullptr},
+                      ServiceWindow{"ErrandNumberDialog", "ErrandNumber", nullptr},
+                      ServiceWindow{"PickedVehicleRecord", "PickVehicle", acceptFirstRow}),
     [](const auto &test) { return std::string(test.param.name); });
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ModuleTestSupport.h"
 #include "app/Console.h"
 #include "app/MainWindow.h"
 #include "app/OptionsDialog.h"
@@ -33,15 +34,7 @@ using korvel::console::TMainWindow;
 using korvel::console::TSecurityModule;
 using testing_support::ModalScript;
 using testing_support::runIdle;
-
-template <class T = QWidget>
-T *child(QWidget &in, const char *name)
-{
-    T *found = in.findChild<T *>(QString::fromLatin1(name));
-    if (found == nullptr)
-        throw std::runtime_error(std::string("no control ") + name);
-    return found;
-}
+using module_tests::child;
 
 void typeText(QWidget *widget, const QString &text)
 {

@@ -24,6 +24,7 @@
 #include "host/ConsoleIntf.h"
 #include "host/DBIniFile.h"
 #include "host/SnapinEntry.h"
+#include "host/TransportIntf.h"
 #include "host/VehicleIntf.h"
 #include "schema/ConsoleSchema.h"
 #include "support/FakeConsole.h"
@@ -175,6 +176,7 @@ TEST_F(ModuleLibraryTest, TheSnapinsValuesAndInterfaces)
     const auto self = snapin.query<korvel::IInterface>();
     EXPECT_EQ(snapin.query<korvel::IOptionsTab>().query<korvel::IInterface>(), self);
     EXPECT_EQ(snapin.query<korvel::IVehicleModule>().query<korvel::IInterface>(), self);
+    EXPECT_EQ(snapin.query<korvel::ITransportModule>().query<korvel::IInterface>(), self);
     EXPECT_NE(first.query<korvel::IInterface>(), self) << "the viewer is an object of its own";
 }
 

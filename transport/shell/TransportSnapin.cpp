@@ -4,9 +4,13 @@
 
 #include "data/TransportDMUnit.h"
 #include "dataset/Connection.h"
+#include "editor/TransportErrandDetailUnit.h"
 #include "host/CommonResourceString.h"
+#include "host/CustomDM.h"
+#include "host/ModalForm.h"
 #include "host/ModuleIntf.h"
 #include "options/TransportOptionsTabUnit.h"
+#include "register/GetTransportErrandUnit.h"
 #include "register/TransportNavigatorUnit.h"
 #include "register/TransportViewerUnit.h"
 #include "shell/TransportImages.h"
@@ -49,7 +53,11 @@ bool TTransportSnapin::QueryInterface(const korvel::TGUID &iid, void **object)
     return TAlsoImplements::QueryInterface(iid, object);
 }
 
-void TTransportSnapin::Connect() { FViewer->Load(nullptr); }
+void TTransportSnapin::Connect()
+{
+    FViewer->Load(nullptr);
+    korvel::RequireConnection(TransportDM->ZConnection());
+}
 
 QWidget *TTransportSnapin::CreateFrame()
 {
@@ -93,6 +101,39 @@ bool TTransportSnapin::GetVehicle(korvel::TVehicleDesc &vehicle, bool byId, bool
 {
     Connect();
     return transport::GetVehicle(vehicle, byId, onlyOurs);
+}
+
+bool TTransportSnapin::GetTransportErrand(korvel::TTransportErrandDesc &errand)
+{
+    Connect();
+    return TransportErrandGet(errand);
+}
+
+bool TTransportSnapin::GetTransportErrand(std::int32_t id, korvel::TTransportErrandDesc &errand)
+{
+    Connect();
+    return TransportErrandGet(id, errand);
+}
+
+void TTransportSnapin::OpenTransportErrand(std::int32_t id)
+{
+    Connect();
+    dataset::Query &q = TransportDM->TransportErrandZQ;
+    if (q.active())
+        q.close();
+    q.setSql(
+        TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(id)));
+    q.open();
+    q.first();
+    if (q.isEmpty())
+        return;
+    korvel::ShowModalForm(new TTransportErrandDetailForm);
+}
+
+std::string TTransportSnapin::GetTransportErrandNumber(dataset::TDateTime date)
+{
+    Connect();
+    return TransportDM->GetTransportErrandNum(date);
 }
 
 // ---- Viewer ------------------------------------------------------------------------------

@@ -2,8 +2,9 @@
 // The module's snap-in and the two adapters of its tab. The snap-in tells the console the
 // module's name, description, icon, data set and type, holds the viewer (the errand list) and
 // the navigator (the errand search), and offers the module's services: its page in the
-// console's options dialog and the vehicle picker. Every service first connects the module to
-// the database through the viewer's Load.
+// console's options dialog, the errand picker, reading and opening an errand, the proposed
+// errand number and the vehicle picker. Every service first connects the module to the database
+// through the viewer's Load; without a connection it raises the console's connection error.
 
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 #include "host/CustomNavigator.h"
 #include "host/CustomSnapin.h"
 #include "host/CustomViewer.h"
+#include "host/TransportIntf.h"
 #include "host/VehicleIntf.h"
 
 namespace transport {
@@ -19,7 +21,8 @@ namespace transport {
 inline constexpr std::int32_t kTransportSnapinType = 2019;
 
 class TTransportSnapin final
-    : public korvel::TAlsoImplements<korvel::TCustomSnapin, korvel::IOptionsTab, korvel::IVehicleModule> {
+    : public korvel::TAlsoImplements<korvel::TCustomSnapin, korvel::IOptionsTab,
+                                     korvel::IVehicleModule, korvel::ITransportModule> {
 public:
     // Touches no database and no window; the data module exists from module load.
     explicit TTransportSnapin(korvel::IConsole *console);
@@ -43,8 +46,18 @@ public:
                     bool onlyOurs) override;
     bool GetVehicle(korvel::TVehicleDesc &vehicle, bool byId, bool onlyOurs) override;
 
+    // ITransportModule: the errand picker and the reading by id, the editor on one errand (the
+    // errand dataset, and so the tab's list, then holds that errand alone), and the number the
+    // next errand of a date would get.
+    bool GetTransportErrand(korvel::TTransportErrandDesc &errand) override;
+    bool GetTransportErrand(std::int32_t id, korvel::TTransportErrandDesc &errand) override;
+    void OpenTransportErrand(std::int32_t id) override;
+    std::string GetTransportErrandNumber(dataset::TDateTime date) override;
+
 private:
-    // The connect step of every service: the viewer's Load.
+    // The connect step of every service: the viewer's Load. A module left without connection
+    // (the console has no security module, which Load has said) raises the console's
+    // connection error, so that no service goes on as if it had read the database.
     void Connect();
 
     korvel::IRef<korvel::IViewer> FViewer;

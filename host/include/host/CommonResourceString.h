@@ -17,6 +17,7 @@ inline constexpr const char *_CMN_MOD_PARTNER_NAME = "Partneri";
 inline constexpr const char *_CMN_MOD_PRODUCT_NAME = "Proizvodi";
 inline constexpr const char *_CMN_MOD_WAREHOUSE_NAME = "Magacini";
 inline constexpr const char *_CMN_MOD_DOCUMENT_NAME = "Dokumenti";
+inline constexpr const char *_CMN_MOD_TRANSPORT_NAME = "Prevoz";
 inline constexpr const char *_CMN_SAVE_CHANGES_PROMT = "Da li želite da sačuvate izmene?";
 inline constexpr const char *_CMN_DELETE_PROMT = "Da li ste sigurni da želite da obrišete zapis?";
 inline constexpr const char *_CMN_FIELD_REQUIRED_ERR = "Polje \"%s\" mora biti popunjeno.";

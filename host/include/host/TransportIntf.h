@@ -1,6 +1,9 @@
 #pragma once
 // The transport module's services to the console's other modules: pick an errand, read one by
 // id, open one in the editor, propose an errand number. Asked for through IConsole::GetSnapin.
+// Each service first connects the module to the console's database. When the console cannot
+// give it a connection the service raises the connection error (a dataset::DatabaseError);
+// a missing security module has then been named in the console's message.
 
 #include <cstdint>
 #include <string>
@@ -39,7 +42,9 @@ public:
     virtual bool GetTransportErrand(TTransportErrandDesc &errand) = 0;
     // Reads the errand with that key without a window; false (record untouched) when none has it.
     virtual bool GetTransportErrand(std::int32_t id, TTransportErrandDesc &errand) = 0;
-    // Opens the errand with that key in the module's editor; nothing happens when none has it.
+    // Opens the errand with that key in the module's editor and returns when the editor has
+    // closed. The module's errand list then holds that errand alone; for a key that no errand
+    // has it holds none, and nothing else happens.
     virtual void OpenTransportErrand(std::int32_t id) = 0;
     // The number that the next errand of that date would get; proposed, not reserved.
     virtual std::string GetTransportErrandNumber(dataset::TDateTime date) = 0;
