@@ -25,7 +25,7 @@ void TValidator::Validate(const dataset::Query &dataSet) const
                                          FormatText(v.RequiredMessage, {label}));
         if (v.Test && !v.Test(*v.Field))
             throw dataset::DatabaseError(dataset::ErrorCategory::Validation,
-                                         FormatText(v.InvalidMessage, {label}));
+                                         FormatText(v.InvalidMessage, {label, v.Field->asString()}));
     }
 }
 

@@ -215,7 +215,7 @@ TEST_P(EditorLifecycleTest, ARefusedErrandRowStopsTheSaveAndTheCorrectedOneWrite
 
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
-        EXPECT_EQ(dialogs.shown[0].text, "Polje \"Broj\" nema ispravnu vrednost.");
+        EXPECT_EQ(dialogs.shown[0].text, "Vrednost polja \"Broj\" (\"PN-2\") već postoji u bazi; upišite drugu.");
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(errands().state(), DataSetState::Edit);
         EXPECT_EQ(number->text(), QStringLiteral("PN-2")) << "the user's input is kept";

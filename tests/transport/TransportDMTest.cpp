@@ -143,8 +143,8 @@ TEST_P(TransportDMTest, NumbersAreTrimmedAndMustBeUnique)
         const char *error;
     } fresh[] = {
         {"   ", "Polje \"Broj\" mora biti popunjeno."},
-        {"0001/24", "Polje \"Broj\" nema ispravnu vrednost."},
-        {" 0002/24", "Polje \"Broj\" nema ispravnu vrednost."},
+        {"0001/24", "Vrednost polja \"Broj\" (\"0001/24\") već postoji u bazi; upišite drugu."},
+        {" 0002/24", "Vrednost polja \"Broj\" (\"0002/24\") već postoji u bazi; upišite drugu."},
     };
     for (const Case &c : fresh) {
         appendErrand();
@@ -161,7 +161,7 @@ TEST_P(TransportDMTest, NumbersAreTrimmedAndMustBeUnique)
     EXPECT_EQ(postError(), "");
     q.edit();
     q.fieldByName("number").setString("0002/24");
-    EXPECT_EQ(postError(), "Polje \"Broj\" nema ispravnu vrednost.");
+    EXPECT_EQ(postError(), "Vrednost polja \"Broj\" (\"0002/24\") već postoji u bazi; upišite drugu.");
     q.cancel();
 }
 
@@ -175,7 +175,7 @@ TEST_P(TransportDMTest, ANumberHeldTwiceFailsForEveryHolder)
     openErrands("WHERE te.transporterrandid > 0");
     dm->TransportErrandZQ.edit();
     dm->TransportErrandZQ.fieldByName("goods").setString("Drvo");
-    EXPECT_EQ(postError(), "Polje \"Broj\" nema ispravnu vrednost.");
+    EXPECT_EQ(postError(), "Vrednost polja \"Broj\" (\"7/24\") već postoji u bazi; upišite drugu.");
 }
 
 TEST_P(TransportDMTest, StatusAndOwnershipTexts)
@@ -297,7 +297,7 @@ TEST_P(TransportDMTest, ValidatorTestsTheNumberBeforeTheVehicle)
     appendErrand();
     dm->TransportErrandZQ.fieldByName("vehicle").clear();
     dm->TransportErrandZQ.fieldByName("number").setString("0001/24");
-    EXPECT_EQ(postError(), "Polje \"Broj\" nema ispravnu vrednost.");
+    EXPECT_EQ(postError(), "Vrednost polja \"Broj\" (\"0001/24\") već postoji u bazi; upišite drugu.");
     dm->TransportErrandZQ.cancel();
 }
 
@@ -360,7 +360,7 @@ TEST_P(TransportDMTest, PostNewErrandKeepsTypedNumbersAndOtherRefusals)
     // A number the user typed over the proposal stays refused, and stays.
     appendErrand();
     number.setString("0001/24");
-    EXPECT_EQ(refusal("0003/24"), "Polje \"Broj\" nema ispravnu vrednost.");
+    EXPECT_EQ(refusal("0003/24"), "Vrednost polja \"Broj\" (\"0001/24\") već postoji u bazi; upišite drugu.");
     EXPECT_EQ(q.state(), DataSetState::Insert);
     EXPECT_EQ(number.asString(), "0001/24");
     q.cancel();

@@ -16,6 +16,7 @@
 #include "host/DBIniFile.h"
 #include "host/ModuleIntf.h"
 #include "shell/TransportRegistration.h"
+#include "shell/TransportResourceString.h"
 
 namespace transport {
 
@@ -129,12 +130,13 @@ void TTransportDM::DataModuleCreate()
 
 void TTransportDM::CreateFieldValidations()
 {
-    const auto entry = [this](dataset::Query &q, const char *field, korvel::TFieldTest test) {
-        FieldValidations.push_back({&q.fieldByName(field), std::move(test), korvel::_CMN_FIELD_REQUIRED_ERR,
-                                    korvel::_CMN_FIELD_INVALIDE_ERR});
+    const auto entry = [this](dataset::Query &q, const char *field, korvel::TFieldTest test,
+                              const char *invalid = korvel::_CMN_FIELD_INVALIDE_ERR) {
+        FieldValidations.push_back({&q.fieldByName(field), std::move(test), korvel::_CMN_FIELD_REQUIRED_ERR, invalid});
     };
     entry(TransportErrandZQ, "transporterranddate", korvel::TestDate);
-    entry(TransportErrandZQ, "number", TestUniqueNumber);
+    // A number that another errand holds is told as such, not as a bad value.
+    entry(TransportErrandZQ, "number", TestUniqueNumber, _TRAN_NUMBER_EXISTS_ERR);
     entry(TransportErrandZQ, "vehicle", korvel::TestZeroLength);
     entry(TransportErrandItemZQ, "place", korvel::TestZeroLength);
     entry(TransportErrandItemZQ, "counterstatus", nullptr);
