@@ -490,7 +490,10 @@ public:
     {
         if (connected())
             return;
+        const bool reconnecting = lost_;
         close();
+        // Until a new connection stands, a lost one stays lost: the next statement tries again.
+        lost_ = reconnecting;
         started_ = std::chrono::steady_clock::now();
         const bool viaSocket = !settings_.socket.empty();
         const std::string where =
@@ -549,6 +552,7 @@ public:
             runText(kSessionSetup);
         } catch (...) {
             close();
+            lost_ = reconnecting;
             throw;
         }
     }
@@ -677,10 +681,10 @@ private:
         if (lostInTransaction_)
             throw engineError(ErrorCategory::Connection, EngineCause::LostConnection,
                               "Izmene u toku nisu sačuvane.", 2013, {});
-        if (!mysql_)
-            throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
         if (lost_)
             open();
+        if (!mysql_)
+            throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
         started_ = std::chrono::steady_clock::now();
     }
 

@@ -128,4 +128,36 @@ TEST(MariaDbTimeout, AStalledServerEndsTheStatementAndTheNextOneConnectsAgain)
     EXPECT_EQ(count(), 1);
 }
 
+TEST(MariaDbReconnect, AServerStillAwayIsTriedAgainAtEveryStatementUntilItIsBack)
+{
+    auto scratch = testing_support::freshDatabase(dataset::Dialect::MariaDB);
+    if (!scratch)
+        GTEST_SKIP() << "no MariaDB server configured";
+    scratch->execute("CREATE TABLE back (id BIGINT AUTO_INCREMENT PRIMARY KEY)");
+    MariaDbSettings s = *testing_support::mariaDbSettingsOf(*scratch);
+    testing_support::TcpProxy proxy(s.port);
+    s.port = proxy.port();
+    auto c = dataset::createMariaDbConnection(s);
+    c->open();
+
+    proxy.cut(true);
+    const auto lost = errorOf([&] { c->execute("INSERT INTO back () VALUES ()"); });
+    ASSERT_TRUE(lost);
+    EXPECT_NE(lost->message().find(dataset::engineCauseMessage(EngineCause::LostConnection)), std::string::npos)
+        << lost->what();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto refused = errorOf([&] { c->execute("INSERT INTO back () VALUES ()"); });
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->category(), ErrorCategory::Connection);
+        EXPECT_NE(refused->message().find("nije uspostavljena"), std::string::npos) << refused->what();
+        EXPECT_FALSE(c->connected());
+    }
+    proxy.cut(false);
+    c->execute("INSERT INTO back () VALUES ()");
+    EXPECT_TRUE(c->connected());
+    dataset::Statement rows(*scratch, "SELECT COUNT(*) FROM back");
+    rows.open();
+    EXPECT_EQ(rows.value(0).asInt(), 1);
+}
+
 } // namespace
