@@ -160,4 +160,33 @@ TEST(MariaDbReconnect, AServerStillAwayIsTriedAgainAtEveryStatementUntilItIsBack
     EXPECT_EQ(rows.value(0).asInt(), 1);
 }
 
+TEST(MariaDbReconnect, AConnectionLostWhileRowsStreamInSaysSoAndTheNextStatementConnectsAgain)
+{
+    auto scratch = testing_support::freshDatabase(dataset::Dialect::MariaDB);
+    if (!scratch)
+        GTEST_SKIP() << "no MariaDB server configured";
+    auto admin = testing_support::anotherConnection(*scratch);
+    // Rows larger than the server's send buffer, each a little late: every one travels alone.
+    auto rows = scratch->stream("SELECT REPEAT('x', 40000), SLEEP(0.2) FROM "
+                                "(SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS four",
+                                {});
+    ASSERT_TRUE(rows->next());
+    auto id = admin->query("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT REPEAT%'");
+    ASSERT_TRUE(id->next());
+    admin->execute("KILL CONNECTION " + std::to_string(id->getInt(0)));
+    const auto e = errorOf([&] {
+        while (rows->next()) {
+        }
+    });
+    ASSERT_TRUE(e) << "the rows stopped coming";
+    EXPECT_EQ(e->category(), ErrorCategory::Connection);
+    EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::LostConnection)), std::string::npos)
+        << e->what();
+    EXPECT_FALSE(e->details().empty());
+    EXPECT_FALSE(scratch->connected()) << "the connection counts as lost";
+    rows.reset();
+    EXPECT_EQ(scratch->query("SELECT 7")->next(), true) << "the next statement connects again";
+    EXPECT_TRUE(scratch->connected());
+}
+
 } // namespace
