@@ -1,9 +1,11 @@
 // Bad input through the real editor, on both engines: texts longer than their columns, pasted
 // into the header; counters, item counter readings and times, and product quantities and prices
-// that are no numbers or dates. A text field takes what its column holds, a memo takes the whole
+// that are no numbers or dates; number patterns, set in the options dialog, that are malformed
+// or long. A text field takes what its column holds, a memo takes the whole
 // text, every character as typed; a value that is no number or date is refused with a message
 // that names the field and stays where it was typed for correction, and nothing of it reaches
-// the database.
+// the database. A pattern is stored as typed and gives a defined proposal, which a save stores
+// or, when there is none or it does not fit the number's column, refuses with a message.
 
 #include <string>
 #include <vector>
@@ -12,10 +14,17 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include "EditorTestSupport.h"
 #include "dataset/Collation.h"
+#include "dataset/Format.h"
+#include "host/DBIniFile.h"
+#include "host/ModalForm.h"
+#include "options/TransportOptionsTabUnit.h"
+#include "options/TransportOptionsUnit.h"
 #include "widgets/DBGrid.h"
 
 namespace editor_tests {
@@ -242,6 +251,82 @@ TEST_P(EditorBadInputTest, GridCellsThatAreNoNumbersOrTimesAreRefusedAndLongPlac
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = 1 AND sort = 1 "
                      "AND quantity = 2 AND price = 10.5"),
               1);
+}
+
+// What a new errand's save does with the number a pattern proposes.
+enum class Proposal {
+    Stored,   // the proposal is stored as it stands
+    Missing,  // no counter, no proposal: the number is required
+    TooLong,  // longer than the number's column: refused, the user types one
+};
+
+struct PatternCase {
+    std::string pattern;
+    std::string proposal; // with two errands of this year stored
+    Proposal outcome;
+};
+
+TEST_P(EditorBadInputTest, MalformedAndLongNumberPatternsGiveADefinedProposalThatIsStoredOrRefused)
+{
+    const std::string yy = dataset::formatDateTime("yy", dataset::today());
+    std::string manyCounters, manyZeros = std::string(31, '0') + "3";
+    for (int i = 0; i < 32; ++i)
+        manyCounters += "{g}";
+    const PatternCase cases[] = {
+        {"{g", "", Proposal::Missing},
+        {"{g}}", "3}", Proposal::Stored},
+        {"{G}{M}{D}", "", Proposal::Missing},
+        {"{g};ostalo", "3", Proposal::Stored},
+        {"{x}{z}{g}", "/.3", Proposal::Stored},
+        {"\"'PN'\"-{g}{g}{g}/yy", "PN-003/" + yy, Proposal::Stored},
+        {"'{g}", "0", Proposal::Stored}, // a quote that is never closed makes the rest text
+        {"'; DROP TABLE dbinifile; --", "", Proposal::Missing},
+        {"%_\\", "", Proposal::Missing},
+        {std::string(10000, '\''), "", Proposal::Missing},
+        {manyCounters, manyZeros, Proposal::TooLong},
+        {std::string(3000, '{') + "g}", std::string(2999, '{') + "3", Proposal::TooLong},
+    };
+    for (const PatternCase &c : cases) {
+        SCOPED_TRACE(c.pattern.substr(0, 40));
+        // Through the module's options dialog, as the user changes the pattern.
+        QPointer<transport::TTransportOptionsForm> options = new transport::TTransportOptionsForm;
+        QTimer::singleShot(0, options, [&] {
+            options->FOptionTab->TranErrNumFmtE->setText(QString::fromStdString(c.pattern));
+            options->OKButton->click();
+        });
+        ASSERT_EQ(korvel::ShowModalForm(options), QDialog::Accepted);
+        runIdle();
+        EXPECT_EQ(korvel::TDBIniFile(*db).ReadString("TransportErrand", "TranErrNumFmt", ""), c.pattern)
+            << "stored as typed";
+
+        dialogs.shown.clear();
+        appendErrand();
+        runEditor([&](Form &form) {
+            auto *number = control<QLineEdit>(form, "NumberDBE");
+            EXPECT_EQ(number->text().toStdString(), c.proposal) << "the whole proposal shows";
+            fillRequired();
+            click(form, "ApplyButton");
+            if (c.outcome != Proposal::Stored) {
+                ASSERT_EQ(dialogs.shown.size(), 1u);
+                EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
+                EXPECT_EQ(dialogs.shown[0].text, c.outcome == Proposal::Missing
+                                                     ? "Polje \"Broj\" mora biti popunjeno."
+                                                     : "Polje \"Broj\" može imati najviše 30 znakova.");
+                EXPECT_EQ(errands().state(), DataSetState::Insert) << "the input stays";
+                EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2);
+                number->setFocus();
+                number->selectAll();
+                typeText(number, QStringLiteral("RUČNO-1"));
+                click(form, "ApplyButton");
+            }
+            EXPECT_EQ(errands().state(), DataSetState::Browse);
+            click(form, "OKButton");
+        });
+        const std::string expected = c.outcome == Proposal::Stored ? c.proposal : "RUČNO-1";
+        EXPECT_EQ(stored("SELECT number FROM transporterrand WHERE transporterrandid > 2"), expected);
+        // The next case counts the same two errands of the year.
+        db->execute("DELETE FROM transporterrand WHERE transporterrandid > 2");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditorBadInputTest, ::testing::ValuesIn(testing_support::allDialects()),
