@@ -53,17 +53,6 @@ void paste(QWidget &form, const char *name, const std::string &text)
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
 }
 
-// Types into a field over what it held, then moves the focus on as a user does.
-void typeOver(Form &form, const char *field, const QString &text, const char *next)
-{
-    auto *edit = control<QLineEdit>(form, field);
-    edit->setFocus();
-    edit->selectAll();
-    typeText(edit, text);
-    control(form, next)->setFocus();
-    runIdle();
-}
-
 // A cell of a grid of the editor: selected, typed into over what it held, and committed.
 QLineEdit *typeIntoCell(widgets::TDBGrid &grid, int row, int column, const QString &text)
 {
