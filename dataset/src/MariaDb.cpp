@@ -195,11 +195,11 @@ std::vector<std::string> namesOf(MYSQL_RES *meta)
     return names;
 }
 
-// Where a cursor reports what the server refused while rows came in: the connection, which
-// notes a lost connection (the next statement connects again) and words the message.
+// What a cursor raises when the server refused while rows came in: the connection's error,
+// which notes a lost connection (the next statement connects again) and words the message.
 class EngineErrors {
 public:
-    [[noreturn]] virtual void raise(unsigned code, const char *text) = 0;
+    virtual DatabaseError refusal(unsigned code, const char *text) = 0;
 
 protected:
     ~EngineErrors() = default;
@@ -228,7 +228,7 @@ public:
         row_ = mysql_fetch_row(result_.get());
         if (!row_) {
             if (streamedFrom_ && mysql_errno(streamedFrom_) != 0)
-                errors_.raise(mysql_errno(streamedFrom_), mysql_error(streamedFrom_));
+                throw errors_.refusal(mysql_errno(streamedFrom_), mysql_error(streamedFrom_));
             return false;
         }
         lengths_ = mysql_fetch_lengths(result_.get());
@@ -468,7 +468,10 @@ private:
         }
     }
 
-    [[noreturn]] void fail() const { errors_.raise(mysql_stmt_errno(stmt_.get()), mysql_stmt_error(stmt_.get())); }
+    [[noreturn]] void fail() const
+    {
+        throw errors_.refusal(mysql_stmt_errno(stmt_.get()), mysql_stmt_error(stmt_.get()));
+    }
 
     StmtPtr stmt_;
     ResultPtr meta_;
@@ -812,7 +815,7 @@ private:
             lastInsertId_ = static_cast<std::int64_t>(id);
     }
 
-    [[noreturn]] void raise(unsigned code, const char *text) override
+    DatabaseError refusal(unsigned code, const char *text) override
     {
         EngineCause cause = causeOf(code);
         if (loses(code)) {
@@ -824,13 +827,10 @@ private:
                 cause = EngineCause::Timeout;
         }
         const ErrorCategory category = categoryOf(code);
-        throw engineError(category, cause, leadOf(category), static_cast<int>(code), scrub(text));
+        return engineError(category, cause, leadOf(category), static_cast<int>(code), scrub(text));
     }
-    [[noreturn]] void fail() { raise(mysql_errno(mysql_), mysql_error(mysql_)); }
-    [[noreturn]] void fail(MYSQL_STMT *stmt)
-    {
-        raise(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
-    }
+    [[noreturn]] void fail() { throw refusal(mysql_errno(mysql_), mysql_error(mysql_)); }
+    [[noreturn]] void fail(MYSQL_STMT *stmt) { throw refusal(mysql_stmt_errno(stmt), mysql_stmt_error(stmt)); }
 
     // The engine's texts never carry the password; this keeps it so if one ever did.
     std::string scrub(std::string message) const
