@@ -195,12 +195,22 @@ std::vector<std::string> namesOf(MYSQL_RES *meta)
     return names;
 }
 
+// What a cursor raises when the server refused while rows came in: the connection's error,
+// which notes a lost connection (the next statement connects again) and words the message.
+class EngineErrors {
+public:
+    virtual DatabaseError refusal(unsigned code, const char *text) = 0;
+
+protected:
+    ~EngineErrors() = default;
+};
+
 // Rows of the text protocol, stored on the client or, when `streamedFrom` is given, read
 // from the server one at a time: cells are read in place.
 class TextCursor final : public Cursor {
 public:
-    explicit TextCursor(ResultPtr result, MYSQL *streamedFrom = nullptr)
-        : result_(std::move(result)), names_(namesOf(result_.get())), streamedFrom_(streamedFrom)
+    TextCursor(ResultPtr result, MYSQL *streamedFrom, EngineErrors &errors)
+        : result_(std::move(result)), names_(namesOf(result_.get())), streamedFrom_(streamedFrom), errors_(errors)
     {
         const MYSQL_FIELD *fields = mysql_fetch_fields(result_.get());
         for (std::size_t i = 0; i < names_.size(); ++i)
@@ -217,12 +227,8 @@ public:
     {
         row_ = mysql_fetch_row(result_.get());
         if (!row_) {
-            if (streamedFrom_ && mysql_errno(streamedFrom_) != 0) {
-                const unsigned code = mysql_errno(streamedFrom_);
-                const ErrorCategory category = categoryOf(code);
-                throw DatabaseError(category, leadOf(category) + mysql_error(streamedFrom_),
-                                    static_cast<int>(code));
-            }
+            if (streamedFrom_ && mysql_errno(streamedFrom_) != 0)
+                throw errors_.refusal(mysql_errno(streamedFrom_), mysql_error(streamedFrom_));
             return false;
         }
         lengths_ = mysql_fetch_lengths(result_.get());
@@ -267,6 +273,7 @@ private:
     ResultPtr result_;
     std::vector<std::string> names_;
     MYSQL *streamedFrom_;
+    EngineErrors &errors_;
     std::vector<Kind> kinds_;
     MYSQL_ROW row_ = nullptr;
     unsigned long *lengths_ = nullptr;
@@ -277,8 +284,8 @@ private:
 // in one shared buffer.
 class BinaryCursor final : public Cursor {
 public:
-    BinaryCursor(StmtPtr stmt, ResultPtr meta, bool stored)
-        : stmt_(std::move(stmt)), meta_(std::move(meta)), names_(namesOf(meta_.get()))
+    BinaryCursor(StmtPtr stmt, ResultPtr meta, bool stored, EngineErrors &errors)
+        : stmt_(std::move(stmt)), meta_(std::move(meta)), names_(namesOf(meta_.get())), errors_(errors)
     {
         const std::size_t n = names_.size();
         const MYSQL_FIELD *fields = mysql_fetch_fields(meta_.get());
@@ -463,10 +470,7 @@ private:
 
     [[noreturn]] void fail() const
     {
-        const unsigned code = mysql_stmt_errno(stmt_.get());
-        const ErrorCategory category = categoryOf(code);
-        throw engineError(category, causeOf(code), leadOf(category), static_cast<int>(code),
-                          mysql_stmt_error(stmt_.get()));
+        throw errors_.refusal(mysql_stmt_errno(stmt_.get()), mysql_stmt_error(stmt_.get()));
     }
 
     StmtPtr stmt_;
@@ -474,11 +478,12 @@ private:
     std::vector<std::string> names_;
     std::vector<Column> columns_;
     std::vector<MYSQL_BIND> binds_;
+    EngineErrors &errors_;
     std::vector<char> buffer_;
     mutable std::vector<std::string> scratch_; // text of numbers, overflowing cells
 };
 
-class MariaDbConnection final : public Connection {
+class MariaDbConnection final : public Connection, private EngineErrors {
 public:
     explicit MariaDbConnection(MariaDbSettings settings) : settings_(std::move(settings)) {}
     ~MariaDbConnection() override { close(); }
@@ -490,7 +495,10 @@ public:
     {
         if (connected())
             return;
+        const bool reconnecting = lost_;
         close();
+        // Until a new connection stands, a lost one stays lost: the next statement tries again.
+        lost_ = reconnecting;
         started_ = std::chrono::steady_clock::now();
         const bool viaSocket = !settings_.socket.empty();
         const std::string where =
@@ -549,6 +557,7 @@ public:
             runText(kSessionSetup);
         } catch (...) {
             close();
+            lost_ = reconnecting;
             throw;
         }
     }
@@ -677,10 +686,10 @@ private:
         if (lostInTransaction_)
             throw engineError(ErrorCategory::Connection, EngineCause::LostConnection,
                               "Izmene u toku nisu sačuvane.", 2013, {});
-        if (!mysql_)
-            throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
         if (lost_)
             open();
+        if (!mysql_)
+            throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
         started_ = std::chrono::steady_clock::now();
     }
 
@@ -743,7 +752,8 @@ private:
                 noteInsertId(mysql_insert_id(mysql_));
                 return std::make_unique<EmptyCursor>();
             }
-            return std::make_unique<TextCursor>(std::move(result), stored ? nullptr : mysql_);
+            return std::make_unique<TextCursor>(std::move(result), stored ? nullptr : mysql_,
+                                                static_cast<EngineErrors &>(*this));
         }
         StmtPtr stmt = prepare(text);
         bindAndExecute(stmt.get(), args);
@@ -760,7 +770,8 @@ private:
         ResultPtr meta(mysql_stmt_result_metadata(stmt.get()));
         if (!meta)
             fail(stmt.get());
-        return std::make_unique<BinaryCursor>(std::move(stmt), std::move(meta), stored);
+        return std::make_unique<BinaryCursor>(std::move(stmt), std::move(meta), stored,
+                                              static_cast<EngineErrors &>(*this));
     }
 
     // Executes with every value bound by type; nothing is spliced into the text.
@@ -804,7 +815,7 @@ private:
             lastInsertId_ = static_cast<std::int64_t>(id);
     }
 
-    [[noreturn]] void raise(unsigned code, const char *text)
+    DatabaseError refusal(unsigned code, const char *text) override
     {
         EngineCause cause = causeOf(code);
         if (loses(code)) {
@@ -816,13 +827,10 @@ private:
                 cause = EngineCause::Timeout;
         }
         const ErrorCategory category = categoryOf(code);
-        throw engineError(category, cause, leadOf(category), static_cast<int>(code), scrub(text));
+        return engineError(category, cause, leadOf(category), static_cast<int>(code), scrub(text));
     }
-    [[noreturn]] void fail() { raise(mysql_errno(mysql_), mysql_error(mysql_)); }
-    [[noreturn]] void fail(MYSQL_STMT *stmt)
-    {
-        raise(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
-    }
+    [[noreturn]] void fail() { throw refusal(mysql_errno(mysql_), mysql_error(mysql_)); }
+    [[noreturn]] void fail(MYSQL_STMT *stmt) { throw refusal(mysql_stmt_errno(stmt), mysql_stmt_error(stmt)); }
 
     // The engine's texts never carry the password; this keeps it so if one ever did.
     std::string scrub(std::string message) const

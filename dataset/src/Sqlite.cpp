@@ -266,11 +266,13 @@ public:
         // A cursor still alive keeps the handle until it is finalized.
         sqlite3_close_v2(db_);
         db_ = nullptr;
+        reopen_ = false;
     }
 
     // Statements that write are prepared once per text and kept for the next call.
     std::int64_t execute(std::string_view sql, std::span<const Value> args) override
     {
+        reopenIfWritable();
         sqlite3_stmt *stmt = cached(sql);
         if (!stmt)
             return 0;
@@ -285,8 +287,13 @@ public:
         int rc;
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         }
-        if (rc != SQLITE_DONE)
+        if (rc != SQLITE_DONE) {
+            // Opened while the file could not be written: the next statement opens it anew, and
+            // writes once the file can be written again.
+            if ((rc & 0xff) == SQLITE_READONLY && sqlite3_db_readonly(db_, "main") == 1)
+                reopen_ = true;
             throwError(db_, rc);
+        }
         return sqlite3_total_changes64(db_) != before
                    ? static_cast<std::int64_t>(sqlite3_changes64(db_))
                    : 0;
@@ -294,6 +301,7 @@ public:
 
     std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
     {
+        reopenIfWritable();
         // The cursor steps after the caller's values are gone: bind copies.
         StmtPtr stmt = prepare(sql);
         if (stmt)
@@ -373,6 +381,16 @@ public:
     }
 
 private:
+    // After a write refused because the file was opened for reading only, and outside a
+    // transaction, which a new handle would not have.
+    void reopenIfWritable()
+    {
+        if (!reopen_ || inTransaction())
+            return;
+        close();
+        open();
+    }
+
     void configure()
     {
         sqlite3_extended_result_codes(db_, 1);
@@ -481,6 +499,7 @@ private:
 
     std::string path_;
     sqlite3 *db_ = nullptr;
+    bool reopen_ = false; // a write was refused on a handle opened for reading only
     std::map<std::string, std::vector<ColumnInfo>, std::less<>> columns_;
     const std::vector<ColumnInfo> noColumns_;
     detail::StatementCache<sqlite3_stmt, StmtDeleter> statements_;

@@ -1,6 +1,7 @@
 // What a user reads when the engine refuses: for the common causes a Serbian message that says
 // what to do, with the engine's own text kept apart as details.
 
+#include <cstdlib>
 #include <functional>
 #include <optional>
 
@@ -119,5 +120,37 @@ TEST_P(EngineErrorTest, CommonCausesSaySerbianWhatToDoAndKeepTheEngineTextAsDeta
 
 INSTANTIATE_TEST_SUITE_P(Engines, EngineErrorTest, ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
+
+// The file system's immutable flag keeps even the superuser from writing the file.
+bool setImmutable(const std::string &file, bool on)
+{
+    return std::system(((on ? "chattr +i '" : "chattr -i '") + file + "' 2>/dev/null").c_str()) == 0;
+}
+
+TEST(SqliteReadOnlyFile, OpenedWhileProtectedItWritesAgainOnceTheFileMayBeWritten)
+{
+    auto db = testing_support::freshDatabase(Dialect::SQLite);
+    db->execute("CREATE TABLE t (id INTEGER PRIMARY KEY, note TEXT)");
+    const std::string file = testing_support::sqliteFileOf(*db);
+    db->close();
+    if (!setImmutable(file, true))
+        GTEST_SKIP() << "the file system here cannot protect a file (chattr +i)";
+    db->open();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto e = errorOf([&] { db->execute("INSERT INTO t (note) VALUES ('a')"); });
+        ASSERT_TRUE(e) << "the file is protected";
+        EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::ReadOnly)), std::string::npos)
+            << e->what();
+    }
+    EXPECT_TRUE(setImmutable(file, false));
+    db->execute("INSERT INTO t (note) VALUES ('b')");
+    dataset::Statement notes(*db, "SELECT COUNT(*) FROM t");
+    notes.open();
+    EXPECT_EQ(notes.value(0).asInt(), 1);
+
+    // A connection closed on purpose stays closed.
+    db->close();
+    EXPECT_TRUE(errorOf([&] { db->execute("INSERT INTO t (note) VALUES ('c')"); }));
+}
 
 } // namespace

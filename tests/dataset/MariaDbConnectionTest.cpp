@@ -3,23 +3,17 @@
 // ends a statement after the timeout, and the next statement connects again, with nothing of a
 // broken transaction written.
 
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <thread>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dataset/Error.h"
 #include "dataset/MariaDb.h"
 #include "dataset/Statement.h"
+#include "support/TcpProxy.h"
 #include "support/TestDatabases.h"
 
 namespace {
@@ -89,124 +83,6 @@ TEST(MariaDbTls, UsedWhenOfferedAndVerifiedWhenRequired)
     }
 }
 
-// Forwards TCP between its clients and a server; while held it stops forwarding and the server
-// seems to stand still, as one stopped by SIGSTOP.
-class HoldingProxy {
-public:
-    explicit HoldingProxy(unsigned serverPort) : serverPort_(serverPort)
-    {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(listener_, 8) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
-            throw std::runtime_error("proxy: no loopback port");
-        port_ = ntohs(address.sin_port);
-        thread_ = std::thread([this] { run(); });
-    }
-    ~HoldingProxy()
-    {
-        stop_ = true;
-        thread_.join();
-        for (const Pair &p : pairs_) {
-            ::close(p.client);
-            ::close(p.server);
-        }
-        ::close(listener_);
-    }
-    unsigned port() const { return port_; }
-    void hold(bool held) { held_ = held; }
-
-private:
-    struct Pair {
-        int client, server;
-    };
-
-    int connectToServer() const
-    {
-        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(serverPort_));
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
-    }
-
-    // Moves what one side sent to the other; false when the side closed.
-    static bool forward(int from, int to)
-    {
-        char buffer[16384];
-        const ssize_t n = ::read(from, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        for (ssize_t sent = 0; sent < n;) {
-            const ssize_t w = ::write(to, buffer + sent, static_cast<std::size_t>(n - sent));
-            if (w <= 0)
-                return false;
-            sent += w;
-        }
-        return true;
-    }
-
-    void run()
-    {
-        while (!stop_) {
-            if (held_) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                continue;
-            }
-            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
-            for (const Pair &p : pairs_) {
-                fds.push_back({p.client, POLLIN, 0});
-                fds.push_back({p.server, POLLIN, 0});
-            }
-            if (::poll(fds.data(), fds.size(), 20) <= 0 || held_)
-                continue;
-            const std::size_t polled = pairs_.size();
-            if (fds[0].revents & POLLIN) {
-                const int client = ::accept(listener_, nullptr, nullptr);
-                const int server = connectToServer();
-                if (client >= 0 && server >= 0)
-                    pairs_.push_back({client, server});
-                else {
-                    ::close(client);
-                    ::close(server);
-                }
-            }
-            std::vector<Pair> open;
-            for (std::size_t i = 0; i < polled; ++i) {
-                const pollfd &c = fds[1 + 2 * i], &s = fds[2 + 2 * i];
-                const bool alive = (!(c.revents & (POLLIN | POLLHUP | POLLERR)) ||
-                                    forward(pairs_[i].client, pairs_[i].server)) &&
-                                   (!(s.revents & (POLLIN | POLLHUP | POLLERR)) ||
-                                    forward(pairs_[i].server, pairs_[i].client));
-                if (alive) {
-                    open.push_back(pairs_[i]);
-                } else {
-                    ::close(pairs_[i].client);
-                    ::close(pairs_[i].server);
-                }
-            }
-            // A connection accepted above has no entry in fds yet and is kept as it is.
-            open.insert(open.end(), pairs_.begin() + static_cast<std::ptrdiff_t>(polled), pairs_.end());
-            pairs_ = std::move(open);
-        }
-    }
-
-    unsigned serverPort_;
-    unsigned port_ = 0;
-    int listener_ = -1;
-    std::vector<Pair> pairs_;
-    std::atomic<bool> held_{false}, stop_{false};
-    std::thread thread_;
-};
-
 TEST(MariaDbTimeout, AStalledServerEndsTheStatementAndTheNextOneConnectsAgain)
 {
     auto scratch = testing_support::freshDatabase(dataset::Dialect::MariaDB);
@@ -214,7 +90,7 @@ TEST(MariaDbTimeout, AStalledServerEndsTheStatementAndTheNextOneConnectsAgain)
         GTEST_SKIP() << "no MariaDB server configured";
     scratch->execute("CREATE TABLE stall (id BIGINT AUTO_INCREMENT PRIMARY KEY, note VARCHAR(10))");
     MariaDbSettings s = *testing_support::testMariaDbSettings();
-    HoldingProxy proxy(s.port);
+    testing_support::TcpProxy proxy(s.port);
     s.port = proxy.port();
     s.timeoutSeconds = 1;
     dataset::Statement name(*scratch, "SELECT DATABASE()");
@@ -250,6 +126,67 @@ TEST(MariaDbTimeout, AStalledServerEndsTheStatementAndTheNextOneConnectsAgain)
     for (int i = 0; i < 100 && count() != 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(count(), 1);
+}
+
+TEST(MariaDbReconnect, AServerStillAwayIsTriedAgainAtEveryStatementUntilItIsBack)
+{
+    auto scratch = testing_support::freshDatabase(dataset::Dialect::MariaDB);
+    if (!scratch)
+        GTEST_SKIP() << "no MariaDB server configured";
+    scratch->execute("CREATE TABLE back (id BIGINT AUTO_INCREMENT PRIMARY KEY)");
+    MariaDbSettings s = *testing_support::mariaDbSettingsOf(*scratch);
+    testing_support::TcpProxy proxy(s.port);
+    s.port = proxy.port();
+    auto c = dataset::createMariaDbConnection(s);
+    c->open();
+
+    proxy.cut(true);
+    const auto lost = errorOf([&] { c->execute("INSERT INTO back () VALUES ()"); });
+    ASSERT_TRUE(lost);
+    EXPECT_NE(lost->message().find(dataset::engineCauseMessage(EngineCause::LostConnection)), std::string::npos)
+        << lost->what();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto refused = errorOf([&] { c->execute("INSERT INTO back () VALUES ()"); });
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->category(), ErrorCategory::Connection);
+        EXPECT_NE(refused->message().find("nije uspostavljena"), std::string::npos) << refused->what();
+        EXPECT_FALSE(c->connected());
+    }
+    proxy.cut(false);
+    c->execute("INSERT INTO back () VALUES ()");
+    EXPECT_TRUE(c->connected());
+    dataset::Statement rows(*scratch, "SELECT COUNT(*) FROM back");
+    rows.open();
+    EXPECT_EQ(rows.value(0).asInt(), 1);
+}
+
+TEST(MariaDbReconnect, AConnectionLostWhileRowsStreamInSaysSoAndTheNextStatementConnectsAgain)
+{
+    auto scratch = testing_support::freshDatabase(dataset::Dialect::MariaDB);
+    if (!scratch)
+        GTEST_SKIP() << "no MariaDB server configured";
+    auto admin = testing_support::anotherConnection(*scratch);
+    // Rows larger than the server's send buffer, each a little late: every one travels alone.
+    auto rows = scratch->stream("SELECT REPEAT('x', 40000), SLEEP(0.2) FROM "
+                                "(SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS four",
+                                {});
+    ASSERT_TRUE(rows->next());
+    auto id = admin->query("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT REPEAT%'");
+    ASSERT_TRUE(id->next());
+    admin->execute("KILL CONNECTION " + std::to_string(id->getInt(0)));
+    const auto e = errorOf([&] {
+        while (rows->next()) {
+        }
+    });
+    ASSERT_TRUE(e) << "the rows stopped coming";
+    EXPECT_EQ(e->category(), ErrorCategory::Connection);
+    EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::LostConnection)), std::string::npos)
+        << e->what();
+    EXPECT_FALSE(e->details().empty());
+    EXPECT_FALSE(scratch->connected()) << "the connection counts as lost";
+    rows.reset();
+    EXPECT_EQ(scratch->query("SELECT 7")->next(), true) << "the next statement connects again";
+    EXPECT_TRUE(scratch->connected());
 }
 
 } // namespace

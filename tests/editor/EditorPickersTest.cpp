@@ -259,24 +259,13 @@ TEST_P(EditorPickersTest, EachFromButtonAlsoSetsItsToDateAndEachToButtonOnlyItsO
     EXPECT_EQ(services.unexpected, 0);
 }
 
-// Types into a date field that has the focus, then moves the focus on as a user does.
-void typeDate(Form &form, const char *field, const QString &text, const char *next)
-{
-    auto *edit = control<QLineEdit>(form, field);
-    edit->setFocus();
-    edit->selectAll();
-    typeText(edit, text);
-    control(form, next)->setFocus();
-    runIdle();
-}
-
 TEST_P(EditorPickersTest, TypedDatesAreTakenAsDayMonthYearAndAnythingElseIsRefusedAtTheField)
 {
     openErrand(kSavedErrand);
     runEditor([&](Form &form) {
         form.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
-        typeDate(form, "LSDateDBE", QStringLiteral("5.3.2024"), "GoodsDBE");
+        typeOver(form, "LSDateDBE", QStringLiteral("5.3.2024"), "GoodsDBE");
         EXPECT_EQ(value("loadingstartdate"), "2024-03-05");
         EXPECT_EQ(control<QLineEdit>(form, "LSDateDBE")->text(), QStringLiteral("05.03.2024"));
         EXPECT_TRUE(dialogs.shown.empty());
@@ -285,7 +274,7 @@ TEST_P(EditorPickersTest, TypedDatesAreTakenAsDayMonthYearAndAnythingElseIsRefus
         for (const char *typed : {"5.3.24", "32.01.2024", "29.02.2023", "abc", "2024-03-06", "6,3,2024"}) {
             SCOPED_TRACE(typed);
             const std::size_t before = dialogs.shown.size();
-            typeDate(form, "LEDateDBE", QString::fromUtf8(typed), "ImpCustomsDBE");
+            typeOver(form, "LEDateDBE", QString::fromUtf8(typed), "ImpCustomsDBE");
             ASSERT_EQ(dialogs.shown.size(), before + 1);
             EXPECT_EQ(dialogs.shown.back().type, MsgType::Error);
             EXPECT_EQ(dialogs.shown.back().text, std::string("\"") + typed +
@@ -307,8 +296,8 @@ TEST_P(EditorPickersTest, TypedDatesAreTakenAsDayMonthYearAndAnythingElseIsRefus
         EXPECT_EQ(value("loadingstartdate"), "2024-03-05");
         EXPECT_EQ(stored("SELECT loadingstartdate FROM transporterrand WHERE transporterrandid = 1"), "<null>");
 
-        typeDate(form, "LEDateDBE", QStringLiteral("06.03.2024."), "ImpCustomsDBE");
-        typeDate(form, "ContractedDateDBE", QStringLiteral(" "), "ImpCustomsDBE");
+        typeOver(form, "LEDateDBE", QStringLiteral("06.03.2024."), "ImpCustomsDBE");
+        typeOver(form, "ContractedDateDBE", QStringLiteral(" "), "ImpCustomsDBE");
         click(form, "ApplyButton");
         EXPECT_EQ(errands().state(), DataSetState::Browse);
         click(form, "OKButton");

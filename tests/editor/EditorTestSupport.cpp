@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -145,6 +146,16 @@ void click(QWidget &form, const char *button)
 void typeInto(QWidget &form, const char *name, const QString &text)
 {
     typeText(control(form, name), text);
+}
+
+void typeOver(QWidget &form, const char *name, const QString &text, const char *next)
+{
+    auto *edit = control<QLineEdit>(form, name);
+    edit->setFocus();
+    edit->selectAll();
+    typeText(edit, text);
+    control(form, next)->setFocus();
+    runIdle();
 }
 
 void addItem(Form &form, std::int64_t counter, const char *place)

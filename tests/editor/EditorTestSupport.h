@@ -97,6 +97,9 @@ widgets::TAction &action(Form &form, const char *name);
 void click(QWidget &form, const char *button);
 // Types into a control; the text reaches its field when the row is posted.
 void typeInto(QWidget &form, const char *control, const QString &text);
+// Types into an edit over what it held, then moves the focus on to `next` as a user does; the
+// field takes the text (or refuses it) as the edit is left.
+void typeOver(QWidget &form, const char *edit, const QString &text, const char *next);
 // The navigator's insert, then the item's values, then its post button.
 void addItem(Form &form, std::int64_t counter, const char *place);
 // "Dodaj" with the product module's chooser answering the product (which saves the errand first).

@@ -10,6 +10,7 @@
 
 #include "RegisterTestSupport.h"
 #include "dataset/Collation.h"
+#include "register/TransportErrandSearch.h"
 #include "register/TransportNavigatorUnit.h"
 #include "vehicles/VehicleUnit.h"
 #include "widgets/DBGrid.h"

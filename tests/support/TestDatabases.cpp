@@ -1,11 +1,13 @@
 #include "support/TestDatabases.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include "dataset/MariaDb.h"
@@ -34,38 +36,10 @@ std::string readFirstLine(const std::string &path)
 }
 
 // A scratch database: forwards to its connection and removes the database when released.
-class ScratchDatabase : public dataset::Connection {
+class ScratchDatabase : public InterposedConnection {
 public:
-    explicit ScratchDatabase(std::unique_ptr<dataset::Connection> inner) : inner_(std::move(inner)) {}
+    using InterposedConnection::InterposedConnection;
     virtual std::unique_ptr<dataset::Connection> openAnother() const = 0;
-    dataset::Dialect dialect() const override { return inner_->dialect(); }
-    bool connected() const override { return inner_->connected(); }
-    void open() override { inner_->open(); }
-    void close() override { inner_->close(); }
-    std::int64_t execute(std::string_view sql, std::span<const dataset::Value> args) override
-    {
-        return inner_->execute(sql, args);
-    }
-    std::unique_ptr<dataset::Cursor> query(std::string_view sql, std::span<const dataset::Value> args) override
-    {
-        return inner_->query(sql, args);
-    }
-    std::unique_ptr<dataset::Cursor> stream(std::string_view sql, std::span<const dataset::Value> args) override
-    {
-        return inner_->stream(sql, args);
-    }
-    std::int64_t lastInsertId() override { return inner_->lastInsertId(); }
-    void startTransaction() override { inner_->startTransaction(); }
-    void commit() override { inner_->commit(); }
-    void rollback() override { inner_->rollback(); }
-    bool inTransaction() const override { return inner_->inTransaction(); }
-    const std::vector<dataset::ColumnInfo> &tableColumns(std::string_view table) override
-    {
-        return inner_->tableColumns(table);
-    }
-
-protected:
-    std::unique_ptr<dataset::Connection> inner_;
 };
 
 class ScratchSqlite : public ScratchDatabase {
@@ -84,6 +58,7 @@ public:
         c->open();
         return c;
     }
+    const std::string &path() const { return path_; }
 
 private:
     std::string path_;
@@ -108,6 +83,7 @@ public:
         c->open();
         return c;
     }
+    const dataset::MariaDbSettings &settings() const { return settings_; }
 
 private:
     std::unique_ptr<dataset::Connection> admin_;
@@ -115,6 +91,81 @@ private:
 };
 
 } // namespace
+
+InterposedConnection::InterposedConnection(std::unique_ptr<dataset::Connection> inner) : inner_(std::move(inner)) {}
+
+InterposedConnection::~InterposedConnection() = default;
+
+void InterposedConnection::announce(std::string_view statement)
+{
+    if (beforeStatement)
+        beforeStatement(statement);
+}
+
+std::int64_t InterposedConnection::execute(std::string_view sql, std::span<const dataset::Value> args)
+{
+    announce(sql);
+    return inner_->execute(sql, args);
+}
+
+std::unique_ptr<dataset::Cursor> InterposedConnection::query(std::string_view sql, std::span<const dataset::Value> args)
+{
+    announce(sql);
+    return inner_->query(sql, args);
+}
+
+std::unique_ptr<dataset::Cursor> InterposedConnection::stream(std::string_view sql, std::span<const dataset::Value> args)
+{
+    announce(sql);
+    return inner_->stream(sql, args);
+}
+
+void InterposedConnection::startTransaction()
+{
+    announce("START TRANSACTION");
+    inner_->startTransaction();
+}
+
+void InterposedConnection::commit()
+{
+    announce("COMMIT");
+    inner_->commit();
+}
+
+void InterposedConnection::rollback()
+{
+    announce("ROLLBACK");
+    inner_->rollback();
+}
+
+std::optional<dataset::MariaDbSettings> mariaDbSettingsOf(dataset::Connection &fresh)
+{
+    if (const auto *scratch = dynamic_cast<const ScratchMariaDb *>(&fresh))
+        return scratch->settings();
+    return std::nullopt;
+}
+
+std::string sqliteFileOf(dataset::Connection &fresh)
+{
+    const auto *scratch = dynamic_cast<const ScratchSqlite *>(&fresh);
+    return scratch ? scratch->path() : std::string();
+}
+
+void killConnection(dataset::Connection &victim, dataset::Connection &admin)
+{
+    auto own = victim.query("SELECT CONNECTION_ID()");
+    own->next();
+    const std::string id = std::to_string(own->getInt(0));
+    own.reset();
+    admin.execute("KILL CONNECTION " + id);
+    for (int i = 0; i < 500; ++i) {
+        auto left = admin.query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id);
+        if (left->next() && left->getInt(0) == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    throw std::runtime_error("the server did not end connection " + id);
+}
 
 std::optional<dataset::MariaDbSettings> testMariaDbSettings()
 {

@@ -3,10 +3,12 @@
 // database on the private MariaDB server that the test command starts. A suite written as
 // TEST_P over `allDialects()` runs every case on both engines.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,51 @@ std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect);
 
 // A second, independent connection to the database of a connection made by freshDatabase.
 std::unique_ptr<dataset::Connection> anotherConnection(dataset::Connection &fresh);
+
+// A connection that forwards to another and first hands `beforeStatement` the text of each
+// statement about to run (a transaction's begin, commit and rollback as "START TRANSACTION",
+// "COMMIT" and "ROLLBACK"), so that a test can break the database between two statements of an
+// operation. Connections made by freshDatabase are such connections.
+class InterposedConnection : public dataset::Connection {
+public:
+    explicit InterposedConnection(std::unique_ptr<dataset::Connection> inner);
+    ~InterposedConnection() override;
+
+    std::function<void(std::string_view statement)> beforeStatement;
+
+    dataset::Dialect dialect() const override { return inner_->dialect(); }
+    bool connected() const override { return inner_->connected(); }
+    void open() override { inner_->open(); }
+    void close() override { inner_->close(); }
+    std::int64_t execute(std::string_view sql, std::span<const dataset::Value> args) override;
+    std::unique_ptr<dataset::Cursor> query(std::string_view sql, std::span<const dataset::Value> args) override;
+    std::unique_ptr<dataset::Cursor> stream(std::string_view sql, std::span<const dataset::Value> args) override;
+    std::int64_t lastInsertId() override { return inner_->lastInsertId(); }
+    void startTransaction() override;
+    void commit() override;
+    void rollback() override;
+    bool inTransaction() const override { return inner_->inTransaction(); }
+    const std::vector<dataset::ColumnInfo> &tableColumns(std::string_view table) override
+    {
+        return inner_->tableColumns(table);
+    }
+
+protected:
+    void announce(std::string_view statement);
+
+    std::unique_ptr<dataset::Connection> inner_;
+};
+
+// The settings of the database of a MariaDB connection made by freshDatabase (its name
+// included), for a connection of a test's own making; nullopt for SQLite.
+std::optional<dataset::MariaDbSettings> mariaDbSettingsOf(dataset::Connection &fresh);
+
+// The file of an SQLite database made by freshDatabase; empty for MariaDB.
+std::string sqliteFileOf(dataset::Connection &fresh);
+
+// Ends a MariaDB connection from the server's side, as a lost network or an administrator's
+// KILL does; returns once the server has closed it. The connection notices at its next statement.
+void killConnection(dataset::Connection &victim, dataset::Connection &admin);
 
 // The error that `f` raises; none when it returns.
 template <class F> std::optional<dataset::DatabaseError> errorOf(F &&f)

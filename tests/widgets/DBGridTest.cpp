@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "WidgetTestSupport.h"
+#include "support/TestDatabases.h"
 #include "dataset/Field.h"
 #include "widgets/ApplicationEvents.h"
 #include "widgets/DBGrid.h"
@@ -85,6 +86,27 @@ TEST_F(GridForm, TypingEditsTheCellAndMovingToAnotherRowPosts)
     EXPECT_EQ(query.state(), DataSetState::Browse);
     EXPECT_EQ(stored(1, "registrationnumber"), "Č-5");
     EXPECT_EQ(shown(0, Number), QStringLiteral("Č-5"));
+}
+
+TEST_F(GridForm, AValueLongerThanItsFieldOpensWholeInTheCellsEditor)
+{
+    // Text that no typing gave the field (a picker's, a proposal): the post refuses it, and the
+    // cell's editor shows what it refuses, not its beginning.
+    grid->setCurrentIndex(cell(0, Number));
+    query.edit();
+    query.fieldByName("registrationnumber").setString("ABCDEFGHIJKLMN");
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto *line = qobject_cast<QLineEdit *>(editor());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->text(), QStringLiteral("ABCDEFGHIJKLMN"));
+    QTest::keyClick(line, Qt::Key_End);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    widget_tests::pressEnter(line);
+    EXPECT_EQ(query.fieldByName("registrationnumber").asString(), "ABCDEFGHIJKLM");
+    const auto refused = testing_support::errorOf([&] { query.post(); });
+    ASSERT_TRUE(refused) << "the post refuses what does not fit";
+    EXPECT_EQ(refused->message(), "Polje \"Broj\" može imati najviše 10 znakova.");
+    EXPECT_EQ(stored(1, "registrationnumber"), "100-AA");
 }
 
 TEST_F(GridForm, ReadOnlyGridAndColumnsTakeNoTyping)

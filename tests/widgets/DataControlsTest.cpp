@@ -1,12 +1,14 @@
 // Data-aware edit, display edit, memo and navigator over a vehicle table on SQLite.
 
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include "WidgetTestSupport.h"
+#include "support/TestDatabases.h"
 #include "dataset/Error.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DBMemo.h"
@@ -83,6 +85,26 @@ TEST_F(DataForm, EditTakesNoMoreThanTheFieldSizeAndEscRestores)
     QTest::keyClick(number, Qt::Key_Escape);
     EXPECT_EQ(number->text(), QStringLiteral("100-AA"));
     EXPECT_FALSE(number->modified());
+}
+
+TEST_F(DataForm, AValueLongerThanTheFieldShowsWholeAndThePostRefusesItUntilShortened)
+{
+    // Text that the edit did not type: a proposal made by code, or a row another program stored.
+    query.edit();
+    query.fieldByName("registrationnumber").setString("ABCDEFGHIJKLMN");
+    EXPECT_EQ(number->text(), QStringLiteral("ABCDEFGHIJKLMN")) << "what the field holds, not its beginning";
+    const auto refused = testing_support::errorOf([&] { query.post(); });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->message(), "Polje \"Broj\" može imati najviše 10 znakova.");
+    number->setFocus();
+    number->setCursorPosition(14);
+    QTest::keyClick(number, Qt::Key_Backspace);
+    QTest::keyClick(number, Qt::Key_Backspace);
+    QTest::keyClick(number, Qt::Key_Backspace);
+    QTest::keyClick(number, Qt::Key_Backspace);
+    other->setFocus();
+    query.post();
+    EXPECT_EQ(stored(1, "registrationnumber"), "ABCDEFGHIJ");
 }
 
 TEST_F(DataForm, ReadOnlyFieldTakesNoKeystroke)

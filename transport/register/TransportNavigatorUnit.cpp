@@ -1,14 +1,11 @@
 #include "register/TransportNavigatorUnit.h"
 
-#include <algorithm>
-
-
 #include "data/TransportDMUnit.h"
 #include "dataset/DateTime.h"
-#include "dataset/Error.h"
 #include "host/CommonResourceString.h"
 #include "host/ConsoleServices.h"
 #include "host/ModuleIntf.h"
+#include "register/TransportErrandSearch.h"
 #include "shell/TransportRegistration.h"
 #include "shell/TransportResourceString.h"
 #include "vehicles/VehicleUnit.h"
@@ -48,46 +45,7 @@ constexpr const char *kNewestFirst = "transporterranddate DESC, transporterrandi
 
 QString key(const char *name) { return QString::fromLatin1(name); }
 
-bool digits(std::string_view text)
-{
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int number(std::string_view text)
-{
-    int n = 0;
-    for (const char c : text)
-        n = n * 10 + (c - '0');
-    return n;
-}
-
 } // namespace
-
-std::string SearchDateText(const std::string &text)
-{
-    constexpr std::string_view kBlanks = " \t\r\n\v\f";
-    std::string_view date(text);
-    date.remove_prefix(std::min(date.find_first_not_of(kBlanks), date.size()));
-    date.remove_suffix(date.size() - std::min(date.find_last_not_of(kBlanks) + 1, date.size()));
-    if (const auto iso = dataset::parseIsoDate(date); iso && date.size() == 10)
-        return dataset::toIsoDate(*iso);
-    // dd.mm.yyyy, the way a Serbian user writes a date, maybe with the final dot.
-    if (date.ends_with('.'))
-        date.remove_suffix(1);
-    const std::size_t first = date.find('.');
-    const std::size_t second = first == std::string_view::npos ? first : date.find('.', first + 1);
-    if (second == std::string_view::npos)
-        return {};
-    const std::string_view day = date.substr(0, first);
-    const std::string_view month = date.substr(first + 1, second - first - 1);
-    const std::string_view year = date.substr(second + 1);
-    if (!digits(day) || day.size() > 2 || !digits(month) || month.size() > 2 || !digits(year) ||
-        year.size() != 4)
-        return {};
-    if (!dataset::isValidDate(number(year), number(month), number(day)))
-        return {};
-    return dataset::toIsoDate(dataset::encodeDate(number(year), number(month), number(day)));
-}
 
 TTransportNavigatorForm::TTransportNavigatorForm(QWidget *parent) : TCustomNavigatorForm(parent)
 {
@@ -200,48 +158,13 @@ void TTransportNavigatorForm::PickPartner(const QString &partnerKey)
         SearchVLE->setValues(partnerKey, QString::fromStdString(partner.Name.str()));
 }
 
-std::string TTransportNavigatorForm::SearchDate(const QString &dateKey, const char *caption) const
-{
-    const std::string date = SearchDateText(SearchText(dateKey));
-    if (date.empty())
-        throw dataset::DatabaseError(
-            dataset::ErrorCategory::Validation,
-            korvel::FormatText(korvel::_CMN_FIELD_INVALIDE_ERR, {caption}) +
-                " Datum se upisuje kao dd.mm.gggg (na primer 05.03.2024).");
-    return date;
-}
-
 korvel::TSearchSQL TTransportNavigatorForm::ParseSQL()
 {
-    korvel::TSearchSQL sql(TTransportDM::TransportErrandSQLText(""));
-    const auto prefix = [&](const char *name, const char *column) {
-        if (Filled(key(name)))
-            sql.AddPrefix(column, SearchText(key(name)));
-    };
-    // The number has an index of its own, which the search uses.
-    if (Filled(key("number")))
-        sql.AddIndexedPrefix("te.number", SearchText(key("number")),
-                             TransportDM->TransportErrandZQ.fieldByName("number").size());
-    if (Filled(key("datefrom")))
-        sql.Add("te.transporterranddate >=", dataset::Value(SearchDate(key("datefrom"), _TRAN_DATEFROM)));
-    if (Filled(key("dateto")))
-        sql.Add("te.transporterranddate <=", dataset::Value(SearchDate(key("dateto"), _TRAN_DATETO)));
-    prefix("userfirstname", "u.firstname");
-    prefix("userlastname", "u.lastname");
-    prefix("driverfirstname", "e.firstname");
-    prefix("driverlastname", "e.lastname");
-    if (Filled(key("status"))) {
-        const std::string status = SearchText(key("status"));
-        if (status == korvel::_ERRAND_STATUS_CLOSED_CAPTION)
-            sql.Add("te.status = 'z'");
-        else if (status == korvel::_ERRAND_STATUS_ACTIVE_CAPTION)
-            sql.Add("te.status = 'a'");
-    }
-    prefix("partner", "p.name");
-    prefix("transporter", "tp.name");
-    if (FVehicleID > 0)
-        sql.Add("te.vehicleid = " + std::to_string(FVehicleID));
-    return sql;
+    TransportErrandSearchCells cells;
+    for (const SearchKey &row : kSearchKeys)
+        if (Filled(key(row.key)))
+            cells.emplace(row.key, SearchText(key(row.key)));
+    return TransportErrandSearchSQL(cells, FVehicleID, TransportDM->TransportErrandZQ.fieldByName("number").size());
 }
 
 void TTransportNavigatorForm::FindButtonClick()

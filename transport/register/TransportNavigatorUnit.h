@@ -5,7 +5,6 @@
 // tab, the errand picker) then shows the result.
 
 #include <cstdint>
-#include <string>
 
 #include "host/CustomNavigatorForm.h"
 #include "host/SearchSQL.h"
@@ -40,13 +39,6 @@ private:
     void PickDate(const QString &key);
     void PickVehicle();
     void PickPartner(const QString &key);
-    // The date of a date key as "yyyy-mm-dd".
-    std::string SearchDate(const QString &key, const char *caption) const;
 };
-
-// A date as a user types it ("dd.mm.yyyy", also with one-digit day or month and a final dot)
-// or as the date dialog writes it ("yyyy-mm-dd"), blanks around it ignored, as "yyyy-mm-dd";
-// empty when the text is no date of the calendar.
-std::string SearchDateText(const std::string &text);
 
 } // namespace transport

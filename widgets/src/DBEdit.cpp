@@ -1,5 +1,7 @@
 #include "widgets/DBEdit.h"
 
+#include <algorithm>
+
 #include <QTimer>
 
 #include "EditKeys.h"
@@ -37,8 +39,11 @@ void TDBEdit::showField()
     const dataset::Field *f = field();
     modified_ = false;
     lookReadOnly(this, isReadOnly());
-    // Setting the length sets the text again, which also loses the selection: only on change.
-    const int length = f && f->size() > 0 ? f->size() : 32767;
+    const QString shown = f ? QString::fromStdString(hasFocus() ? f->text() : f->displayText()) : QString();
+    // Typing stops at the field's size; a longer value that did not come from typing shows
+    // whole, so that what the post refuses is what the user sees. Setting the length sets the
+    // text again, which also loses the selection: only on change.
+    const int length = f && f->size() > 0 ? std::max<int>(f->size(), static_cast<int>(shown.size())) : 32767;
     if (maxLength() != length)
         setMaxLength(length);
     if (!f) {
@@ -46,7 +51,6 @@ void TDBEdit::showField()
         return;
     }
     // The same text is not set again: that would lose the selection the user is typing over.
-    const QString shown = QString::fromStdString(hasFocus() ? f->text() : f->displayText());
     if (shown != text()) {
         setText(shown);
         // A text longer than the control shows its beginning, as it reads, not its end.

@@ -1,5 +1,7 @@
 #include "widgets/DBGrid.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -119,8 +121,10 @@ CellEditor TDBGrid::cellEditor(const QModelIndex &index) const
                                          : CellButton::None;
     how.pickList = c.pickList;
     how.readOnly = !model_->fieldEditable(index.column());
-    if (const dataset::Field *f = model_->field(index.column()))
-        how.maxLength = f->size();
+    // Typing stops at the field's size; a longer value that did not come from typing opens
+    // whole, so that what the post refuses is what the user sees.
+    if (const dataset::Field *f = model_->field(index.column()); f && f->size() > 0)
+        how.maxLength = std::max<int>(f->size(), static_cast<int>(index.data(Qt::EditRole).toString().size()));
     return how;
 }
 
