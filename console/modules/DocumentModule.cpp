@@ -1,9 +1,11 @@
 // The document module's numbering. A number is the document type, the year of the document's
 // date and a counter of four or more digits, joined by dashes: "R-2026-0001". The counter runs
 // per type and year in table `documentcounter`; the second code and the warehouse do not split
-// it. A number is taken in its own transaction by updating the counter row, which the database
-// locks until the commit, so two consoles on one database never take the same number. A
-// number whose document is not written afterwards stays unused.
+// it. A number is taken by updating the counter row, which the database locks until the commit,
+// so two consoles on one database never take the same number; on a cluster, where the nodes do
+// not wait for each other's locks, the commit that loses is undone and taken again. Taken inside
+// the caller's transaction, the number goes with it: written with the document or not at all.
+// Taken on its own, a number whose document is not written afterwards stays unused.
 
 #include <cstdio>
 
@@ -13,9 +15,6 @@
 
 namespace korvel::console {
 namespace {
-
-// MariaDB: the transaction was chosen as a deadlock's victim and rolled back.
-constexpr int kDeadlock = 1213;
 
 std::int64_t scalar(dataset::Connection &connection, std::string_view sql,
                     std::span<const dataset::Value> args)
@@ -28,47 +27,40 @@ std::int64_t scalar(dataset::Connection &connection, std::string_view sql,
 }
 
 // The next counter of that type and year, within the caller's transaction. The first number
-// of a year inserts the row; when another console inserted it in the meantime, the insert
-// fails and the whole transaction is taken again.
+// of a year inserts the row; when another console inserted it in the meantime, the insert is
+// undone alone (a savepoint) and the row that console made is counted on.
 std::int64_t takeCounter(dataset::Connection &connection, std::string_view type, int year)
 {
     const dataset::Value key[] = {dataset::Value(type), dataset::Value(year)};
-    const auto updated = connection.execute(
-        "UPDATE documentcounter SET lastnumber = lastnumber + 1 "
-        "WHERE documenttype = ? AND numberyear = ?",
-        key);
-    if (updated == 0)
-        connection.execute(
-            "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1)",
-            key);
+    const auto next = [&] {
+        return connection.execute("UPDATE documentcounter SET lastnumber = lastnumber + 1 "
+                                  "WHERE documenttype = ? AND numberyear = ?",
+                                  key);
+    };
+    if (next() == 0) {
+        try {
+            dataset::Transaction first(connection);
+            connection.execute(
+                "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1)", key);
+            first.commit();
+        } catch (const dataset::DatabaseError &error) {
+            if (error.category() != dataset::ErrorCategory::Constraint || next() == 0)
+                throw;
+        }
+    }
     return scalar(connection,
                   "SELECT lastnumber FROM documentcounter WHERE documenttype = ? AND numberyear = ?",
                   key);
 }
 
-bool worthRetrying(const dataset::DatabaseError &error)
-{
-    return error.category() == dataset::ErrorCategory::Constraint ||
-           error.engineCode() == kDeadlock;
-}
-
+// Inside the caller's transaction the counter goes with the caller's commit (and a conflict
+// that undoes it is the caller's to run again); on its own it is a transaction of its own.
 std::int64_t nextCounter(dataset::Connection &connection, std::string_view type, int year)
 {
-    // Inside the caller's transaction the counter goes with the caller's commit.
-    if (connection.inTransaction())
-        return takeCounter(connection, type, year);
-    constexpr int attempts = 5;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            dataset::Transaction transaction(connection);
-            const std::int64_t counter = takeCounter(connection, type, year);
-            transaction.commit();
-            return counter;
-        } catch (const dataset::DatabaseError &error) {
-            if (attempt == attempts || !worthRetrying(error))
-                throw;
-        }
-    }
+    std::int64_t counter = 0;
+    dataset::runTransaction(connection,
+                            [&](dataset::Transaction &) { counter = takeCounter(connection, type, year); });
+    return counter;
 }
 
 class TDocumentModule final : public TInterfacedObject<IDocumentModule> {
