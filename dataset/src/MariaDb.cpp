@@ -818,8 +818,14 @@ private:
             lastInsertId_ = static_cast<std::int64_t>(id);
     }
 
-    [[noreturn]] void raise(unsigned code, const char *text)
+    [[noreturn]] void raise(unsigned code, const char *engineText)
     {
+        const std::string text = scrub(engineText);
+        // On a cluster a replicated write can undo the open transaction while one of its
+        // statements runs, which then fails for what the undoing took away (its own new parent
+        // row, say): such a refusal is the conflict's.
+        if (transactionOpen_ && undoneCode_ == 0 && !loses(code) && code != kDeadlock && transactionUndone())
+            code = kDeadlock;
         EngineCause cause = causeOf(code);
         if (transactionOpen_ && undoneCode_ == 0 && (loses(code) || code == kDeadlock))
             undoneCode_ = code;
@@ -831,7 +837,18 @@ private:
                 cause = EngineCause::Timeout;
         }
         const ErrorCategory category = categoryOf(code);
-        throw engineError(category, cause, leadOf(category), static_cast<int>(code), scrub(text));
+        throw engineError(category, cause, leadOf(category), static_cast<int>(code), text);
+    }
+
+    // Whether the server has ended the transaction open here by itself; asked after a refusal.
+    bool transactionUndone()
+    {
+        constexpr std::string_view probe = "SELECT @@in_transaction";
+        if (mysql_real_query(mysql_, probe.data(), static_cast<unsigned long>(probe.size())) != 0)
+            return mysql_errno(mysql_) == kDeadlock;
+        const ResultPtr result(mysql_store_result(mysql_));
+        const MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+        return row && row[0] && std::string_view(row[0]) == "0";
     }
     [[noreturn]] void fail() { raise(mysql_errno(mysql_), mysql_error(mysql_)); }
     [[noreturn]] void fail(MYSQL_STMT *stmt)
