@@ -26,28 +26,19 @@ std::int64_t scalar(dataset::Connection &connection, std::string_view sql,
     return cursor->getInt(0);
 }
 
-// The next counter of that type and year, within the caller's transaction. The first number
-// of a year inserts the row; when another console inserted it in the meantime, the insert is
-// undone alone (a savepoint) and the row that console made is counted on.
+// The next counter of that type and year, within the caller's transaction. One statement
+// takes it, making the year's row with the first number, so that it holds the row's lock alone
+// and never a lock on the gap where the row would go: on a cluster a replicated write waiting
+// for such a gap lock could not undo the transaction holding it, and both would hang.
 std::int64_t takeCounter(dataset::Connection &connection, std::string_view type, int year)
 {
     const dataset::Value key[] = {dataset::Value(type), dataset::Value(year)};
-    const auto next = [&] {
-        return connection.execute("UPDATE documentcounter SET lastnumber = lastnumber + 1 "
-                                  "WHERE documenttype = ? AND numberyear = ?",
-                                  key);
-    };
-    if (next() == 0) {
-        try {
-            dataset::Transaction first(connection);
-            connection.execute(
-                "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1)", key);
-            first.commit();
-        } catch (const dataset::DatabaseError &error) {
-            if (error.category() != dataset::ErrorCategory::Constraint || next() == 0)
-                throw;
-        }
-    }
+    connection.execute(connection.dialect() == dataset::Dialect::SQLite
+                           ? "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1) "
+                             "ON CONFLICT (documenttype, numberyear) DO UPDATE SET lastnumber = lastnumber + 1"
+                           : "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1) "
+                             "ON DUPLICATE KEY UPDATE lastnumber = lastnumber + 1",
+                       key);
     return scalar(connection,
                   "SELECT lastnumber FROM documentcounter WHERE documenttype = ? AND numberyear = ?",
                   key);
