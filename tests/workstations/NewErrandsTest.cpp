@@ -1,150 +1,126 @@
-// Many workstations saving new errands with proposed numbers into one MariaDB database at the
-// same moment: one process each, every one through the data module's save of a new errand.
-// Every save is stored, under a number of its own, and none gives up.
-
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <iostream>
-#include <sstream>
+// Many workstations saving new errands of one date, each with the number proposed for it, at
+// the same moment, as the editor's save does: the errand row through the data module's save
+// of a new errand, then its route items. Every save is stored under a number of its own, with
+// its items, and none gives up.
 
 #include <gtest/gtest.h>
 
 #include "data/TransportDMUnit.h"
 #include "dataset/Error.h"
 #include "dataset/MariaDb.h"
-#include "dataset/Statement.h"
-#include "schema/ConsoleSchema.h"
-#include "shell/TransportRegistration.h"
-#include "support/TestDatabases.h"
+#include "workstations/Workstations.h"
 
 using namespace dataset;
 using namespace transport;
 
+namespace workstations {
 namespace {
 
 constexpr int kWorkstations = 32;
 constexpr int kErrandsEach = 25;
+constexpr int kItemsEach = 2;
 
-struct Tally {
-    int saved = 0, refusals = 0, gaveUp = 0;
-};
+using NewErrandsTest = WorkstationsTest;
 
-// One workstation: its own connection and data module; saves `kErrandsEach` new errands of one
-// date, each with the number proposed for it. Refusals are the posts refused along the way.
-Tally runWorkstation(const MariaDbSettings &settings)
+// One workstation: saves kErrandsEach new errands of one date with kItemsEach items each.
+// Refused are the posts of a new row that gave way to the next free number.
+Tally saveNewErrands(Connection &connection)
 {
     Tally tally;
-    auto connection = createMariaDbConnection(settings);
-    connection->open();
-    GlobalConsole = nullptr; // no console: new errands get no dispatcher
     TTransportDM dm;
-    dm.SetZConnection(connection.get());
+    dm.SetZConnection(&connection);
     dm.LoadOptions();
-    Query &q = dm.TransportErrandZQ;
-    const DataSetEvent rule = q.beforePost;
-    q.beforePost = [&](Query &dataSet) {
-        ++tally.refusals; // every post; the saves are taken off below
-        rule(dataSet);
+    Query &errand = dm.TransportErrandZQ;
+    Query &items = dm.TransportErrandItemZQ;
+    const DataSetEvent rule = errand.beforePost;
+    errand.beforePost = [&](Query &q) {
+        tally.refused += q.state() == DataSetState::Insert; // every insert; the saves come off below
+        rule(q);
     };
-    q.open();
+    errand.open();
     const TDateTime date = encodeDate(2024, 5, 20);
     for (int i = 0; i < kErrandsEach; ++i) {
-        q.append();
-        q.fieldByName("transporterranddate").setDateTime(date);
-        q.fieldByName("transportrelation").setString("Beograd - Beč");
-        q.fieldByName("employeeid").setInteger(1);
-        q.fieldByName("vehicleid").setInteger(1);
-        q.fieldByName("vehicle").setString("BG 123-AB");
+        errand.append();
+        errand.fieldByName("transporterranddate").setDateTime(date);
+        errand.fieldByName("transportrelation").setString("Beograd - Beč");
+        errand.fieldByName("employeeid").setInteger(1);
+        errand.fieldByName("vehicleid").setInteger(1);
+        errand.fieldByName("vehicle").setString("BG 123-AB");
         const std::string proposal = dm.GetTransportErrandNum(date);
-        q.fieldByName("number").setString(proposal);
+        errand.fieldByName("number").setString(proposal);
+        // The editor opens the items of the new errand and they are entered before the save.
+        items.close();
+        items.setParam("IDTransportErrand", Value(std::int64_t{-1}));
+        items.open();
+        for (int n = 0; n < kItemsEach; ++n) {
+            items.append();
+            items.fieldByName("counterstatus").setInteger(1000 + n);
+            items.fieldByName("place").setString(n == 0 ? "Beograd" : "Beč");
+            items.fieldByName("starttime").setDateTime(date + 0.25);
+            items.fieldByName("endtime").setDateTime(date + 0.5);
+            items.post();
+        }
         try {
+            // The save: the errand row takes its key, then the unlinked items get it and are
+            // written.
             dm.PostNewTransportErrand(proposal);
+            errand.edit();
+            errand.fieldByName("transporterrandid").setInteger(dm.GetLastInsertID());
+            errand.post();
+            Field &link = items.fieldByName("transporterrandid");
+            for (items.first(); !items.eof(); items.next()) {
+                items.edit();
+                link.setInteger(dm.GetLastInsertID());
+                items.post();
+            }
+            items.applyUpdates();
             ++tally.saved;
-        } catch (const DatabaseError &) {
-            ++tally.gaveUp;
-            q.cancel();
+            tally.keys.push_back(errand.fieldByName("transporterrandid").asLargeInt());
+        } catch (const DatabaseError &e) {
+            tally.gaveUpOn(e);
+            errand.cancel();
+            items.cancelUpdates();
         }
     }
-    tally.refusals -= tally.saved;
+    tally.refused -= tally.saved;
     return tally;
 }
 
-TEST(TransportWorkstations, ThirtyTwoSavingAtOnceStoreEveryErrandUnderItsOwnNumber)
+TEST_P(NewErrandsTest, SavedAtOnceEveryErrandIsStoredUnderItsOwnNumberWithItsItems)
 {
-    auto db = testing_support::freshDatabase(Dialect::MariaDB);
-    if (!db)
-        GTEST_SKIP() << "no MariaDB server configured";
-    korvel::createConsoleSchema(*db);
-    db->execute("INSERT INTO employee (employeeid, firstname, lastname) VALUES (1, 'Zoran', 'Đukić')");
-    db->execute("INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, employeename, "
-                "vehiclebrandtype, mass, tonnage, volume) VALUES (1, 'y', 'BG', '123-AB', 'Z', 'Volvo', 1, 1, 1)");
-    MariaDbSettings settings = *testing_support::testMariaDbSettings();
-    Statement name(*db, "SELECT DATABASE()");
-    name.open();
-    settings.database = name.value(0).asText();
-
-    // Every workstation waits at the start line until all of them are running.
-    int start[2], results[2];
-    ASSERT_EQ(::pipe(start), 0);
-    ASSERT_EQ(::pipe(results), 0);
-    std::vector<pid_t> children;
-    for (int w = 0; w < kWorkstations; ++w) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(start[1]);
-            ::close(results[0]);
-            char go;
-            (void)!::read(start[0], &go, 1);
-            Tally t;
-            try {
-                t = runWorkstation(settings);
-            } catch (const std::exception &) {
-                t.gaveUp = kErrandsEach;
-            }
-            char line[64];
-            const int n = std::snprintf(line, sizeof line, "%d %d %d\n", t.saved, t.refusals, t.gaveUp);
-            (void)!::write(results[1], line, static_cast<std::size_t>(n));
-            ::_exit(0);
-        }
-        children.push_back(pid);
-    }
-    ::close(start[0]);
-    ::close(results[1]);
-    ::close(start[1]); // the start signal: every reader sees the end of the pipe
-    std::string reported;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(results[0], buffer, sizeof buffer)) > 0;)
-        reported.append(buffer, static_cast<std::size_t>(n));
-    ::close(results[0]);
-    for (const pid_t pid : children) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-
-    Tally total;
-    int reports = 0;
-    std::istringstream in(reported);
-    for (Tally t; in >> t.saved >> t.refusals >> t.gaveUp; ++reports) {
-        total.saved += t.saved;
-        total.refusals += t.refusals;
-        total.gaveUp += t.gaveUp;
-    }
-    Statement stored(*db, "SELECT COUNT(*), COUNT(DISTINCT number) FROM transporterrand");
-    stored.open();
-    const std::int64_t rows = stored.value(0).asInt();
-    const std::int64_t duplicates = rows - stored.value(1).asInt();
-    std::cout << kWorkstations << " workstations x " << kErrandsEach << " new errands: saved " << total.saved
-              << ", stored " << rows << ", duplicates " << duplicates << ", refusals " << total.refusals
-              << ", gave up " << total.gaveUp << "\n";
-    EXPECT_EQ(reports, kWorkstations);
-    EXPECT_EQ(total.saved, kWorkstations * kErrandsEach);
-    EXPECT_EQ(rows, total.saved);
+    const std::int64_t refusalsBefore = engineRefusals();
+    const Tally t = total(runWorkstations(kWorkstations, [&](int w) {
+        auto connection = connect(w);
+        Tally tally = saveNewErrands(*connection);
+        tally.reruns = connection->conflictReruns();
+        return tally;
+    }));
+    const std::int64_t rows = stored("SELECT COUNT(*) FROM transporterrand");
+    const std::int64_t duplicates = rows - stored("SELECT COUNT(DISTINCT number) FROM transporterrand");
+    // An errand without both its items, or an item without its errand.
+    const std::int64_t halfWritten =
+        stored("SELECT COUNT(*) FROM transporterrand AS te WHERE (SELECT COUNT(*) FROM transporterranditem AS i "
+               "WHERE i.transporterrandid = te.transporterrandid) <> " + std::to_string(kItemsEach)) +
+        stored("SELECT COUNT(*) FROM transporterranditem AS i WHERE NOT EXISTS (SELECT 1 FROM transporterrand "
+               "AS te WHERE te.transporterrandid = i.transporterrandid)");
+    const std::int64_t lostErrands = lost("transporterrand", t.keys);
+    report("new errands with " + std::to_string(kItemsEach) + " items", kWorkstations, kErrandsEach, t,
+           {{"stored", rows},
+            {"duplicates", duplicates},
+            {"refusals", engineRefusals() - refusalsBefore},
+            {"numbers taken meanwhile", t.refused},
+            {"lost", lostErrands},
+            {"half-written", halfWritten}});
+    EXPECT_EQ(t.saved, kWorkstations * kErrandsEach);
+    EXPECT_EQ(rows, t.saved);
     EXPECT_EQ(duplicates, 0);
-    EXPECT_EQ(total.gaveUp, 0);
+    EXPECT_EQ(t.gaveUp, 0);
+    EXPECT_EQ(lostErrands, 0);
+    EXPECT_EQ(halfWritten, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Servers, NewErrandsTest, ::testing::ValuesIn(testing_support::allServers()),
+                         testing_support::serversName);
+
 } // namespace
+} // namespace workstations
