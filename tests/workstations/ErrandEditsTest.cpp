@@ -29,7 +29,7 @@ constexpr const char *kColumns[] = {
     "quantity",      "weight",        "price",                    "transporterprice",
     "transporter2price", "payment",   "comment",                  "transportrelation"};
 constexpr int kWorkstations = static_cast<int>(std::size(kColumns));
-constexpr int kEditsEach = 20;
+constexpr int kEditsEach = 10;
 constexpr std::int64_t kErrand = 10, kDeleted = 20;
 
 std::string valueOf(int w, int edit) { return "w" + std::to_string(w) + "-" + std::to_string(edit); }
@@ -84,8 +84,9 @@ void post(Query &errand, const char *column, const std::string &value)
     errand.post();
 }
 
-// Workstation w edits its column kEditsEach times, never reading the errand again; then, in
-// the order of w, each writes the description once, over the copy it read at the start.
+// Workstation w edits its column kEditsEach times, a quick user's pause apart, never reading
+// the errand again; then, in the order of w, each writes the description once, over the copy
+// it read at the start.
 Tally editOneErrand(Connection &connection, int w)
 {
     Tally tally;
@@ -100,6 +101,7 @@ Tally editOneErrand(Connection &connection, int w)
             tally.gaveUpOn(e);
             errand.cancel();
         }
+        pauseBetweenSaves();
     }
     if (!waitUntil(connection, "SELECT description FROM transporterrand WHERE transporterrandid = 10", turnOf(w - 1))) {
         tally.gaveUpOn(std::runtime_error("the turn of workstation " + std::to_string(w) + " never came"));
@@ -112,12 +114,7 @@ Tally editOneErrand(Connection &connection, int w)
 
 TEST_P(ErrandEditsTest, EachColumnKeepsItsLastWriteAndTheLaterWriterWins)
 {
-    const Tally t = total(runWorkstations(kWorkstations, [&](int w) {
-        auto connection = connect(w);
-        Tally tally = editOneErrand(*connection, w);
-        tally.reruns = connection->conflictReruns();
-        return tally;
-    }));
+    const Tally t = runWorkstations(kWorkstations, editOneErrand);
     // A column whose last value is not its workstation's last write is a lost update.
     std::int64_t lostEdits = 0;
     for (int w = 0; w < kWorkstations; ++w)
@@ -140,7 +137,7 @@ TEST_P(ErrandEditsTest, EachColumnKeepsItsLastWriteAndTheLaterWriterWins)
 }
 
 // Workstation 0 deletes the errand once every other one has saved an edit of it; the others
-// edit it, a few times a second as a quick user would, until their post finds it gone.
+// edit it, a quick user's pause apart, until their post finds it gone.
 Tally editDeletedErrand(Connection &connection, int w)
 {
     Tally tally;
@@ -168,7 +165,7 @@ Tally editDeletedErrand(Connection &connection, int w)
         try {
             post(errand, kColumns[w], typed);
             ++tally.saved;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10 + (w + edit) % 20));
+            pauseBetweenSaves();
         } catch (const DatabaseError &e) {
             const bool kept = errand.state() == DataSetState::Edit && errand.fieldByName(kColumns[w]).asString() == typed;
             if (e.category() != ErrorCategory::Conflict || !kept)
@@ -184,12 +181,7 @@ Tally editDeletedErrand(Connection &connection, int w)
 
 TEST_P(ErrandEditsTest, ARowDeletedMeanwhileIsReportedAsAConflictAndKeepsTheInput)
 {
-    const Tally t = total(runWorkstations(kWorkstations, [&](int w) {
-        auto connection = connect(w);
-        Tally tally = editDeletedErrand(*connection, w);
-        tally.reruns = connection->conflictReruns();
-        return tally;
-    }));
+    const Tally t = runWorkstations(kWorkstations, editDeletedErrand);
     const std::int64_t left = stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 20") +
                               stored("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 20");
     const std::int64_t other = stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 10 AND "

@@ -50,7 +50,7 @@ protected:
 };
 
 // One workstation: its errand (in turn) with its products open, as the editor has them, and
-// kCopiesEach copies of it into invoices.
+// kCopiesEach copies of it into invoices, a quick user's pause apart.
 Tally copyErrand(Connection &connection, int w)
 {
     Tally tally;
@@ -74,6 +74,7 @@ Tally copyErrand(Connection &connection, int w)
         } catch (const DatabaseError &e) {
             tally.gaveUpOn(e);
         }
+        pauseBetweenSaves();
     }
     return tally;
 }
@@ -81,22 +82,16 @@ Tally copyErrand(Connection &connection, int w)
 TEST_P(InvoiceCopiesTest, EveryCopyIsWholeUnderANumberOfItsOwnWithoutGaps)
 {
     const std::int64_t refusalsBefore = engineRefusals();
-    const Tally t = total(runWorkstations(kWorkstations, [&](int w) {
-        auto connection = connect(w);
-        Tally tally = copyErrand(*connection, w);
-        tally.reruns = connection->conflictReruns();
-        return tally;
-    }));
+    const Tally t = runWorkstations(kWorkstations, copyErrand);
     const std::int64_t documents = stored("SELECT COUNT(*) FROM document");
-    const std::int64_t duplicates = documents - stored("SELECT COUNT(DISTINCT number) FROM document");
+    const std::int64_t sameNumber = duplicates("document", "number");
     // A document without all its lines numbered 1 to kProductsEach, or a line without document.
     const std::int64_t halfWritten =
         stored("SELECT COUNT(*) FROM document AS d WHERE (SELECT COUNT(DISTINCT i.sort) FROM documentitem AS i "
                "WHERE i.documentid = d.documentid AND i.sort BETWEEN 1 AND " + std::to_string(kProductsEach) +
                ") <> " + std::to_string(kProductsEach) + " OR (SELECT COUNT(*) FROM documentitem AS i "
                "WHERE i.documentid = d.documentid) <> " + std::to_string(kProductsEach)) +
-        stored("SELECT COUNT(*) FROM documentitem AS i WHERE NOT EXISTS (SELECT 1 FROM document AS d "
-               "WHERE d.documentid = i.documentid)");
+        orphans("documentitem", "document");
     // Numbers R-2024-0001 up to the count, each once: a copy that was undone gave its number back.
     const std::int64_t lastNumber = stored("SELECT lastnumber FROM documentcounter WHERE documenttype = 'R' "
                                            "AND numberyear = 2024");
@@ -106,14 +101,14 @@ TEST_P(InvoiceCopiesTest, EveryCopyIsWholeUnderANumberOfItsOwnWithoutGaps)
     const std::int64_t lostDocuments = lost("document", t.keys);
     report("invoice copies", kWorkstations, kCopiesEach, t,
            {{"stored", documents},
-            {"duplicates", duplicates},
+            {"duplicates", sameNumber},
             {"refusals", engineRefusals() - refusalsBefore},
             {"last number", lastNumber},
             {"lost", lostDocuments},
             {"half-written", halfWritten}});
     EXPECT_EQ(t.saved, kWorkstations * kCopiesEach);
     EXPECT_EQ(documents, t.saved);
-    EXPECT_EQ(duplicates, 0);
+    EXPECT_EQ(sameNumber, 0);
     EXPECT_EQ(lastNumber, documents);
     EXPECT_EQ(inSequence, documents);
     EXPECT_EQ(t.gaveUp, 0);

@@ -24,7 +24,7 @@ using NewErrandsTest = WorkstationsTest;
 
 // One workstation: saves kErrandsEach new errands of one date with kItemsEach items each.
 // Refused are the posts of a new row that gave way to the next free number.
-Tally saveNewErrands(Connection &connection)
+Tally saveNewErrands(Connection &connection, int)
 {
     Tally tally;
     TTransportDM dm;
@@ -89,31 +89,25 @@ Tally saveNewErrands(Connection &connection)
 TEST_P(NewErrandsTest, SavedAtOnceEveryErrandIsStoredUnderItsOwnNumberWithItsItems)
 {
     const std::int64_t refusalsBefore = engineRefusals();
-    const Tally t = total(runWorkstations(kWorkstations, [&](int w) {
-        auto connection = connect(w);
-        Tally tally = saveNewErrands(*connection);
-        tally.reruns = connection->conflictReruns();
-        return tally;
-    }));
+    const Tally t = runWorkstations(kWorkstations, saveNewErrands);
     const std::int64_t rows = stored("SELECT COUNT(*) FROM transporterrand");
-    const std::int64_t duplicates = rows - stored("SELECT COUNT(DISTINCT number) FROM transporterrand");
+    const std::int64_t sameNumber = duplicates("transporterrand", "number");
     // An errand without both its items, or an item without its errand.
     const std::int64_t halfWritten =
         stored("SELECT COUNT(*) FROM transporterrand AS te WHERE (SELECT COUNT(*) FROM transporterranditem AS i "
                "WHERE i.transporterrandid = te.transporterrandid) <> " + std::to_string(kItemsEach)) +
-        stored("SELECT COUNT(*) FROM transporterranditem AS i WHERE NOT EXISTS (SELECT 1 FROM transporterrand "
-               "AS te WHERE te.transporterrandid = i.transporterrandid)");
+        orphans("transporterranditem", "transporterrand");
     const std::int64_t lostErrands = lost("transporterrand", t.keys);
     report("new errands with " + std::to_string(kItemsEach) + " items", kWorkstations, kErrandsEach, t,
            {{"stored", rows},
-            {"duplicates", duplicates},
+            {"duplicates", sameNumber},
             {"refusals", engineRefusals() - refusalsBefore},
             {"numbers taken meanwhile", t.refused},
             {"lost", lostErrands},
             {"half-written", halfWritten}});
     EXPECT_EQ(t.saved, kWorkstations * kErrandsEach);
     EXPECT_EQ(rows, t.saved);
-    EXPECT_EQ(duplicates, 0);
+    EXPECT_EQ(sameNumber, 0);
     EXPECT_EQ(t.gaveUp, 0);
     EXPECT_EQ(lostErrands, 0);
     EXPECT_EQ(halfWritten, 0);

@@ -44,8 +44,8 @@ protected:
     }
 };
 
-// One workstation: kEditsEach changes of its column, never reading the list again, and
-// kAddedEach new vehicles along the way.
+// One workstation: kEditsEach changes of its column, a quick user's pause apart, never
+// reading the list again, and kAddedEach new vehicles along the way.
 Tally editVehicles(Connection &connection, int w)
 {
     Tally tally;
@@ -69,6 +69,7 @@ Tally editVehicles(Connection &connection, int w)
             tally.gaveUpOn(e);
             vehicles.cancel();
         }
+        pauseBetweenSaves();
         if (edit >= kAddedEach)
             continue;
         try {
@@ -93,25 +94,19 @@ Tally editVehicles(Connection &connection, int w)
 TEST_P(VehicleEditsTest, EachColumnKeepsItsLastWriteAndEveryAddedVehicleIsStoredOnce)
 {
     const std::int64_t refusalsBefore = engineRefusals();
-    const Tally t = total(runWorkstations(kWorkstations, [&](int w) {
-        auto connection = connect(w);
-        Tally tally = editVehicles(*connection, w);
-        tally.reruns = connection->conflictReruns();
-        return tally;
-    }));
+    const Tally t = runWorkstations(kWorkstations, editVehicles);
     std::int64_t lostEdits = 0;
     for (int w = 0; w < kWorkstations; ++w)
         lostEdits += stored("SELECT COUNT(*) FROM vehicle WHERE vehicleid = " + std::to_string(vehicleOf(w)) + " AND " +
                             columnOf(w) + " = '" + valueOf(w, kEditsEach - 1) + "'") != 1;
     const std::int64_t added = stored("SELECT COUNT(*) FROM vehicle WHERE registrationarea = 'KG'");
-    const std::int64_t duplicates =
-        added - stored("SELECT COUNT(DISTINCT registrationnumber) FROM vehicle WHERE registrationarea = 'KG'");
+    const std::int64_t samePlate = duplicates("vehicle", "registrationnumber", "registrationarea = 'KG'");
     const std::int64_t untouched = stored("SELECT COUNT(*) FROM vehicle WHERE vehicleid BETWEEN 11 AND 14 AND "
                                           "registrationarea = 'NS' AND employeename = 'Vozač' AND our = 'y'");
     const std::int64_t lostVehicles = lost("vehicle", t.keys);
     report("vehicle edits and " + std::to_string(kAddedEach) + " new vehicles", kWorkstations, kEditsEach, t,
            {{"stored new", added},
-            {"duplicates", duplicates},
+            {"duplicates", samePlate},
             {"refusals", engineRefusals() - refusalsBefore},
             {"lost edits", lostEdits},
             {"lost vehicles", lostVehicles},
@@ -120,7 +115,7 @@ TEST_P(VehicleEditsTest, EachColumnKeepsItsLastWriteAndEveryAddedVehicleIsStored
     EXPECT_EQ(t.gaveUp, 0);
     EXPECT_EQ(lostEdits, 0);
     EXPECT_EQ(added, kWorkstations * kAddedEach);
-    EXPECT_EQ(duplicates, 0);
+    EXPECT_EQ(samePlate, 0);
     EXPECT_EQ(lostVehicles, 0);
     EXPECT_EQ(untouched, kVehicles);
 }

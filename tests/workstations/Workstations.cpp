@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
+#include <random>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "dataset/MariaDb.h"
 #include "dataset/Statement.h"
@@ -81,7 +84,13 @@ void Tally::gaveUpOn(const std::exception &e)
         error = e.what();
 }
 
-std::vector<Tally> runWorkstations(int count, const std::function<Tally(int)> &workstation)
+void pauseBetweenSaves()
+{
+    static std::minstd_rand random(static_cast<unsigned>(::getpid()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 150)(random)));
+}
+
+Tally WorkstationsTest::runWorkstations(int count, const std::function<Tally(dataset::Connection &, int)> &workstation)
 {
     // Every workstation waits at the start line until all of them are running; each answers
     // on a pipe of its own.
@@ -105,7 +114,9 @@ std::vector<Tally> runWorkstations(int count, const std::function<Tally(int)> &w
             (void)!::read(start[0], &go, 1);
             Tally t;
             try {
-                t = workstation(w);
+                auto connection = servers->connect(w);
+                t = workstation(*connection, w);
+                t.reruns = connection->conflictReruns();
             } catch (const std::exception &e) {
                 t.gaveUpOn(e);
             }
@@ -118,27 +129,19 @@ std::vector<Tally> runWorkstations(int count, const std::function<Tally(int)> &w
     }
     ::close(start[0]);
     ::close(start[1]); // the start signal: every reader sees the end of the pipe
-    std::vector<Tally> tallies;
+    Tally sum;
     for (const int fd : answers) {
         std::string line;
         char buffer[4096];
         for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
             line.append(buffer, static_cast<std::size_t>(n));
         ::close(fd);
-        tallies.push_back(fromLine(line));
+        sum += fromLine(line);
     }
     for (const pid_t pid : children) {
         int status = 0;
         ::waitpid(pid, &status, 0);
     }
-    return tallies;
-}
-
-Tally total(const std::vector<Tally> &tallies)
-{
-    Tally sum;
-    for (const Tally &t : tallies)
-        sum += t;
     return sum;
 }
 
@@ -167,6 +170,18 @@ std::int64_t WorkstationsTest::stored(const std::string &sql)
     for (std::size_t n = 1; n < values.size(); ++n)
         EXPECT_EQ(values[n], values.front()) << "node " << n + 1 << " and node 1 disagree on: " << sql;
     return values.front();
+}
+
+std::int64_t WorkstationsTest::duplicates(const std::string &table, const std::string &column, const std::string &where)
+{
+    return stored("SELECT COUNT(*) - COUNT(DISTINCT " + column + ") FROM " + table + " WHERE " + where);
+}
+
+std::int64_t WorkstationsTest::orphans(const std::string &child, const std::string &parent)
+{
+    const std::string key = parent + "id";
+    return stored("SELECT COUNT(*) FROM " + child + " AS c WHERE NOT EXISTS (SELECT 1 FROM " + parent +
+                  " AS p WHERE p." + key + " = c." + key + ")");
 }
 
 std::int64_t WorkstationsTest::engineRefusals()

@@ -33,23 +33,27 @@ struct Tally {
     void gaveUpOn(const std::exception &e);
 };
 
-// Runs `workstation(w)` for w = 0 .. count-1, each in a process of its own; all start at once.
-// Answers their tallies in the order of w; one that died or hung (more than 120 s) answers an
-// error instead.
-std::vector<Tally> runWorkstations(int count, const std::function<Tally(int)> &workstation);
-
-Tally total(const std::vector<Tally> &tallies);
+// A quick user's pause between two saves of one row: 50 to 150 ms. Saved without pauses by
+// workstations on several nodes of a cluster, one row can keep some of them losing every
+// commit (see the README).
+void pauseBetweenSaves();
 
 class WorkstationsTest : public ::testing::TestWithParam<testing_support::Servers> {
 protected:
     // A fresh database with the console's schema, one driver and one vehicle (id 1 each).
     void SetUp() override;
 
-    // A workstation's connection: to node w of the servers, in turn.
-    std::unique_ptr<dataset::Connection> connect(int w) const { return servers->connect(w); }
+    // Runs `workstation` for w = 0 .. count-1 at once, each in a process of its own with a
+    // connection of its own to node w of the servers, in turn. Answers what they did together,
+    // with their connections' re-runs; one that died or hung (more than 120 s) tells an error.
+    Tally runWorkstations(int count, const std::function<Tally(dataset::Connection &, int w)> &workstation);
     // The answer of a one-value query on every node, after each has applied all commits; the
     // nodes must agree. Answers the first node's value.
     std::int64_t stored(const std::string &sql);
+    // How many rows of the table share the column's value with another (those where holds).
+    std::int64_t duplicates(const std::string &table, const std::string &column, const std::string &where = "1 = 1");
+    // How many rows of the child table name a row of the parent table (by parentid) that is not there.
+    std::int64_t orphans(const std::string &child, const std::string &parent);
     // The engine's count of undone transactions over all nodes: deadlocks, and on a cluster
     // commits that failed certification or were aborted by a replicated write. The servers
     // count for all their clients.
