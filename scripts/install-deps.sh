@@ -18,7 +18,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-l10n-tools libqt6sql6-sqlite libqt6sql6-mysql
   libgl-dev
   libsqlite3-dev sqlite3
-  libmariadb-dev mariadb-server mariadb-client openssl
+  libmariadb-dev mariadb-server mariadb-client galera-4 rsync openssl
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-dejavu-core tango-icon-theme
 )

@@ -13,6 +13,9 @@ cmd=${1:?start or stop}
 dir=$(realpath -m "${2:?data directory}")
 port=${3:-}
 
+# shellcheck source=test-server-lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/test-server-lib.sh"
+
 client() { mariadb --no-defaults --default-character-set=utf8mb4 --socket="$dir/mysqld.sock" -uroot "$@"; }
 
 case "$cmd" in
@@ -41,18 +44,7 @@ start)
       || { cat "$dir/tls.log" >&2; exit 1; }
     rm -f "$dir/tls/ca-key.pem" "$dir/tls/server.csr" "$dir/tls/ca.srl"
   fi
-  if [ -z "$port" ]; then
-    # A free loopback port: the kernel's choice where python3 is at hand, else a random one that
-    # nothing listens on.
-    if command -v python3 >/dev/null 2>&1; then
-      port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-    else
-      while :; do
-        port=$((20000 + RANDOM % 40000))
-        (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
-      done
-    fi
-  fi
+  [ -n "$port" ] || port=$(free_ports 1)
   mariadbd --no-defaults --user=root --datadir="$dir/data" --socket="$dir/mysqld.sock" \
     --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
     --log-error="$dir/error.log" --character-set-server=utf8mb4 \
@@ -96,15 +88,7 @@ ENV
   echo "MariaDB runs on 127.0.0.1:$port (pid $pid); environment in $dir/env"
   ;;
 stop)
-  if [ -f "$dir/server.pid" ]; then
-    pid=$(cat "$dir/server.pid")
-    if kill -0 "$pid" 2>/dev/null; then
-      kill -TERM "$pid"
-      for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-      kill -0 "$pid" 2>/dev/null && kill -KILL "$pid"
-    fi
-    rm -f "$dir/server.pid"
-  fi
+  stop_pid_file "$dir/server.pid"
   ;;
 *)
   echo "usage: $0 start|stop DIR [PORT]" >&2

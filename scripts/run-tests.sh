@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The test command, and all that CI runs (.ci/run calls it). Installs what is missing (with the
-# fuzzing toolchain), builds, starts a private MariaDB server and runs, in order:
+# fuzzing toolchain), builds, starts a private MariaDB server and a private three-node Galera
+# cluster (KORVEL_TEST_GALERA=0: none, and the cluster's tests are skipped) and runs, in order:
 #   1. every test on SQLite and MariaDB, built with warnings as errors (preset ci);
 #   2. the same tests under the address (leaks included) and UB sanitizers (preset asan);
 #   3. every fuzz target for KORVEL_FUZZ_SECONDS seconds each, default 60 (preset fuzz);
-# and stops the server again, also when tests fail. Each step says how long it took.
+# and stops the servers again, also when tests fail. Each step says how long it took.
 #   scripts/run-tests.sh [--quick] [ctest arguments...]
 # --quick: step 1 alone. ctest arguments (e.g. -R Filter) go to steps 1 and 2.
 set -euo pipefail
@@ -44,8 +45,10 @@ if [ "$quick" = 0 ]; then
   step "build fuzz" build fuzz -DKORVEL_FUZZ_SECONDS="${KORVEL_FUZZ_SECONDS:-60}"
 fi
 
-source scripts/test-environment.sh
+export KORVEL_TEST_GALERA=${KORVEL_TEST_GALERA:-1}
+step "servers" source scripts/test-environment.sh
 export KORVEL_REQUIRE_MARIADB=1
+if [ "$KORVEL_TEST_GALERA" = 1 ]; then export KORVEL_REQUIRE_GALERA=1; fi
 
 step "tests (ci)" ctest --preset ci -j"$jobs" "$@"
 if [ "$quick" = 0 ]; then

@@ -1,8 +1,10 @@
 # Sourced by the test and benchmark commands: a scratch folder, a private MariaDB server in it
-# (stopped, and the folder removed, when the calling script exits, also on failure), and the
-# environment that tests and benchmarks read (KORVEL_TEST_MARIADB_*, offscreen Qt, TMPDIR).
+# and, with KORVEL_TEST_GALERA=1, a private three-node Galera cluster (all stopped, and the
+# folder removed, when the calling script exits, also on failure), and the environment that
+# tests and benchmarks read (KORVEL_TEST_MARIADB_*, KORVEL_TEST_GALERA_*, offscreen Qt, TMPDIR).
 work=$(mktemp -d -t korvel-run.XXXXXX)
 cleanup() {
+  scripts/galera-test-cluster.sh stop "$work/galera" || true
   scripts/mariadb-test-server.sh stop "$work/mariadb" || true
   rm -rf "$work"
 }
@@ -10,6 +12,11 @@ trap cleanup EXIT
 scripts/mariadb-test-server.sh start "$work/mariadb"
 # shellcheck disable=SC1091
 source "$work/mariadb/env"
+if [ "${KORVEL_TEST_GALERA:-0}" = 1 ]; then
+  scripts/galera-test-cluster.sh start "$work/galera"
+  # shellcheck disable=SC1091
+  source "$work/galera/env"
+fi
 mkdir -p "$work/xdg" "$work/tmp"
 chmod 700 "$work/xdg"
 export QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/xdg" TMPDIR="$work/tmp"

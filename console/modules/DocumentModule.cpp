@@ -1,9 +1,11 @@
 // The document module's numbering. A number is the document type, the year of the document's
 // date and a counter of four or more digits, joined by dashes: "R-2026-0001". The counter runs
 // per type and year in table `documentcounter`; the second code and the warehouse do not split
-// it. A number is taken in its own transaction by updating the counter row, which the database
-// locks until the commit, so two consoles on one database never take the same number. A
-// number whose document is not written afterwards stays unused.
+// it. A number is taken by updating the counter row, which the database locks until the commit,
+// so two consoles on one database never take the same number; on a cluster, where the nodes do
+// not wait for each other's locks, the commit that loses is undone and taken again. Taken inside
+// the caller's transaction, the number goes with it: written with the document or not at all.
+// Taken on its own, a number whose document is not written afterwards stays unused.
 
 #include <cstdio>
 
@@ -13,9 +15,6 @@
 
 namespace korvel::console {
 namespace {
-
-// MariaDB: the transaction was chosen as a deadlock's victim and rolled back.
-constexpr int kDeadlock = 1213;
 
 std::int64_t scalar(dataset::Connection &connection, std::string_view sql,
                     std::span<const dataset::Value> args)
@@ -27,48 +26,32 @@ std::int64_t scalar(dataset::Connection &connection, std::string_view sql,
     return cursor->getInt(0);
 }
 
-// The next counter of that type and year, within the caller's transaction. The first number
-// of a year inserts the row; when another console inserted it in the meantime, the insert
-// fails and the whole transaction is taken again.
+// The next counter of that type and year, within the caller's transaction. One statement
+// takes it, making the year's row with the first number, so that it holds the row's lock alone
+// and never a lock on the gap where the row would go: on a cluster a replicated write waiting
+// for such a gap lock could not undo the transaction holding it, and both would hang.
 std::int64_t takeCounter(dataset::Connection &connection, std::string_view type, int year)
 {
     const dataset::Value key[] = {dataset::Value(type), dataset::Value(year)};
-    const auto updated = connection.execute(
-        "UPDATE documentcounter SET lastnumber = lastnumber + 1 "
-        "WHERE documenttype = ? AND numberyear = ?",
-        key);
-    if (updated == 0)
-        connection.execute(
-            "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1)",
-            key);
+    connection.execute(connection.dialect() == dataset::Dialect::SQLite
+                           ? "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1) "
+                             "ON CONFLICT (documenttype, numberyear) DO UPDATE SET lastnumber = lastnumber + 1"
+                           : "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1) "
+                             "ON DUPLICATE KEY UPDATE lastnumber = lastnumber + 1",
+                       key);
     return scalar(connection,
                   "SELECT lastnumber FROM documentcounter WHERE documenttype = ? AND numberyear = ?",
                   key);
 }
 
-bool worthRetrying(const dataset::DatabaseError &error)
-{
-    return error.category() == dataset::ErrorCategory::Constraint ||
-           error.engineCode() == kDeadlock;
-}
-
+// Inside the caller's transaction the counter goes with the caller's commit (and a conflict
+// that undoes it is the caller's to run again); on its own it is a transaction of its own.
 std::int64_t nextCounter(dataset::Connection &connection, std::string_view type, int year)
 {
-    // Inside the caller's transaction the counter goes with the caller's commit.
-    if (connection.inTransaction())
-        return takeCounter(connection, type, year);
-    constexpr int attempts = 5;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            dataset::Transaction transaction(connection);
-            const std::int64_t counter = takeCounter(connection, type, year);
-            transaction.commit();
-            return counter;
-        } catch (const dataset::DatabaseError &error) {
-            if (attempt == attempts || !worthRetrying(error))
-                throw;
-        }
-    }
+    std::int64_t counter = 0;
+    dataset::runTransaction(connection,
+                            [&](dataset::Transaction &) { counter = takeCounter(connection, type, year); });
+    return counter;
 }
 
 class TDocumentModule final : public TInterfacedObject<IDocumentModule> {

@@ -1,7 +1,11 @@
 #include "dataset/Connection.h"
 
 #include <algorithm>
+#include <chrono>
+#include <random>
+#include <thread>
 
+#include "ConflictRerun.h"
 #include "dataset/SqlDriver.h"
 
 namespace dataset {
@@ -78,5 +82,25 @@ void Transaction::commit()
 }
 
 void Transaction::whenCommitted(std::function<void()> done) { committed_.push_back(std::move(done)); }
+
+void runTransaction(Connection &connection, const std::function<void(Transaction &)> &work)
+{
+    detail::rerunOnConflict(connection, !connection.inTransaction(), [&] {
+        Transaction transaction(connection);
+        work(transaction);
+        transaction.commit();
+    });
+}
+
+namespace detail {
+
+void pauseBeforeRerun(int run)
+{
+    thread_local std::minstd_rand jitter(std::random_device{}());
+    const int most = 1 << std::clamp(run, 0, 7);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter)));
+}
+
+} // namespace detail
 
 } // namespace dataset

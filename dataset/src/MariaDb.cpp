@@ -10,6 +10,7 @@
 #include <map>
 
 #include "BindCheck.h"
+#include "ConflictRerun.h"
 #include "DriverRegistry.h"
 #include "SqlText.h"
 #include "StatementCache.h"
@@ -49,9 +50,14 @@ Kind kindOf(enum_field_types type)
     }
 }
 
+// The transaction was undone to settle a conflict: a deadlock, or on a Galera cluster a commit
+// that lost to another node's (certification failure, or aborted by a replicated write).
+constexpr unsigned kDeadlock = 1213;
+
 ErrorCategory categoryOf(unsigned code)
 {
     switch (code) {
+    case kDeadlock: return ErrorCategory::Deadlock;
     case 1062: // duplicate key
     case 1451: // row is referenced
     case 1452: // referenced row missing
@@ -102,7 +108,7 @@ EngineCause causeOf(unsigned code)
     case 1698: // access denied (no password)
         return EngineCause::AccessDenied;
     case 1205: // lock wait timeout
-    case 1213: // deadlock
+    case kDeadlock:
         return EngineCause::LockWait;
     case 1036: // table is read only
     case 1290: // server runs read-only
@@ -573,34 +579,19 @@ public:
         lost_ = transactionOpen_ = false;
     }
 
-    // Statements with values are prepared once per text and kept for the next call.
+    // A statement of its own (outside a transaction) that the engine undid to settle a
+    // conflict runs again; inside one, the refusal goes to whoever runs the transaction.
     std::int64_t execute(std::string_view sql, std::span<const Value> args) override
     {
-        ensureOpen();
-        MYSQL_STMT *stmt = statements_.find(sql);
-        if (!stmt) {
-            const std::string text = detail::withLikeEscape(sql, kLikeEscape);
-            if (!args.empty() || mayHavePlaceholders(text))
-                stmt = statements_.add(sql, prepare(text));
-            else
-                return executeText(text);
-        }
-        bindAndExecute(stmt, args);
-        if (mysql_stmt_field_count(stmt) > 0) {
-            const bool failed = mysql_stmt_store_result(stmt) != 0;
-            mysql_stmt_free_result(stmt);
-            if (failed)
-                fail(stmt);
-        }
-        noteInsertId(mysql_stmt_insert_id(stmt));
-        const my_ulonglong rows = mysql_stmt_affected_rows(stmt);
-        return rows == static_cast<my_ulonglong>(-1) ? 0 : static_cast<std::int64_t>(rows);
+        return detail::rerunOnConflict(*this, !inTransaction(), [&] { return executeOnce(sql, args); });
     }
 
     std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
     {
-        ensureOpen();
-        return cursor(detail::withLikeEscape(sql, kLikeEscape), args, true);
+        return detail::rerunOnConflict(*this, !inTransaction(), [&] {
+            ensureOpen();
+            return cursor(detail::withLikeEscape(sql, kLikeEscape), args, true);
+        });
     }
 
     // The rows come from the server as they are read, so that a large result never sits whole
@@ -631,25 +622,17 @@ public:
 
     void rollback() override
     {
-        // A lost connection has rolled back on the server already; only then may the next
-        // statement connect again.
-        if (lostInTransaction_) {
-            lostInTransaction_ = transactionOpen_ = false;
-            return;
-        }
-        if (inTransaction())
+        // A transaction that the server undid (the connection was lost, or a conflict was
+        // settled) is over there already; only now may the next statement run, or connect
+        // again. A session still open is told to end it all the same.
+        const bool lost = undoneCode_ != 0 && loses(undoneCode_);
+        undoneCode_ = 0;
+        if (!lost && serverInTransaction())
             execute("ROLLBACK", {});
         transactionOpen_ = false;
     }
 
-    bool inTransaction() const override
-    {
-        unsigned status = 0;
-        return lostInTransaction_ ||
-               (connected() &&
-                mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
-                (status & SERVER_STATUS_IN_TRANS) != 0);
-    }
+    bool inTransaction() const override { return undoneCode_ != 0 || serverInTransaction(); }
 
     const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
     {
@@ -678,14 +661,45 @@ public:
     }
 
 private:
-    // Connects again after a lost connection, unless it was lost inside a transaction: then
-    // every statement fails until the transaction is rolled back, so that nothing of it is
-    // written on the new connection without the rest.
+    bool serverInTransaction() const
+    {
+        unsigned status = 0;
+        return connected() && mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
+               (status & SERVER_STATUS_IN_TRANS) != 0;
+    }
+
+    // Statements with values are prepared once per text and kept for the next call.
+    std::int64_t executeOnce(std::string_view sql, std::span<const Value> args)
+    {
+        ensureOpen();
+        MYSQL_STMT *stmt = statements_.find(sql);
+        if (!stmt) {
+            const std::string text = detail::withLikeEscape(sql, kLikeEscape);
+            if (!args.empty() || mayHavePlaceholders(text))
+                stmt = statements_.add(sql, prepare(text));
+            else
+                return executeText(text);
+        }
+        bindAndExecute(stmt, args);
+        if (mysql_stmt_field_count(stmt) > 0) {
+            const bool failed = mysql_stmt_store_result(stmt) != 0;
+            mysql_stmt_free_result(stmt);
+            if (failed)
+                fail(stmt);
+        }
+        noteInsertId(mysql_stmt_insert_id(stmt));
+        const my_ulonglong rows = mysql_stmt_affected_rows(stmt);
+        return rows == static_cast<my_ulonglong>(-1) ? 0 : static_cast<std::int64_t>(rows);
+    }
+
+    // Connects again after a lost connection, unless it was lost inside a transaction: then,
+    // as after a transaction that the server undid to settle a conflict, every statement fails
+    // until the transaction is rolled back, so that nothing of it is written without the rest.
     void ensureOpen()
     {
-        if (lostInTransaction_)
-            throw engineError(ErrorCategory::Connection, EngineCause::LostConnection,
-                              "Izmene u toku nisu sačuvane.", 2013, {});
+        if (undoneCode_ != 0)
+            throw engineError(categoryOf(undoneCode_), causeOf(undoneCode_), "Izmene u toku nisu sačuvane.",
+                              static_cast<int>(undoneCode_), {});
         if (lost_)
             open();
         if (!mysql_)
@@ -815,19 +829,37 @@ private:
             lastInsertId_ = static_cast<std::int64_t>(id);
     }
 
-    DatabaseError refusal(unsigned code, const char *text) override
+    DatabaseError refusal(unsigned code, const char *engineText) override
     {
+        const std::string text = scrub(engineText);
+        // On a cluster a replicated write can undo the open transaction while one of its
+        // statements runs, which then fails for what the undoing took away (its own new parent
+        // row, say): such a refusal is the conflict's.
+        if (transactionOpen_ && undoneCode_ == 0 && !loses(code) && code != kDeadlock && transactionUndone())
+            code = kDeadlock;
         EngineCause cause = causeOf(code);
+        if (transactionOpen_ && undoneCode_ == 0 && (loses(code) || code == kDeadlock))
+            undoneCode_ = code;
         if (loses(code)) {
             lost_ = true;
-            lostInTransaction_ = lostInTransaction_ || transactionOpen_;
             // A loss after waiting the whole timeout is a server that stopped answering.
             const auto waited = std::chrono::steady_clock::now() - started_;
             if (waited >= std::chrono::seconds(std::max(1u, settings_.timeoutSeconds)) - std::chrono::milliseconds(200))
                 cause = EngineCause::Timeout;
         }
         const ErrorCategory category = categoryOf(code);
-        return engineError(category, cause, leadOf(category), static_cast<int>(code), scrub(text));
+        return engineError(category, cause, leadOf(category), static_cast<int>(code), text);
+    }
+
+    // Whether the server has ended the transaction open here by itself; asked after a refusal.
+    bool transactionUndone()
+    {
+        constexpr std::string_view probe = "SELECT @@in_transaction";
+        if (mysql_real_query(mysql_, probe.data(), static_cast<unsigned long>(probe.size())) != 0)
+            return mysql_errno(mysql_) == kDeadlock;
+        const ResultPtr result(mysql_store_result(mysql_));
+        const MYSQL_ROW row = result ? mysql_fetch_row(result.get()) : nullptr;
+        return row && row[0] && std::string_view(row[0]) == "0";
     }
     [[noreturn]] void fail() { throw refusal(mysql_errno(mysql_), mysql_error(mysql_)); }
     [[noreturn]] void fail(MYSQL_STMT *stmt) { throw refusal(mysql_stmt_errno(stmt), mysql_stmt_error(stmt)); }
@@ -846,8 +878,8 @@ private:
     MariaDbSettings settings_;
     MYSQL *mysql_ = nullptr;
     bool lost_ = false;
-    bool transactionOpen_ = false;   // started here and not yet committed or rolled back
-    bool lostInTransaction_ = false; // lost while one was open; cleared by rollback()
+    bool transactionOpen_ = false; // started here and not yet committed or rolled back
+    unsigned undoneCode_ = 0;      // why the server undid the open one; cleared by rollback()
     std::chrono::steady_clock::time_point started_; // of the statement running
     std::int64_t lastInsertId_ = 0;
     std::map<std::string, std::vector<ColumnInfo>, std::less<>> columns_;

@@ -779,29 +779,30 @@ void Query::applyUpdates()
         if (c.op != RowOp::None)
             applied.emplace_back(row, c.op);
     });
-    Transaction transaction(*connection_);
-    std::vector<std::pair<RowId, std::int64_t>> newKeys = writer().apply(*rows_);
-    // All or nothing: the keys of new rows are taken over, and the changes end, only once the
-    // work is durable (inside an outer transaction, when that one commits).
-    transaction.whenCommitted([this, alive = std::weak_ptr<bool>(alive_), generation = generation_, k,
-                               applied = std::move(applied), newKeys = std::move(newKeys)] {
-        if (alive.expired() || generation != generation_)
-            return;
-        for (const auto &[row, key] : newKeys)
-            rows_->changeOf(row).values[static_cast<std::size_t>(k)] = Value(key);
-        for (const auto &[row, op] : applied) {
-            if (op == RowOp::Deleted) {
-                rows_->remove(row);
-                continue;
+    // The rows are written again, whole, when the engine undoes the write to settle a conflict.
+    runTransaction(*connection_, [&](Transaction &transaction) {
+        std::vector<std::pair<RowId, std::int64_t>> newKeys = writer().apply(*rows_);
+        // All or nothing: the keys of new rows are taken over, and the changes end, only once
+        // the work is durable (inside an outer transaction, when that one commits).
+        transaction.whenCommitted([this, alive = std::weak_ptr<bool>(alive_), generation = generation_, k,
+                                   applied, newKeys = std::move(newKeys)] {
+            if (alive.expired() || generation != generation_)
+                return;
+            for (const auto &[row, key] : newKeys)
+                rows_->changeOf(row).values[static_cast<std::size_t>(k)] = Value(key);
+            for (const auto &[row, op] : applied) {
+                if (op == RowOp::Deleted) {
+                    rows_->remove(row);
+                    continue;
+                }
+                RowChange &c = rows_->changeOf(row);
+                c.op = RowOp::None;
+                c.original.clear();
+                c.assigned.clear();
             }
-            RowChange &c = rows_->changeOf(row);
-            c.op = RowOp::None;
-            c.original.clear();
-            c.assigned.clear();
-        }
-        notify(DataEvent::DataSetChanged);
+            notify(DataEvent::DataSetChanged);
+        });
     });
-    transaction.commit();
 }
 
 void Query::cancelUpdates()

@@ -535,4 +535,25 @@ TEST(SchemaEngines, DemoDataReadsTheSameOnBothEngines)
     }
 }
 
+// A Galera cluster replicates InnoDB tables alone and finds a replicated row by its primary
+// key: every table of the schema is InnoDB and has one.
+TEST(SchemaEngines, EveryTableIsInnoDbWithAPrimaryKeyAsAClusterNeedsIt)
+{
+    auto maria = testing_support::freshDatabase(Dialect::MariaDB);
+    if (!maria)
+        GTEST_SKIP() << "MariaDB is not configured";
+    korvel::createConsoleSchema(*maria);
+    dataset::Statement tables(*maria, "SELECT t.TABLE_NAME, t.ENGINE, (SELECT COUNT(*) FROM "
+                                      "information_schema.TABLE_CONSTRAINTS AS c WHERE c.TABLE_SCHEMA = "
+                                      "t.TABLE_SCHEMA AND c.TABLE_NAME = t.TABLE_NAME AND c.CONSTRAINT_TYPE = "
+                                      "'PRIMARY KEY') FROM information_schema.TABLES AS t WHERE t.TABLE_SCHEMA = "
+                                      "DATABASE()");
+    std::size_t count = 0;
+    for (tables.open(); !tables.eof(); tables.next(), ++count) {
+        EXPECT_EQ(tables.value(1).asText(), "InnoDB") << tables.value(0).asText();
+        EXPECT_EQ(tables.value(2).asInt(), 1) << tables.value(0).asText() << " has no primary key";
+    }
+    EXPECT_EQ(count, korvel::consoleTableNames().size());
+}
+
 } // namespace

@@ -221,6 +221,108 @@ std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect)
     return std::make_unique<ScratchMariaDb>(std::move(admin), std::move(inner), s);
 }
 
+void PrintTo(Servers servers, std::ostream *os) { *os << (servers == Servers::MariaDB ? "MariaDB" : "Galera"); }
+
+std::vector<Servers> allServers() { return {Servers::MariaDB, Servers::Galera}; }
+
+std::string serversName(const ::testing::TestParamInfo<Servers> &info)
+{
+    return info.param == Servers::MariaDB ? "MariaDB" : "Galera";
+}
+
+namespace {
+
+// The cluster's nodes as the test command describes them, with no database chosen.
+std::vector<dataset::MariaDbSettings> galeraNodes()
+{
+    const std::string user = env("KORVEL_TEST_GALERA_USER");
+    const std::string passwordFile = env("KORVEL_TEST_GALERA_PASSWORD_FILE");
+    std::vector<dataset::MariaDbSettings> nodes;
+    std::istringstream ports(env("KORVEL_TEST_GALERA_PORTS"));
+    for (unsigned port = 0; !user.empty() && ports >> port;) {
+        dataset::MariaDbSettings s;
+        s.host = "127.0.0.1";
+        s.port = port;
+        s.user = user;
+        s.password = readFirstLine(passwordFile);
+        nodes.push_back(std::move(s));
+    }
+    return nodes;
+}
+
+} // namespace
+
+std::unique_ptr<ServerDatabase> ServerDatabase::fresh(Servers servers)
+{
+    static std::atomic<int> counter{0};
+    std::vector<dataset::MariaDbSettings> nodes;
+    if (servers == Servers::Galera) {
+        nodes = galeraNodes();
+    } else if (auto one = testMariaDbSettings()) {
+        nodes.push_back(*one);
+    }
+    if (nodes.empty()) {
+        const char *required = servers == Servers::Galera ? "KORVEL_REQUIRE_GALERA" : "KORVEL_REQUIRE_MARIADB";
+        if (!env(required).empty())
+            ADD_FAILURE() << required << " is set but the servers' KORVEL_TEST_* settings are not";
+        return nullptr;
+    }
+    const std::string name = "korvel_shared_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    auto admin = dataset::createMariaDbConnection(nodes.front());
+    admin->open();
+    admin->execute("DROP DATABASE IF EXISTS " + name);
+    admin->execute("CREATE DATABASE " + name + " CHARACTER SET utf8mb4 COLLATE utf8mb4_croatian_ci");
+    for (auto &node : nodes)
+        node.database = name;
+    std::unique_ptr<ServerDatabase> database(new ServerDatabase(std::move(nodes)));
+    for (int n = 0; n < database->nodeCount(); ++n)
+        database->connectSynced(n); // every node has the database before anyone connects to it
+    return database;
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    try {
+        dataset::MariaDbSettings s = nodes_.front();
+        const std::string name = s.database;
+        s.database.clear();
+        auto admin = dataset::createMariaDbConnection(s);
+        admin->open();
+        admin->execute("DROP DATABASE IF EXISTS " + name);
+    } catch (...) {
+    }
+}
+
+const dataset::MariaDbSettings &ServerDatabase::node(int n) const
+{
+    return nodes_[static_cast<std::size_t>(n) % nodes_.size()];
+}
+
+std::unique_ptr<dataset::Connection> ServerDatabase::connect(int n) const
+{
+    auto c = dataset::createMariaDbConnection(node(n));
+    c->open();
+    return c;
+}
+
+std::unique_ptr<dataset::Connection> ServerDatabase::connectSynced(int n) const
+{
+    if (nodes_.size() == 1)
+        return connect(n);
+    dataset::MariaDbSettings s = node(n);
+    const std::string name = s.database;
+    s.database.clear();
+    auto c = dataset::createMariaDbConnection(s);
+    c->open();
+    c->execute("SET SESSION wsrep_sync_wait = 1");
+    if (c->query("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?",
+                 std::vector<dataset::Value>{name})->next())
+        c->execute("USE " + name);
+    else
+        ADD_FAILURE() << "node " << n << " has no database " << name;
+    return c;
+}
+
 std::unique_ptr<dataset::Connection> anotherConnection(dataset::Connection &fresh)
 {
     auto *scratch = dynamic_cast<ScratchDatabase *>(&fresh);

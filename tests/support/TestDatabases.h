@@ -84,6 +84,38 @@ std::string sqliteFileOf(dataset::Connection &fresh);
 // KILL does; returns once the server has closed it. The connection notices at its next statement.
 void killConnection(dataset::Connection &victim, dataset::Connection &admin);
 
+// Where the workstations of a test connect: the one private test server, or the three nodes
+// of the private Galera test cluster (scripts/galera-test-cluster.sh, KORVEL_TEST_GALERA_*).
+enum class Servers { MariaDB, Galera };
+void PrintTo(Servers servers, std::ostream *os);
+std::vector<Servers> allServers();
+std::string serversName(const ::testing::TestParamInfo<Servers> &info);
+
+// A fresh, empty database on those servers, dropped when released: made on the first node (a
+// cluster replicates it to the others). Null when the servers are not configured: the test is
+// skipped then, or fails when KORVEL_REQUIRE_MARIADB (KORVEL_REQUIRE_GALERA for the cluster)
+// says they must be there.
+class ServerDatabase {
+public:
+    static std::unique_ptr<ServerDatabase> fresh(Servers servers);
+    ~ServerDatabase();
+    ServerDatabase(const ServerDatabase &) = delete;
+    ServerDatabase &operator=(const ServerDatabase &) = delete;
+    int nodeCount() const { return static_cast<int>(nodes_.size()); }
+    // The settings of node n % nodeCount(), the database chosen: workstation n connects there,
+    // so that workstations are spread over the nodes in turn.
+    const dataset::MariaDbSettings &node(int n) const;
+    // A new connection to node n % nodeCount().
+    std::unique_ptr<dataset::Connection> connect(int n) const;
+    // The same, whose every read on a cluster node first waits until the node has applied
+    // what any node committed before it: for checking what the workstations stored.
+    std::unique_ptr<dataset::Connection> connectSynced(int n) const;
+
+private:
+    explicit ServerDatabase(std::vector<dataset::MariaDbSettings> nodes) : nodes_(std::move(nodes)) {}
+    std::vector<dataset::MariaDbSettings> nodes_;
+};
+
 // The error that `f` raises; none when it returns.
 template <class F> std::optional<dataset::DatabaseError> errorOf(F &&f)
 {

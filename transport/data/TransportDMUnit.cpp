@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <thread>
@@ -34,6 +36,31 @@ void addFields(dataset::Query &query, const TransportFieldSpec (&specs)[N])
 {
     for (const TransportFieldSpec &s : specs)
         query.addField({s.name, s.type, s.size, s.label, s.required, s.displayFormat});
+}
+
+double RoundTo(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+struct ColumnValue {
+    const char *column;
+    dataset::Value value;
+};
+
+// Inserts one row: the column names are the code's own, every value is bound.
+void InsertRow(dataset::Connection &connection, const char *table, std::initializer_list<ColumnValue> row)
+{
+    std::string columns;
+    std::string marks;
+    std::vector<dataset::Value> values;
+    for (const ColumnValue &cell : row) {
+        columns += (columns.empty() ? "" : ", ") + std::string(cell.column);
+        marks += marks.empty() ? "?" : ", ?";
+        values.push_back(cell.value);
+    }
+    connection.execute("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + marks + ")", values);
 }
 
 } // namespace
@@ -228,6 +255,93 @@ std::string TTransportDM::PostNewTransportErrand(const std::string &proposedNumb
         std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter)));
         number.setString(proposal);
     }
+}
+
+std::int32_t TTransportDM::CreateTransportErrandDocument(const std::string &Comment, std::int32_t PartnerID,
+                                                         std::int32_t WarehouseID, const std::string &CurrencyCode,
+                                                         const std::function<std::string()> &NewDocumentNumber)
+{
+    dataset::Connection &connection = korvel::RequireConnection(ZConnection());
+    const dataset::Query &errand = TransportErrandZQ;
+    const dataset::Value day(dataset::toIsoDate(errand.fieldByName("transporterranddate").asDateTime()));
+    const dataset::Value null;
+    dataset::Query &products = TransportErrandProductZQ;
+    std::int32_t documentId = 0;
+    products.disableControls();
+    try {
+        dataset::runTransaction(connection, [&](dataset::Transaction &) {
+            InsertRow(connection, "document",
+                      {{"documentid", null},
+                       {"comment", Comment},
+                       {"documentcurrency", CurrencyCode},
+                       {"documentdate", day},
+                       {"valutedate", day},
+                       {"description", null},
+                       {"direction", -1},
+                       {"exchangelistid", null},
+                       {"inputcurrency", null},
+                       {"number", NewDocumentNumber() + " " + errand.fieldByName("partnernumber").asString()},
+                       {"partnerid", PartnerID},
+                       {"status", "n"},
+                       {"documenttype", "R"},
+                       {"warehouseid", WarehouseID},
+                       {"userid", null},
+                       {"statement", "n"},
+                       {"inwarehouseid", null},
+                       {"reservationid", null},
+                       {"relateddocumentid", null},
+                       {"documentissuedate", day},
+                       {"partneraddressid", null},
+                       {"vehicleid", errand.fieldByName("vehicleid").asLargeInt()},
+                       {"transporterrandid", errand.fieldByName("transporterrandid").asLargeInt()},
+                       {"docreturn", "n"},
+                       {"correctgoods", "n"},
+                       {"documentadmissiondate", null},
+                       {"documentchargetypeid", null}});
+            documentId = GetLastInsertID();
+            dataset::Statement product(connection, "SELECT p.name, p.taxid, t.value FROM product AS p "
+                                                   "LEFT JOIN tax AS t ON p.taxid = t.taxid WHERE p.productid = :id");
+            int sort = 1;
+            for (products.first(); !products.eof(); products.next()) {
+                const std::int64_t productId = products.fieldByName("productid").asLargeInt();
+                product.bind("id", dataset::Value(productId)).open();
+                // A product that is no longer in the product table gives no line and no gap.
+                if (product.eof())
+                    continue;
+                const double quantity = products.fieldByName("quantity").asFloat();
+                const double price = products.fieldByName("price").asFloat();
+                const dataset::Value tax = product.value(2);
+                InsertRow(connection, "documentitem",
+                          {{"documentitemid", null},
+                           {"cost", 0},
+                           {"costtype", "T"},
+                           {"rebate", 0},
+                           {"rebatetype", "P"},
+                           {"documentid", documentId},
+                           {"margin", 0},
+                           {"marginetype", "P"},
+                           {"price", RoundTo(price, 13)},
+                           {"price2", 0},
+                           {"itemvalue", RoundTo(quantity * price, 13)},
+                           {"productid", productId},
+                           {"productname", product.value(0).asText()},
+                           {"quantity", RoundTo(quantity, 3)},
+                           {"sort", sort},
+                           {"taxvalue", tax.isNull() ? 0.0 : RoundTo(tax.asDouble(), 2)},
+                           {"taxid", product.value(1).asInt()},
+                           {"intax", 0},
+                           {"specialrebate", 0},
+                           {"specialrebatetype", "P"}});
+                ++sort;
+            }
+        });
+        products.first();
+    } catch (...) {
+        products.enableControls();
+        throw;
+    }
+    products.enableControls();
+    return documentId;
 }
 
 bool TTransportDM::GetUser(std::int32_t &ID, std::string &Name, bool WithoutID)

@@ -4,6 +4,7 @@
 // the module works on these datasets.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "dataset/DataSource.h"
@@ -44,6 +45,16 @@ public:
     // Answers the number stored when it is not the proposal, else empty. A number the user
     // typed is refused as every post refuses it; on any refusal the row keeps its input.
     std::string PostNewTransportErrand(const std::string &proposedNumber);
+    // Writes a new invoice of the current errand, all of it or nothing, in one transaction:
+    // the document row (its number the one NewDocumentNumber takes, one blank, the errand's
+    // partner number) and a line for each product of the product list, in the list's order,
+    // whose product still exists, numbered from 1 without gaps; the list stands on its first
+    // row afterwards. When the engine undoes the transaction to settle a conflict with another
+    // workstation, all of it is written again, under a number taken anew. Answers the new
+    // document's key.
+    std::int32_t CreateTransportErrandDocument(const std::string &Comment, std::int32_t PartnerID,
+                                               std::int32_t WarehouseID, const std::string &CurrencyCode,
+                                               const std::function<std::string()> &NewDocumentNumber);
     // Reads the number pattern from the settings store when a connection is set.
     void LoadOptions();
     // A user's id and display name from the console's security module (a new errand asks

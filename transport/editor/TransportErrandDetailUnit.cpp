@@ -1,7 +1,6 @@
 #include "editor/TransportErrandDetailUnit.h"
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <regex>
@@ -174,31 +173,6 @@ std::string LinesEndedByCrLf(std::string_view text)
         start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     return lines;
-}
-
-double RoundTo(double value, int decimals)
-{
-    const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
-}
-
-struct ColumnValue {
-    const char *column;
-    dataset::Value value;
-};
-
-// Inserts one row: the column names are the code's own, every value is bound.
-void InsertRow(dataset::Connection &connection, const char *table, std::initializer_list<ColumnValue> row)
-{
-    std::string columns;
-    std::string marks;
-    std::vector<dataset::Value> values;
-    for (const ColumnValue &cell : row) {
-        columns += (columns.empty() ? "" : ", ") + std::string(cell.column);
-        marks += marks.empty() ? "?" : ", ?";
-        values.push_back(cell.value);
-    }
-    connection.execute("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + marks + ")", values);
 }
 
 } // namespace
@@ -811,89 +785,12 @@ void TTransportErrandDetailForm::CopyButtonClick()
 bool TTransportErrandDetailForm::CreateDocument(std::int32_t PartnerID, std::int32_t WarehouseID,
                                                 const std::string &CurrencyCode)
 {
-    dataset::Connection &connection = korvel::RequireConnection(TransportDM->ZConnection());
     const dataset::Query &errand = TransportDM->TransportErrandZQ;
     const std::string comment =
         korvel::FormatText(korvel::_AUTO_CREATED_DESC, {std::string(kCaption) + " " + errand.fieldByName("number").asString()});
     const dataset::TDateTime date = errand.fieldByName("transporterranddate").asDateTime();
-    const dataset::Value day(dataset::toIsoDate(date));
-    const dataset::Value null;
-
-    // The document, its number and its lines are written together or not at all.
-    dataset::Transaction transaction(connection);
-    const std::string number =
-        GetDocumentNumber("R", "n", date, WarehouseID) + " " + errand.fieldByName("partnernumber").asString();
-    InsertRow(connection, "document",
-              {{"documentid", null},
-               {"comment", comment},
-               {"documentcurrency", CurrencyCode},
-               {"documentdate", day},
-               {"valutedate", day},
-               {"description", null},
-               {"direction", -1},
-               {"exchangelistid", null},
-               {"inputcurrency", null},
-               {"number", number},
-               {"partnerid", PartnerID},
-               {"status", "n"},
-               {"documenttype", "R"},
-               {"warehouseid", WarehouseID},
-               {"userid", null},
-               {"statement", "n"},
-               {"inwarehouseid", null},
-               {"reservationid", null},
-               {"relateddocumentid", null},
-               {"documentissuedate", day},
-               {"partneraddressid", null},
-               {"vehicleid", errand.fieldByName("vehicleid").asLargeInt()},
-               {"transporterrandid", errandKey()},
-               {"docreturn", "n"},
-               {"correctgoods", "n"},
-               {"documentadmissiondate", null},
-               {"documentchargetypeid", null}});
-    const std::int32_t documentId = TransportDM->GetLastInsertID();
-
-    dataset::Query &products = TransportDM->TransportErrandProductZQ;
-    {
-        ControlsDisabled off(products);
-        dataset::Statement product(connection, "SELECT p.name, p.taxid, t.value FROM product AS p "
-                                               "LEFT JOIN tax AS t ON p.taxid = t.taxid WHERE p.productid = :id");
-        int sort = 1;
-        for (products.first(); !products.eof(); products.next()) {
-            const std::int64_t productId = products.fieldByName("productid").asLargeInt();
-            product.bind("id", dataset::Value(productId)).open();
-            // A product that is no longer in the product table gives no line and no gap.
-            if (product.eof())
-                continue;
-            const double quantity = products.fieldByName("quantity").asFloat();
-            const double price = products.fieldByName("price").asFloat();
-            const dataset::Value tax = product.value(2);
-            InsertRow(connection, "documentitem",
-                      {{"documentitemid", null},
-                       {"cost", 0},
-                       {"costtype", "T"},
-                       {"rebate", 0},
-                       {"rebatetype", "P"},
-                       {"documentid", documentId},
-                       {"margin", 0},
-                       {"marginetype", "P"},
-                       {"price", RoundTo(price, 13)},
-                       {"price2", 0},
-                       {"itemvalue", RoundTo(quantity * price, 13)},
-                       {"productid", productId},
-                       {"productname", product.value(0).asText()},
-                       {"quantity", RoundTo(quantity, 3)},
-                       {"sort", sort},
-                       {"taxvalue", tax.isNull() ? 0.0 : RoundTo(tax.asDouble(), 2)},
-                       {"taxid", product.value(1).asInt()},
-                       {"intax", 0},
-                       {"specialrebate", 0},
-                       {"specialrebatetype", "P"}});
-            ++sort;
-        }
-        products.first();
-    }
-    transaction.commit();
+    TransportDM->CreateTransportErrandDocument(comment, PartnerID, WarehouseID, CurrencyCode,
+                                               [&] { return GetDocumentNumber("R", "n", date, WarehouseID); });
     widgets::ShowInformation(_INV_COPIED);
     return true;
 }

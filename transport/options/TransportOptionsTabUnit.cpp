@@ -68,11 +68,12 @@ void TTransportOptionTabFrame::ControlsToOptions()
     const std::string pattern = TranErrNumFmtE->text().toStdString();
     dataset::Connection &connection = Connection();
     korvel::TDBIniFile ini(connection);
-    dataset::Transaction transaction(connection);
-    ini.WriteString(kTransportErrandSection, kTranErrNumFmtKey, pattern);
-    ini.WriteString(kTransportErrandSection, kTransportErrandDescKey,
-                    StoredDescription(TranErrDescMemo->toPlainText()));
-    transaction.commit();
+    const std::string description = StoredDescription(TranErrDescMemo->toPlainText());
+    // Both keys or neither; written again when another console's save of them wins a conflict.
+    dataset::runTransaction(connection, [&](dataset::Transaction &) {
+        ini.WriteString(kTransportErrandSection, kTranErrNumFmtKey, pattern);
+        ini.WriteString(kTransportErrandSection, kTransportErrandDescKey, description);
+    });
     TransportDM->TranErrNumFmt = pattern;
 }
 

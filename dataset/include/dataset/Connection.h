@@ -90,6 +90,15 @@ public:
 
     // The statements the layer writes itself, in this connection's engine's words.
     const SqlDriver &driver() const;
+
+    // How often work on this connection ran again because the engine had undone it to settle
+    // a conflict (ErrorCategory::Deadlock): a statement of its own in the driver, a whole
+    // transaction in runTransaction. The layer notes each re-run here; for support and tests.
+    std::int64_t conflictReruns() const { return conflictReruns_; }
+    void noteConflictRerun() { ++conflictReruns_; }
+
+private:
+    std::int64_t conflictReruns_ = 0;
 };
 
 // Rolls back in its destructor unless committed: every multi-statement write runs under one.
@@ -116,5 +125,17 @@ private:
     std::vector<std::function<void()>> committed_;
     bool done_ = false;
 };
+
+// How many times the layer runs work again that the engine undid to settle a conflict, after
+// a short random pause that grows with each run; then the refusal reaches the caller.
+inline constexpr int kConflictReruns = 20;
+
+// Runs `work` inside a Transaction and commits it. When the engine undoes it to settle a
+// conflict with another transaction (ErrorCategory::Deadlock), it runs the whole work again,
+// at most kConflictReruns times: `work` must take everything it writes anew on each run (and
+// change nothing outside the database until its transaction commits; whenCommitted serves
+// that). Begun inside a transaction of the caller it runs once, as a savepoint: the conflict
+// undid the caller's work as well, which the caller's own runTransaction runs again.
+DATASET_EXPORT void runTransaction(Connection &connection, const std::function<void(Transaction &)> &work);
 
 } // namespace dataset

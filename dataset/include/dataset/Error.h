@@ -19,6 +19,9 @@ enum class ErrorCategory {
     State,        // an operation that the dataset's state does not allow
     Abort,        // a handler stopped the operation on purpose; shown to nobody
     Conflict,     // the row was deleted or its key changed by another user meanwhile
+    Deadlock,     // the engine undid the whole transaction to settle a conflict with another
+                  // one (a deadlock; on a cluster, a commit that lost to another node's): run
+                  // again from its start, it can succeed
 };
 
 // The causes of engine errors that a user can do something about; each has a message of its

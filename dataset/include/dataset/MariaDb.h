@@ -4,7 +4,10 @@
 // with the server's certificate verified, for every server that is not on this machine. A
 // server that does not answer within the timeout ends the statement with an error; after a lost
 // connection the next statement connects again (not inside a transaction, which fails until it
-// is rolled back).
+// is rolled back). A statement of its own (outside a transaction) that the server undid to
+// settle a conflict (a deadlock; on a Galera cluster, a commit that lost to another node's) runs
+// again, at most kConflictReruns times; inside a transaction the refusal (ErrorCategory::
+// Deadlock) has undone all of it, and every statement fails until it is rolled back.
 
 #include <memory>
 #include <string>

@@ -108,7 +108,8 @@ public:
     void checkBrowseMode();
 
     // Cached updates: posts and deletions are kept until applyUpdates writes all of them in
-    // one transaction; cancelUpdates restores the rows as read.
+    // one transaction (run again whole when the engine undoes it to settle a conflict, see
+    // runTransaction); cancelUpdates restores the rows as read.
     void setCachedUpdates(bool cached);
     bool cachedUpdates() const { return cached_; }
     void applyUpdates();
