@@ -80,6 +80,15 @@ void printOn(QPrinter &printer, const TPrintDocument &document)
     }
 }
 
+// The file a title is saved as: one name, its slashes (errand numbers such as "0026/26" hold
+// them) made dashes, so that the name does not name a folder.
+QString PdfFileName(QString title)
+{
+    title.replace(QLatin1Char('/'), QLatin1Char('-'));
+    title.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    return title + QStringLiteral(".pdf");
+}
+
 } // namespace
 
 void WritePdf(const TPrintDocument &document, const QString &fileName)
@@ -112,7 +121,7 @@ void ShowPrintPreview(const TPrintDocument &document)
         save->setObjectName(QStringLiteral("SavePdfAction"));
         QObject::connect(save, &QAction::triggered, &preview, [&preview, &document] {
             const QString fileName = QFileDialog::getSaveFileName(
-                &preview, QStringLiteral("Sačuvaj PDF"), document.title + QStringLiteral(".pdf"),
+                &preview, QStringLiteral("Sačuvaj PDF"), PdfFileName(document.title),
                 QStringLiteral("PDF (*.pdf)"));
             if (!fileName.isEmpty())
                 widgets::RunGuarded([&] { WritePdf(document, fileName); });

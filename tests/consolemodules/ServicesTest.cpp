@@ -2,7 +2,10 @@
 // report engine's preview, driven inside their modal loops.
 
 #include <QCalendarWidget>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -171,6 +174,30 @@ TEST_F(ServicesTest, ErrandReportOpensAPreviewWithSavingAsPdf)
     services->ExecuteErrandReport(errand, "Nalog za transport PN-1", "01.02.2026", false, {});
     EXPECT_EQ(title, QStringLiteral("Nalog za transport PN-1"));
     EXPECT_TRUE(canSave);
+}
+
+TEST_F(ServicesTest, SavingThePreviewAsPdfProposesTheTitleAsOneFileName)
+{
+    // Errand numbers hold slashes ("0026/26"); the proposed file must not become a folder.
+    auto db = consoleDatabase(dataset::Dialect::SQLite);
+    dataset::Query errand(db.get());
+    errand.setSql({"SELECT 1 AS transporterrandid, '0026/26' AS number"});
+    errand.open();
+    QTemporaryDir folder;
+    QString proposed;
+    whenModal<QPrintPreviewDialog>(context, [&](QPrintPreviewDialog &preview) {
+        whenModal<QFileDialog>(context, [&](QFileDialog &files) {
+            proposed = namedChild<QLineEdit>(files, "fileNameEdit")->text();
+            files.setDirectory(folder.path());
+            QTest::keyClick(namedChild<QLineEdit>(files, "fileNameEdit"), Qt::Key_Return);
+        });
+        preview.findChild<QAction *>(QStringLiteral("SavePdfAction"))->trigger();
+        preview.reject();
+    });
+    services->ExecuteErrandReport(errand, "Nalog za transport 0026/26", "01.02.2026", false, {});
+    EXPECT_EQ(proposed, QStringLiteral("Nalog za transport 0026-26.pdf"));
+    EXPECT_TRUE(
+        QFileInfo::exists(folder.filePath(QStringLiteral("Nalog za transport 0026-26.pdf"))));
 }
 
 } // namespace
