@@ -93,7 +93,8 @@ BenchDatabase *benchDatabase(dataset::Dialect dialect, const std::string &name)
         admin->open();
         s.database = "korvel_bench_" + name;
         admin->execute("DROP DATABASE IF EXISTS " + s.database);
-        admin->execute("CREATE DATABASE " + s.database + " CHARACTER SET utf8mb4 COLLATE utf8mb4_croatian_ci");
+        admin->execute("CREATE DATABASE " + s.database +
+                       " CHARACTER SET utf8mb4 COLLATE utf8mb4_croatian_ci");
         db->mariadb = s;
         db->connection = dataset::createMariaDbConnection(s);
     }
@@ -106,7 +107,9 @@ void fillErrands(dataset::Connection &c, int count, bool full)
 {
     std::mt19937 rng(2024);
     const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    const auto maybe = [&](dataset::Value v) { return pick(5) == 0 ? dataset::Value() : std::move(v); };
+    const auto maybe = [&](dataset::Value v) {
+        return pick(5) == 0 ? dataset::Value() : std::move(v);
+    };
     dataset::Transaction t(c);
     {
         BatchInsert e(c, "INSERT INTO employee (employeeid, firstname, lastname)", 3);
@@ -118,22 +121,32 @@ void fillErrands(dataset::Connection &c, int count, bool full)
         BatchInsert p(c, "INSERT INTO partner (partnerid, name)", 2);
         for (int i = 1; i <= 2000; ++i)
             p.add({i, "Partner " + std::to_string(i) + " d.o.o. Čačak"});
-        BatchInsert v(c, "INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, employeename, "
-                         "vehiclebrandtype, mass, tonnage, volume)", 9);
+        BatchInsert v(c,
+                      "INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, "
+                      "employeename, "
+                      "vehiclebrandtype, mass, tonnage, volume)",
+                      9);
         for (int i = 1; i <= 500; ++i)
-            v.add({i, i % 3 ? "y" : "n", "BG", std::to_string(100 + i) + "-ŠĐ", "Vozač", "Volvo FH", 8000, 24000, 90});
+            v.add({i, i % 3 ? "y" : "n", "BG", std::to_string(100 + i) + "-ŠĐ", "Vozač", "Volvo FH",
+                   8000, 24000, 90});
     }
-    const char *head = full ? "INSERT INTO transporterrand (number, transporterranddate, userid, transportrelation, "
-                              "status, employeeid, vehicleid, additionalvehicleid, additionalstartcounter, "
-                              "additionalendcounter, partnerid, contactperson, partnernumber, transporterpartnerid, "
-                              "transportercontactperson, contracteddate, transporter2partnerid, "
-                              "transporter2contactperson, loadingplace, unloadingplace, loadingstartdate, "
-                              "loadingenddate, unloadingstartdate, unloadingenddate, exportcustoms, importcustoms, "
-                              "bordercrossing, goods, quantity, weight, price, transporterprice, transporter2price, "
-                              "payment, comment, rloadingstartdate, rloadingenddate, runloadingstartdate, "
-                              "runloadingenddate, description)"
-                            : "INSERT INTO transporterrand (number, transporterranddate, transportrelation, status, "
-                              "employeeid, vehicleid)";
+    const char *head =
+        full
+            ? "INSERT INTO transporterrand (number, transporterranddate, userid, "
+              "transportrelation, "
+              "status, employeeid, vehicleid, additionalvehicleid, additionalstartcounter, "
+              "additionalendcounter, partnerid, contactperson, partnernumber, "
+              "transporterpartnerid, "
+              "transportercontactperson, contracteddate, transporter2partnerid, "
+              "transporter2contactperson, loadingplace, unloadingplace, loadingstartdate, "
+              "loadingenddate, unloadingstartdate, unloadingenddate, exportcustoms, importcustoms, "
+              "bordercrossing, goods, quantity, weight, price, transporterprice, "
+              "transporter2price, "
+              "payment, comment, rloadingstartdate, rloadingenddate, runloadingstartdate, "
+              "runloadingenddate, description)"
+            : "INSERT INTO transporterrand (number, transporterranddate, transportrelation, "
+              "status, "
+              "employeeid, vehicleid)";
     BatchInsert ins(c, head, full ? 40 : 6);
     const dataset::TDateTime first = dataset::encodeDate(2023, 1, 1);
     for (int i = 0; i < count; ++i) {
@@ -145,15 +158,45 @@ void fillErrands(dataset::Connection &c, int count, bool full)
             ins.add({number, date, "Beograd - Minhen", status, 1 + pick(200), 1 + pick(500)});
             continue;
         }
-        ins.add({number, date, maybe(1 + pick(30)), "Beograd - Minhen - Beč", status, 1 + pick(200),
-                 1 + pick(500), maybe(1 + pick(500)), maybe(pick(100000)), maybe(100000 + pick(100000)),
-                 maybe(1 + pick(2000)), maybe("Jovan Jovanović"), maybe("PN-" + std::to_string(i)),
-                 maybe(1 + pick(2000)), maybe("Ana Đurić"), maybe(date), maybe(1 + pick(2000)), maybe("Žarko Ćirić"),
-                 maybe("Beograd, Autoput 22, magacin 3"), maybe("München, Industriestraße 7"), maybe(date),
-                 maybe(date), maybe(date), maybe(date), maybe("Carinarnica Beograd"), maybe("Zollamt München"),
-                 maybe("Batrovci"), maybe("Rezervni delovi"), maybe("33 palete"), maybe("12.400 kg"),
-                 maybe("1.850 EUR"), maybe("1.500 EUR"), maybe("300 EUR"), maybe("30 dana"),
-                 maybe("Hitno, javiti se po utovaru"), maybe(date), maybe(date), maybe(date), maybe(date),
+        ins.add({number,
+                 date,
+                 maybe(1 + pick(30)),
+                 "Beograd - Minhen - Beč",
+                 status,
+                 1 + pick(200),
+                 1 + pick(500),
+                 maybe(1 + pick(500)),
+                 maybe(pick(100000)),
+                 maybe(100000 + pick(100000)),
+                 maybe(1 + pick(2000)),
+                 maybe("Jovan Jovanović"),
+                 maybe("PN-" + std::to_string(i)),
+                 maybe(1 + pick(2000)),
+                 maybe("Ana Đurić"),
+                 maybe(date),
+                 maybe(1 + pick(2000)),
+                 maybe("Žarko Ćirić"),
+                 maybe("Beograd, Autoput 22, magacin 3"),
+                 maybe("München, Industriestraße 7"),
+                 maybe(date),
+                 maybe(date),
+                 maybe(date),
+                 maybe(date),
+                 maybe("Carinarnica Beograd"),
+                 maybe("Zollamt München"),
+                 maybe("Batrovci"),
+                 maybe("Rezervni delovi"),
+                 maybe("33 palete"),
+                 maybe("12.400 kg"),
+                 maybe("1.850 EUR"),
+                 maybe("1.500 EUR"),
+                 maybe("300 EUR"),
+                 maybe("30 dana"),
+                 maybe("Hitno, javiti se po utovaru"),
+                 maybe(date),
+                 maybe(date),
+                 maybe(date),
+                 maybe(date),
                  maybe("Prevoz robe po nalogu partnera.\r\nVozač preuzima CMR.")});
     }
     ins.flush();

@@ -14,7 +14,7 @@ namespace bench {
 
 struct BenchDatabase {
     std::unique_ptr<dataset::Connection> connection;
-    std::string sqlitePath;                      // for SQLite
+    std::string sqlitePath;                          // for SQLite
     std::optional<dataset::MariaDbSettings> mariadb; // for MariaDB
     ~BenchDatabase();
 };

@@ -61,11 +61,13 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
     for (const Run &run : runs) {
         if (run.error_occurred || run.run_type != Run::RT_Iteration)
             continue;
-        const std::string name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
-        const double ms = run.GetAdjustedRealTime() *
-                          (run.time_unit == benchmark::kMillisecond ? 1.0
-                           : run.time_unit == benchmark::kMicrosecond ? 1e-3
-                           : run.time_unit == benchmark::kSecond ? 1e3 : 1e-6);
+        const std::string name =
+            run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args);
+        const double ms =
+            run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond   ? 1.0
+                                         : run.time_unit == benchmark::kMicrosecond ? 1e-3
+                                         : run.time_unit == benchmark::kSecond      ? 1e3
+                                                                                    : 1e-6);
         const auto it = fastest_.find(name);
         if (it == fastest_.end() || ms < it->second)
             fastest_[name] = ms;
@@ -86,13 +88,14 @@ void RatioReporter::Finalize()
             std::printf("%-70s %10s\n", r.label.c_str(), "n/a");
             continue;
         }
-        std::printf("%-70s %10.2f   (%.1f ms / %.1f ms)\n", r.label.c_str(), n->second / d->second, n->second,
-                    d->second);
+        std::printf("%-70s %10.2f   (%.1f ms / %.1f ms)\n", r.label.c_str(), n->second / d->second,
+                    n->second, d->second);
     }
     std::printf("\n");
     for (const Figure &f : figures_) {
         const auto b = counters_.find(f.benchmark);
-        const auto c = b == counters_.end() ? decltype(b->second)::const_iterator() : b->second.find(f.counter);
+        const auto c = b == counters_.end() ? decltype(b->second)::const_iterator()
+                                            : b->second.find(f.counter);
         if (b == counters_.end() || c == b->second.end())
             std::printf("%-70s %10s\n", f.label.c_str(), "n/a");
         else

@@ -51,7 +51,10 @@ bool withQtModel() { return errandCount() <= 200000; }
 
 int rounds() { return errandCount() >= 1000000 ? 2 : 5; }
 
-const char *dialectName(dataset::Dialect d) { return d == dataset::Dialect::SQLite ? "SQLite" : "MariaDB"; }
+const char *dialectName(dataset::Dialect d)
+{
+    return d == dataset::Dialect::SQLite ? "SQLite" : "MariaDB";
+}
 
 bench::BenchDatabase *loaded(dataset::Dialect dialect)
 {
@@ -81,7 +84,10 @@ std::string errandQuery()
     return sql;
 }
 
-std::size_t cellsOf(std::size_t rows) { return rows * std::size(transport::kTransportErrandFields); }
+std::size_t cellsOf(std::size_t rows)
+{
+    return rows * std::size(transport::kTransportErrandFields);
+}
 
 // --- anchors for loading -----------------------------------------------------------------------
 
@@ -104,7 +110,8 @@ sqlite3 *openRawSqlite(const std::string &path)
     sqlite3 *db = nullptr;
     // Opened as the driver opens its connections: one thread a connection, no mutex.
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    sqlite3_create_function(db, "CONCAT", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, concat, nullptr, nullptr);
+    sqlite3_create_function(db, "CONCAT", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, concat,
+                            nullptr, nullptr);
     return db;
 }
 
@@ -112,7 +119,8 @@ MYSQL *openRawMariaDb(const dataset::MariaDbSettings &s)
 {
     MYSQL *m = mysql_init(nullptr);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(), s.port, nullptr, 0);
+    mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(),
+                       s.port, nullptr, 0);
     return m;
 }
 
@@ -120,8 +128,8 @@ MYSQL *openRawMariaDb(const dataset::MariaDbSettings &s)
 // MariaDB's text protocol: as text, null as a null pointer), `row` ends each row. MariaDB's
 // rows are stored on the client first, or read as they arrive when `streamed`.
 template <class Cell, class Row>
-std::size_t rawLoop(bench::BenchDatabase &db, dataset::Dialect dialect, const std::string &sql, Cell &&cell, Row &&row,
-                    bool streamed = false)
+std::size_t rawLoop(bench::BenchDatabase &db, dataset::Dialect dialect, const std::string &sql,
+                    Cell &&cell, Row &&row, bool streamed = false)
 {
     std::size_t rows = 0;
     if (dialect == dataset::Dialect::SQLite) {
@@ -232,7 +240,8 @@ struct PackedRows {
     }
 };
 
-template <class Rows> void loadBench(benchmark::State &state, dataset::Dialect dialect)
+template <class Rows>
+void loadBench(benchmark::State &state, dataset::Dialect dialect)
 {
     bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
     if (!db)
@@ -254,11 +263,18 @@ template <class Rows> void loadBench(benchmark::State &state, dataset::Dialect d
         rows = Rows();
         state.ResumeTiming();
     }
-    state.counters["B_per_cell"] = static_cast<double>(held) / static_cast<double>(cellsOf(errandCount()));
+    state.counters["B_per_cell"] =
+        static_cast<double>(held) / static_cast<double>(cellsOf(errandCount()));
 }
 
-void BM_RawVariantLoop(benchmark::State &state, dataset::Dialect dialect) { loadBench<VariantRows>(state, dialect); }
-void BM_PackedBufferLoop(benchmark::State &state, dataset::Dialect dialect) { loadBench<PackedRows>(state, dialect); }
+void BM_RawVariantLoop(benchmark::State &state, dataset::Dialect dialect)
+{
+    loadBench<VariantRows>(state, dialect);
+}
+void BM_PackedBufferLoop(benchmark::State &state, dataset::Dialect dialect)
+{
+    loadBench<PackedRows>(state, dialect);
+}
 
 // The floor: the engine's loop touching every cell and keeping nothing (MariaDB's rows read as
 // they arrive, not stored first).
@@ -277,9 +293,13 @@ void BM_DriverFloor(benchmark::State &state, dataset::Dialect dialect)
                 if (sqlite3_column_type(st, c) != SQLITE_NULL)
                     bytes += static_cast<std::size_t>(sqlite3_column_bytes(st, c));
             }
-            void operator()(int, const char *text, unsigned long length) { bytes += text ? length : 0; }
+            void operator()(int, const char *text, unsigned long length)
+            {
+                bytes += text ? length : 0;
+            }
         } touch{bytes};
-        const std::size_t rows = rawLoop(*db, dialect, sql, touch, [] {}, true);
+        const std::size_t rows = rawLoop(
+            *db, dialect, sql, touch, [] {}, true);
         benchmark::DoNotOptimize(bytes);
         if (rows != static_cast<std::size_t>(errandCount()))
             state.SkipWithError("wrong row count");
@@ -293,7 +313,8 @@ void BM_QSqlQueryModel(benchmark::State &state, dataset::Dialect dialect)
         return;
     const QString name = QStringLiteral("bench_") + QString::fromLatin1(dialectName(dialect));
     {
-        QSqlDatabase qdb = QSqlDatabase::addDatabase(dialect == dataset::Dialect::SQLite ? "QSQLITE" : "QMYSQL", name);
+        QSqlDatabase qdb = QSqlDatabase::addDatabase(
+            dialect == dataset::Dialect::SQLite ? "QSQLITE" : "QMYSQL", name);
         if (dialect == dataset::Dialect::SQLite) {
             qdb.setDatabaseName(QString::fromStdString(db->sqlitePath));
         } else {
@@ -307,9 +328,10 @@ void BM_QSqlQueryModel(benchmark::State &state, dataset::Dialect dialect)
             state.SkipWithError("Qt could not open the database");
         } else {
             if (dialect == dataset::Dialect::SQLite) {
-                sqlite3 *handle = *static_cast<sqlite3 *const *>(qdb.driver()->handle().constData());
-                sqlite3_create_function(handle, "CONCAT", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, concat,
-                                        nullptr, nullptr);
+                sqlite3 *handle =
+                    *static_cast<sqlite3 *const *>(qdb.driver()->handle().constData());
+                sqlite3_create_function(handle, "CONCAT", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                        nullptr, concat, nullptr, nullptr);
             }
             const QString sql = QString::fromStdString(errandQuery());
             std::size_t held = 0;
@@ -329,7 +351,8 @@ void BM_QSqlQueryModel(benchmark::State &state, dataset::Dialect dialect)
                 model.reset();
                 state.ResumeTiming();
             }
-            state.counters["B_per_cell"] = static_cast<double>(held) / static_cast<double>(cellsOf(errandCount()));
+            state.counters["B_per_cell"] =
+                static_cast<double>(held) / static_cast<double>(cellsOf(errandCount()));
         }
     }
     QSqlDatabase::removeDatabase(name);
@@ -372,10 +395,12 @@ void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
         q.close();
         state.ResumeTiming();
     }
-    state.counters["B_per_cell"] = static_cast<double>(held) / static_cast<double>(cellsOf(errandCount()));
+    state.counters["B_per_cell"] =
+        static_cast<double>(held) / static_cast<double>(cellsOf(errandCount()));
     state.counters["held_MB"] = static_cast<double>(held) / 1e6;
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
-    state.counters["peak_over_held"] = static_cast<double>(peak) / static_cast<double>(std::max<std::size_t>(held, 1));
+    state.counters["peak_over_held"] =
+        static_cast<double>(peak) / static_cast<double>(std::max<std::size_t>(held, 1));
 }
 
 // --- sorting -------------------------------------------------------------------------------
@@ -435,7 +460,8 @@ struct ErrandLists {
     explicit ErrandLists(bench::BenchDatabase &db) : connection(*db.connection)
     {
         dm.SetZConnection(&connection);
-        dm.TransportErrandZQ.setSql(transport::TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = 1"));
+        dm.TransportErrandZQ.setSql(
+            transport::TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = 1"));
         dm.TransportErrandZQ.open();
         dm.TransportErrandItemZQ.setParam("IDTransportErrand", 1);
         dm.TransportErrandProductZQ.setParam("idtransporterrand", 1);
@@ -503,11 +529,14 @@ void BM_PreparedInsertLoop(benchmark::State &state, dataset::Dialect dialect)
     bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
     if (!db)
         return;
-    const char *itemSql = "INSERT INTO transporterranditem (counterstatus, place, starttime, endtime, "
-                          "transporterrandid) VALUES (?, ?, ?, ?, ?)";
-    const char *productSql = "INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, price, sort) "
-                             "VALUES (?, ?, ?, ?, ?)";
-    const std::string place = "Beograd, Autoput 22", start = "2024-03-05 10:20:00", end = "2024-03-05 18:45:00";
+    const char *itemSql =
+        "INSERT INTO transporterranditem (counterstatus, place, starttime, endtime, "
+        "transporterrandid) VALUES (?, ?, ?, ?, ?)";
+    const char *productSql =
+        "INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, price, sort) "
+        "VALUES (?, ?, ?, ?, ?)";
+    const std::string place = "Beograd, Autoput 22", start = "2024-03-05 10:20:00",
+                      end = "2024-03-05 18:45:00";
     if (dialect == dataset::Dialect::SQLite) {
         sqlite3 *h = openRawSqlite(db->sqlitePath);
         sqlite3_stmt *item = nullptr, *product = nullptr;
@@ -517,8 +546,10 @@ void BM_PreparedInsertLoop(benchmark::State &state, dataset::Dialect dialect)
             sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             for (int i = 0; i < kApplied; ++i) {
                 sqlite3_bind_int64(item, 1, 100000 + i);
-                sqlite3_bind_text(item, 2, place.data(), static_cast<int>(place.size()), SQLITE_STATIC);
-                sqlite3_bind_text(item, 3, start.data(), static_cast<int>(start.size()), SQLITE_STATIC);
+                sqlite3_bind_text(item, 2, place.data(), static_cast<int>(place.size()),
+                                  SQLITE_STATIC);
+                sqlite3_bind_text(item, 3, start.data(), static_cast<int>(start.size()),
+                                  SQLITE_STATIC);
                 sqlite3_bind_text(item, 4, end.data(), static_cast<int>(end.size()), SQLITE_STATIC);
                 sqlite3_bind_int64(item, 5, 1);
                 sqlite3_step(item);
@@ -533,8 +564,10 @@ void BM_PreparedInsertLoop(benchmark::State &state, dataset::Dialect dialect)
             }
             sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
             state.PauseTiming();
-            sqlite3_exec(h, "DELETE FROM transporterranditem WHERE transporterrandid = 1; "
-                            "DELETE FROM transporterrandproduct WHERE transporterrandid = 1", nullptr, nullptr, nullptr);
+            sqlite3_exec(h,
+                         "DELETE FROM transporterranditem WHERE transporterrandid = 1; "
+                         "DELETE FROM transporterrandproduct WHERE transporterrandid = 1",
+                         nullptr, nullptr, nullptr);
             state.ResumeTiming();
         }
         sqlite3_finalize(item);
@@ -550,7 +583,8 @@ void BM_PreparedInsertLoop(benchmark::State &state, dataset::Dialect dialect)
     double quantity = 12.5, price = 1850.25;
     MYSQL_BIND ib[5] = {}, pb[5] = {};
     ib[0].buffer_type = MYSQL_TYPE_LONGLONG, ib[0].buffer = &counter;
-    const std::pair<MYSQL_BIND *, const std::string *> texts[] = {{&ib[1], &place}, {&ib[2], &start}, {&ib[3], &end}};
+    const std::pair<MYSQL_BIND *, const std::string *> texts[] = {
+        {&ib[1], &place}, {&ib[2], &start}, {&ib[3], &end}};
     for (const auto &[b, text] : texts) {
         b->buffer_type = MYSQL_TYPE_STRING;
         b->buffer = const_cast<char *>(text->data());
@@ -588,8 +622,10 @@ void registerAll(bench::RatioReporter &report)
 {
     for (const dataset::Dialect d : {dataset::Dialect::SQLite, dataset::Dialect::MariaDB}) {
         const std::string e = dialectName(d);
-        const char *given = std::getenv("KORVEL_BENCH_ROUNDS"); // rounds of every benchmark, when given
-        const auto add = [&](const char *name, void (*fn)(benchmark::State &, dataset::Dialect), int repeats) {
+        const char *given =
+            std::getenv("KORVEL_BENCH_ROUNDS"); // rounds of every benchmark, when given
+        const auto add = [&](const char *name, void (*fn)(benchmark::State &, dataset::Dialect),
+                             int repeats) {
             benchmark::RegisterBenchmark((std::string(name) + "/" + e).c_str(), fn, d)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1)
@@ -607,26 +643,31 @@ void registerAll(bench::RatioReporter &report)
         add("BM_CachedApply", BM_CachedApply, 20);
 
         const std::string at = " (" + e + ", " + std::to_string(errandCount()) + " errands)";
-        report.addRatio("dataset open / raw C-API loop into vector<variant>" + at, "BM_DatasetOpen/" + e,
-                        "BM_RawVariantLoop/" + e);
-        report.addRatio("dataset open / packed row buffer" + at, "BM_DatasetOpen/" + e, "BM_PackedBufferLoop/" + e);
-        report.addRatio("dataset open / the driver alone, copying nothing" + at, "BM_DatasetOpen/" + e,
-                        "BM_DriverFloor/" + e);
+        report.addRatio("dataset open / raw C-API loop into vector<variant>" + at,
+                        "BM_DatasetOpen/" + e, "BM_RawVariantLoop/" + e);
+        report.addRatio("dataset open / packed row buffer" + at, "BM_DatasetOpen/" + e,
+                        "BM_PackedBufferLoop/" + e);
+        report.addRatio("dataset open / the driver alone, copying nothing" + at,
+                        "BM_DatasetOpen/" + e, "BM_DriverFloor/" + e);
         if (withQtModel())
-            report.addRatio("dataset open / QSqlQueryModel fetched completely" + at, "BM_DatasetOpen/" + e,
-                            "BM_QSqlQueryModel/" + e);
+            report.addRatio("dataset open / QSqlQueryModel fetched completely" + at,
+                            "BM_DatasetOpen/" + e, "BM_QSqlQueryModel/" + e);
         report.addRatio("client sort date DESC, id DESC / stable_sort of an index permutation" + at,
                         "BM_DatasetSort/" + e, "BM_IndexPermutationSort/" + e);
         report.addRatio("cached apply of 200 items + 200 products / bare prepared-insert loop" + at,
                         "BM_CachedApply/" + e, "BM_PreparedInsertLoop/" + e);
         report.addFigure("dataset: bytes per cell held" + at, "BM_DatasetOpen/" + e, "B_per_cell");
-        report.addFigure("dataset: peak during open / held after it" + at, "BM_DatasetOpen/" + e, "peak_over_held");
+        report.addFigure("dataset: peak during open / held after it" + at, "BM_DatasetOpen/" + e,
+                         "peak_over_held");
         report.addFigure("dataset: held MB" + at, "BM_DatasetOpen/" + e, "held_MB");
         report.addFigure("dataset: peak MB" + at, "BM_DatasetOpen/" + e, "peak_MB");
-        report.addFigure("raw variant loop: bytes per cell" + at, "BM_RawVariantLoop/" + e, "B_per_cell");
-        report.addFigure("packed buffer: bytes per cell" + at, "BM_PackedBufferLoop/" + e, "B_per_cell");
+        report.addFigure("raw variant loop: bytes per cell" + at, "BM_RawVariantLoop/" + e,
+                         "B_per_cell");
+        report.addFigure("packed buffer: bytes per cell" + at, "BM_PackedBufferLoop/" + e,
+                         "B_per_cell");
         if (withQtModel())
-            report.addFigure("QSqlQueryModel: bytes per cell" + at, "BM_QSqlQueryModel/" + e, "B_per_cell");
+            report.addFigure("QSqlQueryModel: bytes per cell" + at, "BM_QSqlQueryModel/" + e,
+                             "B_per_cell");
     }
 }
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-
 #include "BenchDatabases.h"
+#include "QtBenchMain.h"
 #include "data/TransportDMUnit.h"
 #include "dataset/Collation.h"
 #include "dataset/Statement.h"
@@ -23,14 +23,16 @@
 #include "host/ConsoleServices.h"
 #include "widgets/Actions.h"
 #include "widgets/MessageDialogs.h"
-#include "QtBenchMain.h"
 
 namespace {
 
 constexpr int kRows = 200;
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+double seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
 
 // The console's modal services, none of which a save asks for.
 class SilentServices final : public korvel::IConsoleServices {
@@ -43,8 +45,7 @@ public:
     void AddSortedGrid(widgets::TDBGrid *) override {}
     void ExecuteErrandReport(dataset::Query &, const std::string &, const std::string &, bool,
                              const korvel::TErrandReportLists &) override
-    {
-    }
+    {}
 };
 
 bench::BenchDatabase *prepared(dataset::Dialect dialect)
@@ -53,9 +54,12 @@ bench::BenchDatabase *prepared(dataset::Dialect dialect)
     static bool filled[2] = {false, false};
     if (db && !filled[static_cast<int>(dialect)]) {
         dataset::Connection &c = *db->connection;
-        c.execute("INSERT INTO employee (employeeid, firstname, lastname) VALUES (1, 'Zoran', 'Đukić')");
-        c.execute("INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, employeename, "
-                  "vehiclebrandtype, mass, tonnage, volume) VALUES (1, 'y', 'BG', '123-ŠĐ', 'Zoran', 'Volvo', 1, 1, 1)");
+        c.execute(
+            "INSERT INTO employee (employeeid, firstname, lastname) VALUES (1, 'Zoran', 'Đukić')");
+        c.execute("INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, "
+                  "employeename, "
+                  "vehiclebrandtype, mass, tonnage, volume) VALUES (1, 'y', 'BG', '123-ŠĐ', "
+                  "'Zoran', 'Volvo', 1, 1, 1)");
         dataset::Transaction t(c);
         for (int i = 1; i <= kRows; ++i) {
             const dataset::Value args[] = {i, "Proizvod " + std::to_string(i), 1.5 * i};
@@ -67,7 +71,10 @@ bench::BenchDatabase *prepared(dataset::Dialect dialect)
     return db;
 }
 
-std::string itemPlace(int i, bool changed) { return (changed ? "Mesto izmenjeno " : "Mesto ") + std::to_string(i); }
+std::string itemPlace(int i, bool changed)
+{
+    return (changed ? "Mesto izmenjeno " : "Mesto ") + std::to_string(i);
+}
 
 // --- the editor ------------------------------------------------------------------------------
 
@@ -140,7 +147,10 @@ public:
             throw std::runtime_error(dialogs.shown.front().text);
     }
 
-    std::int64_t key() { return dm_.TransportErrandZQ.fieldByName("transporterrandid").asLargeInt(); }
+    std::int64_t key()
+    {
+        return dm_.TransportErrandZQ.fieldByName("transporterrandid").asLargeInt();
+    }
 
 private:
     transport::TTransportDM dm_;
@@ -149,14 +159,18 @@ private:
 
 // --- the bare loops ---------------------------------------------------------------------------
 
-const char *kErrandInsert = "INSERT INTO transporterrand (number, transporterranddate, transportrelation, status, "
-                            "employeeid, vehicleid) VALUES (?, '2025-06-15', 'Beograd - Minhen', 'a', 1, 1)";
-const char *kItemInsert = "INSERT INTO transporterranditem (counterstatus, place, starttime, endtime, "
-                          "transporterrandid) VALUES (?, ?, '2025-06-15 08:00:00', '2025-06-15 09:30:00', ?)";
-const char *kProductInsert =
-    "INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, price, sort) VALUES (?, ?, ?, ?, ?)";
-const char *kItemUpdate = "UPDATE transporterranditem SET counterstatus = ?, place = ? WHERE transporterranditemid = ?";
-const char *kProductUpdate = "UPDATE transporterrandproduct SET quantity = ?, price = ? WHERE transporterrandproductid = ?";
+const char *kErrandInsert =
+    "INSERT INTO transporterrand (number, transporterranddate, transportrelation, status, "
+    "employeeid, vehicleid) VALUES (?, '2025-06-15', 'Beograd - Minhen', 'a', 1, 1)";
+const char *kItemInsert =
+    "INSERT INTO transporterranditem (counterstatus, place, starttime, endtime, "
+    "transporterrandid) VALUES (?, ?, '2025-06-15 08:00:00', '2025-06-15 09:30:00', ?)";
+const char *kProductInsert = "INSERT INTO transporterrandproduct (transporterrandid, productid, "
+                             "quantity, price, sort) VALUES (?, ?, ?, ?, ?)";
+const char *kItemUpdate =
+    "UPDATE transporterranditem SET counterstatus = ?, place = ? WHERE transporterranditemid = ?";
+const char *kProductUpdate =
+    "UPDATE transporterrandproduct SET quantity = ?, price = ? WHERE transporterrandproductid = ?";
 
 // The rows a bare loop wrote, for the loop that changes them.
 struct BareRows {
@@ -172,12 +186,13 @@ public:
         sqlite3_busy_timeout(db_, 5000);
         // The schema's text columns compare by the console's collation; the engine needs it
         // to write into their indexes.
-        sqlite3_create_collation(db_, dataset::kCollationName, SQLITE_UTF8, nullptr,
-                                 [](void *, int na, const void *a, int nb, const void *b) {
-                                     return dataset::collateCompare(
-                                         {static_cast<const char *>(a), static_cast<std::size_t>(na)},
-                                         {static_cast<const char *>(b), static_cast<std::size_t>(nb)});
-                                 });
+        sqlite3_create_collation(
+            db_, dataset::kCollationName, SQLITE_UTF8, nullptr,
+            [](void *, int na, const void *a, int nb, const void *b) {
+                return dataset::collateCompare(
+                    {static_cast<const char *>(a), static_cast<std::size_t>(na)},
+                    {static_cast<const char *>(b), static_cast<std::size_t>(nb)});
+            });
     }
     ~BareSqlite() { sqlite3_close(db_); }
 
@@ -261,8 +276,8 @@ public:
     explicit BareMariaDb(const dataset::MariaDbSettings &s) : db_(mysql_init(nullptr))
     {
         mysql_options(db_, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-        if (!mysql_real_connect(db_, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(), s.port,
-                                nullptr, 0))
+        if (!mysql_real_connect(db_, s.host.c_str(), s.user.c_str(), s.password.c_str(),
+                                s.database.c_str(), s.port, nullptr, 0))
             throw std::runtime_error(mysql_error(db_));
     }
     ~BareMariaDb() { mysql_close(db_); }
@@ -433,14 +448,22 @@ void BM_ErrandSave(benchmark::State &state, dataset::Dialect dialect, Save kind)
     }
 }
 
-BENCHMARK_CAPTURE(BM_ErrandSave, New/SQLite, dataset::Dialect::SQLite, Save::New)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK_CAPTURE(BM_ErrandSave, Changed/SQLite, dataset::Dialect::SQLite, Save::Changed)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK_CAPTURE(BM_ErrandSave, New/MariaDB, dataset::Dialect::MariaDB, Save::New)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
-BENCHMARK_CAPTURE(BM_ErrandSave, Changed/MariaDB, dataset::Dialect::MariaDB, Save::Changed)
-    ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK_CAPTURE(BM_ErrandSave, New / SQLite, dataset::Dialect::SQLite, Save::New)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_ErrandSave, Changed / SQLite, dataset::Dialect::SQLite, Save::Changed)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_ErrandSave, New / MariaDB, dataset::Dialect::MariaDB, Save::New)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
+BENCHMARK_CAPTURE(BM_ErrandSave, Changed / MariaDB, dataset::Dialect::MariaDB, Save::Changed)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(20);
 
 } // namespace
 

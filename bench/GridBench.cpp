@@ -9,18 +9,18 @@
 #include <cstdlib>
 #include <memory>
 
+#include <QHeaderView>
 #include <QPixmap>
 #include <QStandardItemModel>
-#include <QHeaderView>
 #include <QTableView>
 
 #include "BenchDatabases.h"
 #include "BenchReport.h"
+#include "QtBenchMain.h"
 #include "data/TransportDMUnit.h"
 #include "dataset/DataSource.h"
 #include "dataset/Query.h"
 #include "widgets/DBGrid.h"
-#include "QtBenchMain.h"
 
 namespace {
 
@@ -79,8 +79,14 @@ public:
             numeric_.push_back(numeric(q.field(c).dataType()));
         }
     }
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : rows_; }
-    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : columns_; }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : rows_;
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : columns_;
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role == Qt::DisplayRole)
@@ -129,7 +135,8 @@ void paint(QTableView &view)
 }
 
 // A view made, shown and painted once; `bytes` what it holds while shown.
-template <class Make> void firstPaint(benchmark::State &state, Make &&make)
+template <class Make>
+void firstPaint(benchmark::State &state, Make &&make)
 {
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -233,7 +240,8 @@ std::unique_ptr<QStandardItemModel> copiedRows(const dataset::Query &q)
         model->setHeaderData(c, Qt::Horizontal, QString::fromStdString(q.field(c).displayLabel()));
     for (int row = 0; row < q.recordCount(); ++row)
         for (int c = 0; c < q.fieldCount(); ++c)
-            model->setItem(row, c, new QStandardItem(QString::fromStdString(q.displayTextAt(row, c))));
+            model->setItem(row, c,
+                           new QStandardItem(QString::fromStdString(q.displayTextAt(row, c))));
     return model;
 }
 
@@ -261,7 +269,8 @@ void BM_StandardModelFirstPaint(benchmark::State &state)
 
 int main(int argc, char **argv)
 {
-    const char *rounds = std::getenv("KORVEL_BENCH_ROUNDS"); // rounds of every benchmark, when given
+    const char *rounds =
+        std::getenv("KORVEL_BENCH_ROUNDS"); // rounds of every benchmark, when given
     const auto add = [rounds](const char *name, void (*fn)(benchmark::State &), int repeats) {
         benchmark::RegisterBenchmark(name, fn)
             ->Unit(benchmark::kMillisecond)
@@ -270,24 +279,30 @@ int main(int argc, char **argv)
     };
     bench::RatioReporter report;
     const std::string at = " (" + std::to_string(errandCount()) + " errands)";
-    report.addRatio("TDBGrid first paint / thin model over a vector" + at, "BM_DBGridFirstPaint", "BM_ThinModelFirstPaint");
-    report.addRatio("TDBGrid repaint after a jump / thin model over a vector" + at, "BM_DBGridJump", "BM_ThinModelJump");
-    report.addRatio("QStandardItemModel filled and painted / TDBGrid first paint" + at, "BM_StandardModelFirstPaint",
-                    "BM_DBGridFirstPaint");
+    report.addRatio("TDBGrid first paint / thin model over a vector" + at, "BM_DBGridFirstPaint",
+                    "BM_ThinModelFirstPaint");
+    report.addRatio("TDBGrid repaint after a jump / thin model over a vector" + at, "BM_DBGridJump",
+                    "BM_ThinModelJump");
+    report.addRatio("QStandardItemModel filled and painted / TDBGrid first paint" + at,
+                    "BM_StandardModelFirstPaint", "BM_DBGridFirstPaint");
     report.addFigure("TDBGrid: columns shown" + at, "BM_DBGridJump", "columns_shown");
     report.addFigure("thin model's view: columns shown" + at, "BM_ThinModelJump", "columns_shown");
     report.addFigure("TDBGrid: rows shown" + at, "BM_DBGridJump", "rows_shown");
     report.addFigure("thin model's view: rows shown" + at, "BM_ThinModelJump", "rows_shown");
     report.addFigure("TDBGrid: bytes held while shown" + at, "BM_DBGridFirstPaint", "view_bytes");
     report.addFigure("dataset under the grid: bytes" + at, "BM_DBGridFirstPaint", "dataset_bytes");
-    report.addFigure("thin model: bytes of its texts" + at, "BM_ThinModelFirstPaint", "model_bytes");
+    report.addFigure("thin model: bytes of its texts" + at, "BM_ThinModelFirstPaint",
+                     "model_bytes");
     report.addFigure("QStandardItemModel: bytes" + at, "BM_StandardModelFirstPaint", "model_bytes");
-    return bench::RunQtBenchmarks(argc, argv, [&] {
-        add("BM_ThinModelFirstPaint", BM_ThinModelFirstPaint, 10);
-        add("BM_DBGridFirstPaint", BM_DBGridFirstPaint, 10);
-        add("BM_ThinModelJump", BM_ThinModelJump, 20);
-        add("BM_DBGridJump", BM_DBGridJump, 20);
-        if (errandCount() <= 200000)
-            add("BM_StandardModelFirstPaint", BM_StandardModelFirstPaint, 1);
-    }, {}, &report);
+    return bench::RunQtBenchmarks(
+        argc, argv,
+        [&] {
+            add("BM_ThinModelFirstPaint", BM_ThinModelFirstPaint, 10);
+            add("BM_DBGridFirstPaint", BM_DBGridFirstPaint, 10);
+            add("BM_ThinModelJump", BM_ThinModelJump, 20);
+            add("BM_DBGridJump", BM_DBGridJump, 20);
+            if (errandCount() <= 200000)
+                add("BM_StandardModelFirstPaint", BM_StandardModelFirstPaint, 1);
+        },
+        {}, &report);
 }

@@ -14,14 +14,15 @@
 namespace {
 
 constexpr int kErrands = 1000000;
-constexpr const char *kCount =
-    "SELECT COUNT(*) FROM transporterrand WHERE transporterranddate >= :datefrom AND transporterranddate < :dateto";
+constexpr const char *kCount = "SELECT COUNT(*) FROM transporterrand WHERE transporterranddate >= "
+                               ":datefrom AND transporterranddate < :dateto";
 
 struct Pattern {
     const char *name;
     const char *pattern;
 };
-constexpr Pattern kPatterns[] = {{"yearly", "{g}{g}{g}{g}/yy"}, {"monthly", "{m}{m}{m}.mm.yyyy"}, {"daily", "{d}{d}/dd.mm.yy"}};
+constexpr Pattern kPatterns[] = {
+    {"yearly", "{g}{g}{g}{g}/yy"}, {"monthly", "{m}{m}{m}.mm.yyyy"}, {"daily", "{d}{d}/dd.mm.yy"}};
 
 bench::BenchDatabase *loaded(dataset::Dialect dialect)
 {
@@ -31,7 +32,8 @@ bench::BenchDatabase *loaded(dataset::Dialect dialect)
         bench::fillErrands(*db->connection, kErrands, false);
         filled[static_cast<int>(dialect)] = true;
         const bool sqlite = dialect == dataset::Dialect::SQLite;
-        dataset::Statement plan(*db->connection, std::string(sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + kCount);
+        dataset::Statement plan(*db->connection,
+                                std::string(sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + kCount);
         plan.bind("datefrom", "2025-01-01").bind("dateto", "2026-01-01");
         std::cout << (sqlite ? "SQLite" : "MariaDB") << " plan of the period count:\n";
         for (plan.open(); !plan.eof(); plan.next()) {
@@ -84,11 +86,12 @@ void registerAll()
     for (const auto dialect : {dataset::Dialect::SQLite, dataset::Dialect::MariaDB}) {
         const std::string engine = dialect == dataset::Dialect::SQLite ? "SQLite" : "MariaDB";
         for (const Pattern &p : kPatterns) {
-            benchmark::RegisterBenchmark(("BM_GetTransportErrandNum/" + engine + "/" + p.name).c_str(),
-                                         BM_GetTransportErrandNum, dialect, p)
+            benchmark::RegisterBenchmark(
+                ("BM_GetTransportErrandNum/" + engine + "/" + p.name).c_str(),
+                BM_GetTransportErrandNum, dialect, p)
                 ->Unit(benchmark::kMicrosecond);
-            benchmark::RegisterBenchmark(("BM_BareCountQuery/" + engine + "/" + p.name).c_str(), BM_BareCountQuery,
-                                         dialect, p)
+            benchmark::RegisterBenchmark(("BM_BareCountQuery/" + engine + "/" + p.name).c_str(),
+                                         BM_BareCountQuery, dialect, p)
                 ->Unit(benchmark::kMicrosecond);
         }
     }

@@ -16,12 +16,12 @@
 #include <QPushButton>
 
 #include "BenchDatabases.h"
+#include "QtBenchMain.h"
 #include "data/TransportDMUnit.h"
 #include "dataset/Statement.h"
 #include "register/TransportNavigatorUnit.h"
 #include "shell/TransportRegistration.h"
 #include "widgets/ValueListEditor.h"
-#include "QtBenchMain.h"
 
 namespace {
 
@@ -65,11 +65,13 @@ struct Search {
     void find() { frame->FindButton->click(); }
 
     transport::TTransportDM dm;
-    std::unique_ptr<transport::TTransportNavigatorForm> frame = std::make_unique<transport::TTransportNavigatorForm>();
+    std::unique_ptr<transport::TTransportNavigatorForm> frame =
+        std::make_unique<transport::TTransportNavigatorForm>();
 };
 
 // The bare driver: every cell of every row copied into a value, nothing else.
-std::size_t rawLoad(dataset::Connection &c, const std::string &sql, std::span<const dataset::Value> args = {})
+std::size_t rawLoad(dataset::Connection &c, const std::string &sql,
+                    std::span<const dataset::Value> args = {})
 {
     std::vector<std::vector<dataset::Value>> rows;
     auto cursor = c.query(sql, args);
@@ -86,7 +88,8 @@ std::size_t rawLoad(dataset::Connection &c, const std::string &sql, std::span<co
 void printPlan(bench::BenchDatabase &db, const korvel::TSearchSQL &sql)
 {
     const bool sqlite = db.connection->dialect() == dataset::Dialect::SQLite;
-    dataset::Statement plan(*db.connection, (sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + sql.Text());
+    dataset::Statement plan(*db.connection,
+                            (sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + sql.Text());
     for (const auto &[name, value] : sql.Params())
         plan.bind(name, value);
     plan.open();
@@ -148,9 +151,11 @@ void BM_FindNumberPrefix(benchmark::State &state, dataset::Dialect dialect)
     if (!db)
         return;
     Search search(*db);
-    search.frame->SearchVLE->setValues(QStringLiteral("number"), QString::fromLatin1(kNumberPrefix));
+    search.frame->SearchVLE->setValues(QStringLiteral("number"),
+                                       QString::fromLatin1(kNumberPrefix));
     static std::vector<std::string> printed;
-    const std::string key = std::to_string(errands) + (dialect == dataset::Dialect::SQLite ? "S" : "M");
+    const std::string key =
+        std::to_string(errands) + (dialect == dataset::Dialect::SQLite ? "S" : "M");
     if (std::find(printed.begin(), printed.end(), key) == printed.end()) {
         printPlan(*db, search.frame->ParseSQL());
         printed.push_back(key);
@@ -167,7 +172,8 @@ void BM_RawNumberLikeAlone(benchmark::State &state, dataset::Dialect dialect)
     bench::BenchDatabase *db = databaseFor(state, dialect);
     if (!db)
         return;
-    const std::string sql = transport::TTransportDM::TransportErrandSQLText("WHERE te.number LIKE ?");
+    const std::string sql =
+        transport::TTransportDM::TransportErrandSQLText("WHERE te.number LIKE ?");
     const dataset::Value pattern[] = {dataset::Value(std::string(kNumberPrefix) + "%")};
     std::size_t rows = 0;
     for (auto _ : state)
@@ -181,14 +187,24 @@ void registerAll(dataset::Dialect dialect, const char *engine)
         // A million rows take tens of seconds to load: one round is the figure.
         const int rounds = errands > 100000 ? 1 : 3;
         const std::string suffix = std::string("/") + engine;
-        benchmark::RegisterBenchmark(("BM_FindEveryCellEmpty" + suffix).c_str(), BM_FindEveryCellEmpty, dialect)
-            ->Arg(errands)->Iterations(rounds)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_RawQueryEveryRow" + suffix).c_str(), BM_RawQueryEveryRow, dialect)
-            ->Arg(errands)->Iterations(rounds)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_FindNumberPrefix" + suffix).c_str(), BM_FindNumberPrefix, dialect)
-            ->Arg(errands)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_RawNumberLikeAlone" + suffix).c_str(), BM_RawNumberLikeAlone, dialect)
-            ->Arg(errands)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_FindEveryCellEmpty" + suffix).c_str(),
+                                     BM_FindEveryCellEmpty, dialect)
+            ->Arg(errands)
+            ->Iterations(rounds)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_RawQueryEveryRow" + suffix).c_str(), BM_RawQueryEveryRow,
+                                     dialect)
+            ->Arg(errands)
+            ->Iterations(rounds)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_FindNumberPrefix" + suffix).c_str(), BM_FindNumberPrefix,
+                                     dialect)
+            ->Arg(errands)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_RawNumberLikeAlone" + suffix).c_str(),
+                                     BM_RawNumberLikeAlone, dialect)
+            ->Arg(errands)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

@@ -17,11 +17,11 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 
+#include "QtBenchMain.h"
 #include "app/Console.h"
 #include "app/MainWindow.h"
 #include "dataset/Sqlite.h"
 #include "security/SecurityModule.h"
-#include "QtBenchMain.h"
 
 extern char **environ;
 
@@ -48,9 +48,9 @@ std::string scratchFile(const char *name)
 // Runs korvel-console with the test snap-in on `database` until its first paint; its exit code.
 int runConsole(const std::string &database)
 {
-    std::vector<std::string> args = {KORVEL_CONSOLE_EXE, "--database", database,
-                                     "--module", KORVEL_TESTSNAPIN, "--user", "demo",
-                                     "--exit-after-first-paint"};
+    std::vector<std::string> args = {
+        KORVEL_CONSOLE_EXE, "--database", database, "--module",
+        KORVEL_TESTSNAPIN,  "--user",     "demo",   "--exit-after-first-paint"};
     std::vector<char *> argv;
     for (std::string &a : args)
         argv.push_back(a.data());

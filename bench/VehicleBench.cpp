@@ -13,17 +13,18 @@
 #include <QRadioButton>
 
 #include "BenchDatabases.h"
+#include "QtBenchMain.h"
 #include "data/TransportDMUnit.h"
 #include "dataset/Connection.h"
 #include "modules/ConsoleModules.h"
 #include "vehicles/VehicleUnit.h"
 #include "widgets/DBGrid.h"
-#include "QtBenchMain.h"
 
 namespace {
 
 constexpr int kVehicles = 10000;
-constexpr const char *kVehicleQuery = "SELECT * FROM vehicle ORDER BY our, registrationarea, registrationnumber";
+constexpr const char *kVehicleQuery =
+    "SELECT * FROM vehicle ORDER BY our, registrationarea, registrationnumber";
 
 // The database connection as the data module sees it, counting each statement it is sent.
 class CountingConnection final : public dataset::Connection {
@@ -40,7 +41,8 @@ public:
         ++statements;
         return inner_.execute(sql, args);
     }
-    std::unique_ptr<dataset::Cursor> query(std::string_view sql, std::span<const dataset::Value> args) override
+    std::unique_ptr<dataset::Cursor> query(std::string_view sql,
+                                           std::span<const dataset::Value> args) override
     {
         ++statements;
         return inner_.query(sql, args);
@@ -66,16 +68,36 @@ void fillVehicles(dataset::Connection &c)
     dataset::Transaction t(c);
     for (int i = 0; i < kVehicles; ++i) {
         const std::string n = std::to_string(i);
-        const dataset::Value row[] = {i % 3 ? "y" : "n", i % 7 ? "BG" : "ČA", n + "-ŠĐ", "Đorđe Petrović " + n,
-                                      "Volvo FH 460", "TP-" + n, "2026-01-13", "2025-12-01", 7800, 10200, 90,
-                                      "WDB9634000" + n, 338, 12800, 2018, "Dunav osiguranje", "2026-01-13",
-                                      "Korvel prevoz d.o.o.", 1975.5, 250.0, "LU-" + n};
-        c.execute("INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, vehiclebrandtype, "
-                  "lastservicenumber, lastservicedate, registrationdate, mass, tonnage, volume, chassisnumber, "
-                  "enginepower, enginevolume, yearmanufactured, assurance, assurancedate, officialowner, "
-                  "monthlyrefund, duerefund, medicalcertificate) "
-                  "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                  row);
+        const dataset::Value row[] = {i % 3 ? "y" : "n",
+                                      i % 7 ? "BG" : "ČA",
+                                      n + "-ŠĐ",
+                                      "Đorđe Petrović " + n,
+                                      "Volvo FH 460",
+                                      "TP-" + n,
+                                      "2026-01-13",
+                                      "2025-12-01",
+                                      7800,
+                                      10200,
+                                      90,
+                                      "WDB9634000" + n,
+                                      338,
+                                      12800,
+                                      2018,
+                                      "Dunav osiguranje",
+                                      "2026-01-13",
+                                      "Korvel prevoz d.o.o.",
+                                      1975.5,
+                                      250.0,
+                                      "LU-" + n};
+        c.execute(
+            "INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, "
+            "vehiclebrandtype, "
+            "lastservicenumber, lastservicedate, registrationdate, mass, tonnage, volume, "
+            "chassisnumber, "
+            "enginepower, enginevolume, yearmanufactured, assurance, assurancedate, officialowner, "
+            "monthlyrefund, duerefund, medicalcertificate) "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+            row);
     }
     t.commit();
 }
@@ -151,8 +173,8 @@ void BM_VehicleRegisterOpen(benchmark::State &state, dataset::Dialect dialect)
         state.ResumeTiming();
     }
     state.counters["rows"] = r->dm.VehicleZQ.recordCount();
-    state.counters["statements"] = benchmark::Counter(static_cast<double>(r->counting.statements - before),
-                                                      benchmark::Counter::kAvgIterations);
+    state.counters["statements"] = benchmark::Counter(
+        static_cast<double>(r->counting.statements - before), benchmark::Counter::kAvgIterations);
 }
 
 // "Samo naša", "Samo tuđa" and "Sva vozila" in turn, each repainted.
@@ -190,12 +212,14 @@ void registerAll()
 {
     for (const auto dialect : {dataset::Dialect::SQLite, dataset::Dialect::MariaDB}) {
         const std::string engine = dialect == dataset::Dialect::SQLite ? "SQLite" : "MariaDB";
-        benchmark::RegisterBenchmark(("BM_BareVehicleQuery/" + engine).c_str(), BM_BareVehicleQuery, dialect)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_VehicleRegisterOpen/" + engine).c_str(), BM_VehicleRegisterOpen, dialect)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_OwnershipFilterSwitch/" + engine).c_str(), BM_OwnershipFilterSwitch,
+        benchmark::RegisterBenchmark(("BM_BareVehicleQuery/" + engine).c_str(), BM_BareVehicleQuery,
                                      dialect)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_VehicleRegisterOpen/" + engine).c_str(),
+                                     BM_VehicleRegisterOpen, dialect)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_OwnershipFilterSwitch/" + engine).c_str(),
+                                     BM_OwnershipFilterSwitch, dialect)
             ->Unit(benchmark::kMillisecond);
     }
 }

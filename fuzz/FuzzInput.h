@@ -28,18 +28,12 @@ inline bool readInput(const std::uint8_t *data, std::size_t size, double origin,
     std::memcpy(&raw, &bits, sizeof raw);
     const auto whole = static_cast<std::int64_t>(bits >> 1) * ((bits & 1) ? -1 : 1);
     switch (data[0] % 4) {
-    case 0:
-        input.value = raw;
-        break;
-    case 1:
-        input.value = static_cast<double>(whole);
-        break;
+    case 0: input.value = raw; break;
+    case 1: input.value = static_cast<double>(whole); break;
     case 2:
         input.value = static_cast<double>(whole % 100'000'000'000) / std::pow(10.0, data[0] % 13);
         break;
-    default:
-        input.value = std::isfinite(raw) ? origin + std::fmod(raw, range) : origin;
-        break;
+    default: input.value = std::isfinite(raw) ? origin + std::fmod(raw, range) : origin; break;
     }
     input.picture = std::string_view(reinterpret_cast<const char *>(data) + 9, size - 9);
     return true;

@@ -26,9 +26,9 @@ using Row = std::vector<Value>;
 
 // One field of every type, in row order.
 constexpr std::pair<std::string_view, FieldType> kFields[] = {
-    {"flag", FieldType::Boolean}, {"small", FieldType::Integer16}, {"count", FieldType::Integer32},
-    {"big", FieldType::Integer64}, {"weight", FieldType::Float},   {"name", FieldType::String},
-    {"note", FieldType::Memo},     {"day", FieldType::Date},       {"moment", FieldType::DateTime},
+    {"flag", FieldType::Boolean},  {"small", FieldType::Integer16}, {"count", FieldType::Integer32},
+    {"big", FieldType::Integer64}, {"weight", FieldType::Float},    {"name", FieldType::String},
+    {"note", FieldType::Memo},     {"day", FieldType::Date},        {"moment", FieldType::DateTime},
 };
 
 std::optional<FieldRef> resolve(std::string_view name)
@@ -70,10 +70,7 @@ std::optional<dataset::Filter> compiled(std::string_view expression, std::string
     }
 }
 
-int sign(int c)
-{
-    return (c > 0) - (c < 0);
-}
+int sign(int c) { return (c > 0) - (c < 0); }
 
 } // namespace
 
@@ -97,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
 
     for (std::string_view other : {"", "Čačak", "cacak", "dž", "\xc4"}) {
-        if (sign(dataset::collateCompare(input, other)) != -sign(dataset::collateCompare(other, input)))
+        if (sign(dataset::collateCompare(input, other)) !=
+            -sign(dataset::collateCompare(other, input)))
             std::abort();
     }
     if (dataset::collateCompare(input, input) != 0 || !dataset::collateLike(input, "%"))

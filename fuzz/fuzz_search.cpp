@@ -26,9 +26,9 @@ namespace {
 
 using transport::TransportErrandSearchCells;
 
-constexpr std::array<const char *, 11> kKeys = {"number",      "datefrom",        "dateto",         "status",
-                                                "userfirstname", "userlastname",  "vehicle",        "driverfirstname",
-                                                "driverlastname", "partner",      "transporter"};
+constexpr std::array<const char *, 11> kKeys = {
+    "number",  "datefrom",        "dateto",         "status",  "userfirstname", "userlastname",
+    "vehicle", "driverfirstname", "driverlastname", "partner", "transporter"};
 constexpr int kNumberWidth = 30;
 
 void check(bool holds)
@@ -51,8 +51,10 @@ bool isDateKey(std::string_view key) { return key == "datefrom" || key == "datet
 std::string sameKind(std::string_view key, const std::string &text)
 {
     if (key == "status")
-        return text == korvel::_ERRAND_STATUS_ACTIVE_CAPTION || text == korvel::_ERRAND_STATUS_CLOSED_CAPTION ? text
-                                                                                                             : "?";
+        return text == korvel::_ERRAND_STATUS_ACTIVE_CAPTION ||
+                       text == korvel::_ERRAND_STATUS_CLOSED_CAPTION
+                   ? text
+                   : "?";
     if (isDateKey(key))
         return "2024-03-05";
     if (key == "number" && (text.front() == '%' || text.front() == '_'))
@@ -87,8 +89,10 @@ void checkRange(const std::string &typed, const std::string &low, const std::str
     const std::string_view fixed = std::string_view(typed).substr(0, typed.find_first_of("%_"));
     check(dataset::collateCompare(low, high) <= 0);
     for (const auto &[key, tail] : cells) {
-        const std::size_t room = kNumberWidth - std::min<std::size_t>(dataset::utf8Length(fixed), kNumberWidth);
-        const std::string number = std::string(fixed) + std::string(dataset::utf8Prefix(tail, room));
+        const std::size_t room =
+            kNumberWidth - std::min<std::size_t>(dataset::utf8Length(fixed), kNumberWidth);
+        const std::string number =
+            std::string(fixed) + std::string(dataset::utf8Prefix(tail, room));
         if (!dataset::collateLike(number, pattern))
             continue;
         check(dataset::collateCompare(low, number) <= 0);
@@ -96,7 +100,8 @@ void checkRange(const std::string &typed, const std::string &low, const std::str
     }
 }
 
-void checkStatement(const TransportErrandSearchCells &cells, std::int32_t vehicleId, const korvel::TSearchSQL &sql)
+void checkStatement(const TransportErrandSearchCells &cells, std::int32_t vehicleId,
+                    const korvel::TSearchSQL &sql)
 {
     // The text is that of cells of the same kinds, whatever they hold.
     TransportErrandSearchCells kinds;
@@ -113,10 +118,16 @@ void checkStatement(const TransportErrandSearchCells &cells, std::int32_t vehicl
     // Each parameter is what its condition asks of its key's cell.
     const auto &params = sql.Params();
     std::size_t next = 0;
-    const auto column = [](std::string_view condition) { return condition.substr(0, condition.find(' ')); };
+    const auto column = [](std::string_view condition) {
+        return condition.substr(0, condition.find(' '));
+    };
     const std::pair<std::string_view, const char *> prefixes[] = {
-        {"u.firstname", "userfirstname"},   {"u.lastname", "userlastname"}, {"e.firstname", "driverfirstname"},
-        {"e.lastname", "driverlastname"},   {"p.name", "partner"},          {"tp.name", "transporter"},
+        {"u.firstname", "userfirstname"},
+        {"u.lastname", "userlastname"},
+        {"e.firstname", "driverfirstname"},
+        {"e.lastname", "driverlastname"},
+        {"p.name", "partner"},
+        {"tp.name", "transporter"},
         {"te.number", "number"}};
     std::string low, high;
     for (const std::string &condition : sql.Conditions()) {
@@ -126,7 +137,9 @@ void checkStatement(const TransportErrandSearchCells &cells, std::int32_t vehicl
         const dataset::Value &value = params[next++].second;
         const std::string_view on = column(condition);
         if (on == "te.transporterranddate") {
-            checkDate(cellOf(cells, condition.find(">=") != std::string::npos ? "datefrom" : "dateto"), value);
+            checkDate(
+                cellOf(cells, condition.find(">=") != std::string::npos ? "datefrom" : "dateto"),
+                value);
             continue;
         }
         if (on == "te.number" && condition.find(" LIKE ") == std::string::npos) {
@@ -176,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     bool refused = false;
     try {
-        checkStatement(cells, vehicleId, transport::TransportErrandSearchSQL(cells, vehicleId, kNumberWidth));
+        checkStatement(cells, vehicleId,
+                       transport::TransportErrandSearchSQL(cells, vehicleId, kNumberWidth));
     } catch (const dataset::DatabaseError &e) {
         checkRefusal(cells, e);
         refused = true;

@@ -26,17 +26,15 @@ IRef<IInterface> made(IRef<T> &slot, TSecurityModule &security, Create create)
 
 TConsole::TConsole(IRef<TSecurityModule> security, std::set<ConsoleModuleKind> without)
     : security_(std::move(security)), without_(std::move(without))
-{
-}
+{}
 
 TConsole::~TConsole() { UnloadModules(); }
 
 void TConsole::ExecuteWizard(std::string_view name, std::string_view parameters)
 {
     if (name != _CMN_PRINT_WIZ_NAME)
-        throw dataset::DatabaseError(
-            dataset::ErrorCategory::State,
-            FormatText("Konzola nema čarobnjak \"%s\".", {name}));
+        throw dataset::DatabaseError(dataset::ErrorCategory::State,
+                                     FormatText("Konzola nema čarobnjak \"%s\".", {name}));
     if (activeGrid_.isNull())
         throw dataset::DatabaseError(dataset::ErrorCategory::State,
                                      "Nema aktivne tabele za štampu.");

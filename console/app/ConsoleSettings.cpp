@@ -40,14 +40,14 @@ namespace {
 const std::map<std::string, ConsoleModuleKind> &moduleNames()
 {
     static const std::map<std::string, ConsoleModuleKind> names = {
-        {"security", ConsoleModuleKind::Security}, {"employee", ConsoleModuleKind::Employee},
-        {"partner", ConsoleModuleKind::Partner},   {"product", ConsoleModuleKind::Product},
+        {"security", ConsoleModuleKind::Security},   {"employee", ConsoleModuleKind::Employee},
+        {"partner", ConsoleModuleKind::Partner},     {"product", ConsoleModuleKind::Product},
         {"warehouse", ConsoleModuleKind::Warehouse}, {"document", ConsoleModuleKind::Document},
     };
     return names;
 }
 
-const char *const kMariaDbKeys[] = {"mariadb-host", "mariadb-port", "mariadb-database",
+const char *const kMariaDbKeys[] = {"mariadb-host", "mariadb-port",   "mariadb-database",
                                     "mariadb-user", "mariadb-ssl-ca", "mariadb-timeout"};
 
 // The values given for each option (the last one counts, --module collects).
@@ -56,8 +56,9 @@ using Values = std::map<std::string, std::vector<std::string>>;
 Values commandLineValues(const QStringList &arguments)
 {
     static const std::set<std::string> withValue = {
-        "database", "mariadb-host", "mariadb-port", "mariadb-database", "mariadb-user",
-        "mariadb-ssl-ca", "mariadb-timeout", "password-file", "user", "module", "without"};
+        "database",     "mariadb-host",   "mariadb-port",    "mariadb-database",
+        "mariadb-user", "mariadb-ssl-ca", "mariadb-timeout", "password-file",
+        "user",         "module",         "without"};
     Values values;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const std::string arg = arguments[i].toStdString();
@@ -178,8 +179,8 @@ ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &st
         maria.user = value("database", "mariadb-user");
         maria.sslCa = value("database", "mariadb-ssl-ca");
         if (const std::string timeout = value("database", "mariadb-timeout"); !timeout.empty())
-            maria.timeoutSeconds =
-                parseNumber(timeout, 1, 3600, "Neispravno vreme čekanja servera (1 do 3600 sekundi)");
+            maria.timeoutSeconds = parseNumber(
+                timeout, 1, 3600, "Neispravno vreme čekanja servera (1 do 3600 sekundi)");
         if (maria.database.empty() || maria.user.empty())
             throw SettingsError("Za MariaDB su potrebni --mariadb-database i --mariadb-user.");
         settings.mariaDb = maria;
@@ -196,8 +197,9 @@ ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &st
     else
         settings.modulePaths = storedList(storedSettings, "console", "module");
     const auto without = given.find("without");
-    settings.withoutModules = parseModuleNames(
-        without != given.end() ? without->second : storedList(storedSettings, "console", "without"));
+    settings.withoutModules =
+        parseModuleNames(without != given.end() ? without->second
+                                                : storedList(storedSettings, "console", "without"));
     settings.exitAfterFirstPaint = last("exit-after-first-paint") != nullptr;
     return settings;
 }
@@ -224,7 +226,8 @@ std::string ReadDatabasePassword(const ConsoleSettings &settings)
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         throw SettingsError("Datoteka sa lozinkom " + settings.passwordFile +
                             " je dostupna i drugim korisnicima, pa se ne čita. Ograničite je na "
-                            "vlasnika (chmod 600 " + settings.passwordFile + ").");
+                            "vlasnika (chmod 600 " +
+                            settings.passwordFile + ").");
     std::ifstream in(settings.passwordFile);
     if (!in)
         throw SettingsError("Datoteka sa lozinkom se ne može otvoriti: " + settings.passwordFile +
@@ -245,8 +248,8 @@ void CreatePrivateFolder(const std::string &path)
         folder /= part;
         // Folders that exist keep their rights; the ones made here are the user's alone.
         if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            throw SettingsError("Fascikla " + folder.string() + " ne može da se napravi: " +
-                                std::strerror(errno) + ".");
+            throw SettingsError("Fascikla " + folder.string() +
+                                " ne može da se napravi: " + std::strerror(errno) + ".");
     }
 }
 

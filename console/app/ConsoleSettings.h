@@ -33,11 +33,11 @@ public:
 };
 
 struct ConsoleSettings {
-    std::string sqlitePath;                        // used when mariaDb is empty
+    std::string sqlitePath;                          // used when mariaDb is empty
     std::optional<dataset::MariaDbSettings> mariaDb; // password stays empty here
     std::string passwordFile;
-    std::string userName;                          // empty: the operating system's user
-    std::vector<std::string> modulePaths;          // empty: the transport module beside the program
+    std::string userName;                 // empty: the operating system's user
+    std::vector<std::string> modulePaths; // empty: the transport module beside the program
     std::set<ConsoleModuleKind> withoutModules;
     bool exitAfterFirstPaint = false;
 

@@ -9,8 +9,7 @@ namespace korvel::console {
 
 TLoadedModule::TLoadedModule(std::string path)
     : path_(std::move(path)), library_(QString::fromStdString(path_))
-{
-}
+{}
 
 TLoadedModule::~TLoadedModule() { Unload(); }
 

@@ -34,7 +34,7 @@ public:
 
     const std::string &path() const { return path_; }
     ISnapin *snapin() const { return snapin_.get(); }
-    IViewer *viewer() const { return viewer_.get(); }        // null when the snap-in has none
+    IViewer *viewer() const { return viewer_.get(); }          // null when the snap-in has none
     INavigable *navigator() const { return navigator_.get(); } // null when the snap-in has none
     bool loaded() const { return library_.isLoaded(); }
 

@@ -39,24 +39,23 @@ TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *p
     ui_->StatusBar->addPermanentWidget(userLabel);
     const auto showUser = [this, userLabel] {
         const std::string &user = console_.security().signedInUserText();
-        userLabel->setText(user.empty() ? QString()
-                                        : QStringLiteral("Korisnik: ") + QString::fromStdString(user));
+        userLabel->setText(
+            user.empty() ? QString() : QStringLiteral("Korisnik: ") + QString::fromStdString(user));
     };
     showUser();
     console_.security().onSignedIn = showUser;
 
-    auto *options = actions_->add(QStringLiteral("Options"), QStringLiteral("&Opcije..."), -1,
-                                  {}, [this](widgets::TAction &) { openOptions(); });
-    auto *print = actions_->add(QStringLiteral("PrintWizard"),
-                                QStringLiteral("Čarobnjak za š&tampu..."), -1,
-                                QKeySequence(Qt::CTRL | Qt::Key_P),
-                                [this](widgets::TAction &) { runPrintWizard(); });
+    auto *options = actions_->add(QStringLiteral("Options"), QStringLiteral("&Opcije..."), -1, {},
+                                  [this](widgets::TAction &) { openOptions(); });
+    auto *print = actions_->add(
+        QStringLiteral("PrintWizard"), QStringLiteral("Čarobnjak za š&tampu..."), -1,
+        QKeySequence(Qt::CTRL | Qt::Key_P), [this](widgets::TAction &) { runPrintWizard(); });
     print->onUpdate = [this](widgets::TAction &action) {
         action.setEnabled(console_.GetActiveGrid() != nullptr);
     };
-    auto *quit = actions_->add(QStringLiteral("Exit"), QStringLiteral("&Izlaz"), -1,
-                               QKeySequence(Qt::ALT | Qt::Key_F4),
-                               [this](widgets::TAction &) { close(); });
+    auto *quit =
+        actions_->add(QStringLiteral("Exit"), QStringLiteral("&Izlaz"), -1,
+                      QKeySequence(Qt::ALT | Qt::Key_F4), [this](widgets::TAction &) { close(); });
     QMenu *menu = ui_->ConsoleMenu;
     menu->addAction(options->qaction());
     menu->addAction(print->qaction());
@@ -81,9 +80,9 @@ void TMainWindow::addServiceCommands()
         {"PickVehicle", "Izbor &vozila...", PickTransportVehicle},
     };
     for (const Service &service : services) {
-        widgets::TAction *action =
-            actions_->add(QString::fromLatin1(service.name), QString::fromUtf8(service.caption), -1, {},
-                          [this, command = service.command](widgets::TAction &) { command(console_, this); });
+        widgets::TAction *action = actions_->add(
+            QString::fromLatin1(service.name), QString::fromUtf8(service.caption), -1, {},
+            [this, command = service.command](widgets::TAction &) { command(console_, this); });
         ui_->ServicesMenu->addAction(action->qaction());
     }
 }
@@ -101,7 +100,8 @@ void TMainWindow::LoadModules(const QString &programFolder)
             loadModule(path);
         return;
     }
-    const QString transport = QDir(programFolder).filePath(QString::fromLatin1(TransportLibraryName));
+    const QString transport =
+        QDir(programFolder).filePath(QString::fromLatin1(TransportLibraryName));
     if (!QFileInfo::exists(transport)) {
         statusBar()->showMessage(
             QStringLiteral("Modul prevoza nije pronađen (%1).").arg(transport));

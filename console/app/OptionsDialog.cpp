@@ -32,8 +32,7 @@ QLineEdit *shownOnly(const std::string &text, QWidget *parent)
 
 } // namespace
 
-TOptionsDialog::TOptionsDialog(TConsole &console, const ConsoleSettings &settings,
-                               QWidget *parent)
+TOptionsDialog::TOptionsDialog(TConsole &console, const ConsoleSettings &settings, QWidget *parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TOptionsDialog>()), console_(console)
 {
     ui_->setupUi(this);

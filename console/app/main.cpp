@@ -37,9 +37,9 @@ int main(int argc, char **argv)
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     ConsoleSettings settings;
     try {
-        settings = ParseConsoleSettings(QCoreApplication::arguments().mid(1), stored,
-                                        QDir(dataFolder).filePath(QStringLiteral("korvel.db"))
-                                            .toStdString());
+        settings = ParseConsoleSettings(
+            QCoreApplication::arguments().mid(1), stored,
+            QDir(dataFolder).filePath(QStringLiteral("korvel.db")).toStdString());
     } catch (const SettingsError &e) {
         if (*e.what() != '\0')
             std::cerr << e.what() << "\n";

@@ -106,8 +106,8 @@ std::string readPassword(const Options &options)
         return envOr("KORVEL_DB_PASSWORD", "");
     std::ifstream in(options.passwordFile);
     if (!in)
-        throw std::invalid_argument("Datoteka sa lozinkom se ne može otvoriti: " +
-                                    options.passwordFile + ".");
+        throw std::invalid_argument(
+            "Datoteka sa lozinkom se ne može otvoriti: " + options.passwordFile + ".");
     std::string line;
     std::getline(in, line);
     if (!line.empty() && line.back() == '\r')
@@ -203,11 +203,13 @@ void printNewestErrands(dataset::Connection &connection, std::size_t count)
     std::vector<Row> rows;
     while (cursor->next()) {
         const std::string code = text(status);
-        rows.push_back({text(date),
-                        cursor->getInt(id),
-                        {text(number), displayDate(text(date)), text(driver), text(vehicle),
-                         text(partner),
-                         code == "a" ? "aktivan" : code == "z" ? "zatvoren" : code}});
+        rows.push_back(
+            {text(date),
+             cursor->getInt(id),
+             {text(number), displayDate(text(date)), text(driver), text(vehicle), text(partner),
+              code == "a"   ? "aktivan"
+              : code == "z" ? "zatvoren"
+                            : code}});
     }
     std::sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) {
         return a.isoDate != b.isoDate ? a.isoDate > b.isoDate : a.id > b.id;
@@ -250,7 +252,8 @@ int main(int argc, char **argv)
     try {
         auto connection = openDatabase(options);
         const bool sqlite = connection->dialect() == dataset::Dialect::SQLite;
-        if (sqlite && korvel::consoleDatabaseKind(*connection) == korvel::ConsoleDatabaseKind::Foreign)
+        if (sqlite &&
+            korvel::consoleDatabaseKind(*connection) == korvel::ConsoleDatabaseKind::Foreign)
             throw std::runtime_error("datoteka nije baza podataka konzole (u njoj su podaci drugog "
                                      "programa); ništa u nju nije upisano.");
         if (!korvel::hasConsoleSchema(*connection)) {

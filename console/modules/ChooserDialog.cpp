@@ -127,9 +127,8 @@ void TChooserDialog::FitColumns()
     int used = 0;
     for (std::size_t i = 0; i < proportions_.size(); ++i) {
         // The last column takes what the others leave, so the widths add up to the room.
-        const int width = std::max(minimum, i + 1 < proportions_.size()
-                                                ? proportions_[i] * room / total
-                                                : room - used);
+        const int width = std::max(
+            minimum, i + 1 < proportions_.size() ? proportions_[i] * room / total : room - used);
         grid->column(static_cast<int>(i)).width = width;
         grid->setColumnWidth(static_cast<int>(i), width);
         used += width;
@@ -142,8 +141,7 @@ bool TChooserDialog::eventFilter(QObject *watched, QEvent *event)
         FitColumns();
     if (watched == ui_->SearchE && event->type() == QEvent::KeyPress &&
         movesInList(static_cast<QKeyEvent *>(event)->key())) {
-        QKeyEvent copy(QEvent::KeyPress, static_cast<QKeyEvent *>(event)->key(),
-                       Qt::NoModifier);
+        QKeyEvent copy(QEvent::KeyPress, static_cast<QKeyEvent *>(event)->key(), Qt::NoModifier);
         QCoreApplication::sendEvent(ui_->ChooserDBG, &copy);
         return true;
     }

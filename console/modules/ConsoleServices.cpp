@@ -29,8 +29,8 @@ void sortByTitle(widgets::TDBGrid &grid, int section)
     widgets::RunGuarded([&] {
         q->checkBrowseMode();
         q->setSortedFields(descending ? name + " DESC" : name);
-        grid.horizontalHeader()->setSortIndicator(
-            section, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        grid.horizontalHeader()->setSortIndicator(section, descending ? Qt::DescendingOrder
+                                                                      : Qt::AscendingOrder);
     });
 }
 
@@ -44,7 +44,8 @@ public:
         QMessageBox box(QMessageBox::Question, QStringLiteral("Izbor"),
                         QStringLiteral("Vrednost je već izabrana. Šta želite da uradite?"),
                         QMessageBox::NoButton, QApplication::activeWindow());
-        QPushButton *again = box.addButton(QStringLiteral("&Izaberi ponovo"), QMessageBox::AcceptRole);
+        QPushButton *again =
+            box.addButton(QStringLiteral("&Izaberi ponovo"), QMessageBox::AcceptRole);
         QPushButton *clear = box.addButton(QStringLiteral("&Obriši"), QMessageBox::DestructiveRole);
         QPushButton *leave = box.addButton(QStringLiteral("O&stavi"), QMessageBox::RejectRole);
         box.setDefaultButton(again);

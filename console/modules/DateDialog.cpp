@@ -20,14 +20,12 @@ QDateTime toQDateTime(dataset::TDateTime value)
 
 } // namespace
 
-TDateDialog::TDateDialog(dataset::TDateTime start, bool withTime, QWidget *parent)
-    : QDialog(parent)
+TDateDialog::TDateDialog(dataset::TDateTime start, bool withTime, QWidget *parent) : QDialog(parent)
 {
     Ui::TDateDialog ui;
     ui.setupUi(this);
     calendar_ = ui.DateCalendar;
-    const QDateTime initial =
-        start == 0 ? QDateTime::currentDateTime() : toQDateTime(start);
+    const QDateTime initial = start == 0 ? QDateTime::currentDateTime() : toQDateTime(start);
 
     // Designer's locale property has no script, and Serbian alone is Cyrillic.
     calendar_->setLocale(QLocale(QLocale::Serbian, QLocale::LatinScript, QLocale::Serbia));

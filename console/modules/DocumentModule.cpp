@@ -33,15 +33,16 @@ std::int64_t scalar(dataset::Connection &connection, std::string_view sql,
 std::int64_t takeCounter(dataset::Connection &connection, std::string_view type, int year)
 {
     const dataset::Value key[] = {dataset::Value(type), dataset::Value(year)};
-    connection.execute(connection.dialect() == dataset::Dialect::SQLite
-                           ? "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1) "
-                             "ON CONFLICT (documenttype, numberyear) DO UPDATE SET lastnumber = lastnumber + 1"
-                           : "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1) "
-                             "ON DUPLICATE KEY UPDATE lastnumber = lastnumber + 1",
-                       key);
-    return scalar(connection,
-                  "SELECT lastnumber FROM documentcounter WHERE documenttype = ? AND numberyear = ?",
-                  key);
+    connection.execute(
+        connection.dialect() == dataset::Dialect::SQLite
+            ? "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1) "
+              "ON CONFLICT (documenttype, numberyear) DO UPDATE SET lastnumber = lastnumber + 1"
+            : "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1) "
+              "ON DUPLICATE KEY UPDATE lastnumber = lastnumber + 1",
+        key);
+    return scalar(
+        connection,
+        "SELECT lastnumber FROM documentcounter WHERE documenttype = ? AND numberyear = ?", key);
 }
 
 // Inside the caller's transaction the counter goes with the caller's commit (and a conflict
@@ -49,8 +50,8 @@ std::int64_t takeCounter(dataset::Connection &connection, std::string_view type,
 std::int64_t nextCounter(dataset::Connection &connection, std::string_view type, int year)
 {
     std::int64_t counter = 0;
-    dataset::runTransaction(connection,
-                            [&](dataset::Transaction &) { counter = takeCounter(connection, type, year); });
+    dataset::runTransaction(
+        connection, [&](dataset::Transaction &) { counter = takeCounter(connection, type, year); });
     return counter;
 }
 

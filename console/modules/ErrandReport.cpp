@@ -128,18 +128,15 @@ std::string itemText(const dataset::Query &errand, const Item &item)
     if (!field || field->isNull())
         return {};
     switch (item.kind) {
-    case Kind::Date:
-        return dateText(field->value(), false);
-    case Kind::DateTime:
-        return dateText(field->value(), true);
+    case Kind::Date: return dateText(field->value(), false);
+    case Kind::DateTime: return dateText(field->value(), true);
     case Kind::Status: {
         const std::string code = field->asString();
         return code == "a"   ? _ERRAND_STATUS_ACTIVE_CAPTION
                : code == "z" ? _ERRAND_STATUS_CLOSED_CAPTION
                              : code;
     }
-    default:
-        return field->displayText();
+    default: return field->displayText();
     }
 }
 
@@ -167,7 +164,8 @@ QString sectionHtml(const dataset::Query &errand, const Section &section)
                     QStringLiteral("</td><td colspan=\"3\">") + HtmlText(itemText(errand, item)) +
                     QStringLiteral("</td></tr>");
         } else if (pending) {
-            html += QStringLiteral("<tr>") + cells(*pending) + cells(item) + QStringLiteral("</tr>");
+            html +=
+                QStringLiteral("<tr>") + cells(*pending) + cells(item) + QStringLiteral("</tr>");
             pending = nullptr;
         } else {
             pending = &item;
@@ -247,28 +245,30 @@ Rows detailRows(const dataset::Query *given, const dataset::Query &errand,
 
 QString routeHtml(const TErrandReportInput &input)
 {
-    const Rows rows = detailRows(
-        input.items, *input.errand, {"counterstatus", "place", "starttime", "endtime"},
-        "SELECT counterstatus, place, starttime, endtime FROM transporterranditem "
-        "WHERE transporterrandid = ? ORDER BY starttime, transporterranditemid");
+    const Rows rows =
+        detailRows(input.items, *input.errand, {"counterstatus", "place", "starttime", "endtime"},
+                   "SELECT counterstatus, place, starttime, endtime FROM transporterranditem "
+                   "WHERE transporterrandid = ? ORDER BY starttime, transporterranditemid");
     if (rows.empty())
         return {};
     std::vector<std::vector<std::string>> text;
     for (const auto &r : rows)
         text.push_back({r[0].asText(), r[1].asText(), dateText(r[2], true), dateText(r[3], true)});
     return listHtml("Stavke puta",
-                    {{"Stanje brojila", true}, {"Mesto", false}, {"Vreme odlaska", false},
+                    {{"Stanje brojila", true},
+                     {"Mesto", false},
+                     {"Vreme odlaska", false},
                      {"Vreme dolaska", false}},
                     text);
 }
 
 QString productsHtml(const TErrandReportInput &input)
 {
-    const Rows rows = detailRows(
-        input.products, *input.errand, {"productname", "quantity", "price"},
-        "SELECT p.name, tp.quantity, tp.price FROM transporterrandproduct AS tp "
-        "LEFT JOIN product AS p ON p.productid = tp.productid "
-        "WHERE tp.transporterrandid = ? ORDER BY tp.sort, tp.transporterrandproductid");
+    const Rows rows =
+        detailRows(input.products, *input.errand, {"productname", "quantity", "price"},
+                   "SELECT p.name, tp.quantity, tp.price FROM transporterrandproduct AS tp "
+                   "LEFT JOIN product AS p ON p.productid = tp.productid "
+                   "WHERE tp.transporterrandid = ? ORDER BY tp.sort, tp.transporterrandproductid");
     if (rows.empty())
         return {};
     std::vector<std::vector<std::string>> text;

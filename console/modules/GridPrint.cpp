@@ -21,10 +21,8 @@ bool isNumber(const dataset::Field *field)
     case dataset::FieldType::Integer16:
     case dataset::FieldType::Integer32:
     case dataset::FieldType::Integer64:
-    case dataset::FieldType::Float:
-        return true;
-    default:
-        return false;
+    case dataset::FieldType::Float: return true;
+    default: return false;
     }
 }
 
@@ -41,7 +39,8 @@ int widthOf(const widgets::TDBGrid &grid, const std::vector<int> &columns)
 TWizardParameters ParseWizardParameters(std::string_view parameters)
 {
     TWizardParameters result;
-    const QString text = QString::fromUtf8(parameters.data(), static_cast<qsizetype>(parameters.size()));
+    const QString text =
+        QString::fromUtf8(parameters.data(), static_cast<qsizetype>(parameters.size()));
     for (const QString &piece : text.split(QLatin1Char(';'))) {
         const qsizetype colon = piece.indexOf(QLatin1Char(':'));
         if (colon < 0)
@@ -105,11 +104,12 @@ TPrintDocument GridPrintDocument(const widgets::TDBGrid &grid, const TGridPrint 
     for (int r = std::max(first, 0); r <= last; ++r) {
         html += QStringLiteral("<tr>");
         for (std::size_t i = 0; i < print.columns.size(); ++i)
-            html += (numeric[i] ? QStringLiteral("<td class=\"number\">") : QStringLiteral("<td>")) +
-                    model->data(model->index(r, print.columns[i]), Qt::DisplayRole)
-                        .toString()
-                        .toHtmlEscaped() +
-                    QStringLiteral("</td>");
+            html +=
+                (numeric[i] ? QStringLiteral("<td class=\"number\">") : QStringLiteral("<td>")) +
+                model->data(model->index(r, print.columns[i]), Qt::DisplayRole)
+                    .toString()
+                    .toHtmlEscaped() +
+                QStringLiteral("</td>");
         html += QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");

@@ -19,15 +19,15 @@ namespace korvel::console {
 namespace {
 
 // Cells of every table get the same padding and a thin rule; labels stand out in grey.
-const QString kStyleSheet = QStringLiteral(
-    "h1 { font-size: 15pt; margin-bottom: 2px; }"
-    "h2 { font-size: 10.5pt; margin-top: 10px; margin-bottom: 3px; }"
-    "p { margin-top: 0px; margin-bottom: 2px; }"
-    "table { border-collapse: collapse; }"
-    "td, th { padding: 2px 4px; border: 1px solid #9a9a9a; vertical-align: top; }"
-    "th { background-color: #e4e4e4; font-weight: bold; text-align: left; }"
-    "td.label { background-color: #f1f1f1; color: #303030; }"
-    "td.number, th.number { text-align: right; }");
+const QString kStyleSheet =
+    QStringLiteral("h1 { font-size: 15pt; margin-bottom: 2px; }"
+                   "h2 { font-size: 10.5pt; margin-top: 10px; margin-bottom: 3px; }"
+                   "p { margin-top: 0px; margin-bottom: 2px; }"
+                   "table { border-collapse: collapse; }"
+                   "td, th { padding: 2px 4px; border: 1px solid #9a9a9a; vertical-align: top; }"
+                   "th { background-color: #e4e4e4; font-weight: bold; text-align: left; }"
+                   "td.label { background-color: #f1f1f1; color: #303030; }"
+                   "td.number, th.number { text-align: right; }");
 
 void setUpPrinter(QPrinter &printer, const TPrintDocument &document)
 {
@@ -58,8 +58,8 @@ void printOn(QPrinter &printer, const TPrintDocument &document)
     const int pages = text.pageCount();
 
     QPainter painter(&printer);
-    const QString printed =
-        QStringLiteral("Odštampano ") + QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    const QString printed = QStringLiteral("Odštampano ") + QDateTime::currentDateTime().toString(
+                                                                QStringLiteral("dd.MM.yyyy HH:mm"));
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             printer.newPage();
@@ -132,8 +132,8 @@ void ShowPrintPreview(const TPrintDocument &document)
 
 QString HtmlText(std::string_view text)
 {
-    QString escaped = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-                          .toHtmlEscaped();
+    QString escaped =
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toHtmlEscaped();
     escaped.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     escaped.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));

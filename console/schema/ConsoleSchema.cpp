@@ -18,7 +18,8 @@ enum class Kind { Key, Id, Text, LongText, Date, DateTime, YesNo, Real, Int16, I
 
 struct Column {
     Column(std::string n, Kind k, int w = 0, std::string d = {})
-        : name(std::move(n)), kind(k), width(w), defaultValue(std::move(d)) {}
+        : name(std::move(n)), kind(k), width(w), defaultValue(std::move(d))
+    {}
     std::string name;
     Kind kind;
     int width;                // characters, for Kind::Text
@@ -93,51 +94,85 @@ Column int64(std::string name) { return {std::move(name), Kind::Int64}; }
 const std::vector<Table> &tables()
 {
     static const std::vector<Table> all = {
-        Table("user",
-              {key("userid"), text("username", 30), text("firstname", 50), text("lastname", 50),
-               text("email", 100), yesNo("active", "'y'")})
+        Table("user", {key("userid"), text("username", 30), text("firstname", 50),
+                       text("lastname", 50), text("email", 100), yesNo("active", "'y'")})
             .uniqueIndex("user_username", {"username"}),
-        Table("employee",
-              {key("employeeid"), text("firstname", 25), text("lastname", 25),
-               text("jobtitle", 50), text("phone", 30), text("email", 100)}),
-        Table("partner",
-              {key("partnerid"), text("name", 100), text("contactperson", 50),
-               text("address", 100), text("city", 50), text("postcode", 10),
-               text("taxnumber", 20), text("phone", 30), text("email", 100)}),
+        Table("employee", {key("employeeid"), text("firstname", 25), text("lastname", 25),
+                           text("jobtitle", 50), text("phone", 30), text("email", 100)}),
+        Table("partner", {key("partnerid"), text("name", 100), text("contactperson", 50),
+                          text("address", 100), text("city", 50), text("postcode", 10),
+                          text("taxnumber", 20), text("phone", 30), text("email", 100)}),
         Table("tax", {key("taxid"), text("name", 50), real("value")}),
         Table("product",
-              {key("productid"), text("name", 100), real("price"), id("taxid"),
-               text("unit", 10)}),
+              {key("productid"), text("name", 100), real("price"), id("taxid"), text("unit", 10)}),
         Table("warehouse",
-              {key("warehouseid"), text("name", 100), text("address", 100),
-               text("status", 10)}),
+              {key("warehouseid"), text("name", 100), text("address", 100), text("status", 10)}),
         Table("currency", {text("code", 3), text("name", 50), text("status", 10)})
             .primaryKey({"code"}),
-        Table("vehicle",
-              {key("vehicleid"), yesNo("our", "'y'"), text("registrationarea", 5),
-               text("registrationnumber", 20), id("employeeid"), text("employeename", 50),
-               text("vehiclebrandtype", 30), text("lastservicenumber", 20),
-               date("lastservicedate"), date("registrationdate"), int64("mass"),
-               int64("tonnage"), int64("volume"), text("chassisnumber", 30),
-               int64("enginepower"), int64("enginevolume"), int16("yearmanufactured"),
-               text("assurance", 50), date("assurancedate"), text("officialowner", 50),
-               real("monthlyrefund"), real("duerefund"), text("medicalcertificate", 50)}),
-        Table("transporterrand",
-              {key("transporterrandid"), text("number", 30), date("transporterranddate"),
-               id("userid"), text("transportrelation", 255), text("status", 1, "'a'"),
-               id("employeeid"), id("vehicleid"), id("additionalvehicleid"),
-               int64("additionalstartcounter"), int64("additionalendcounter"), id("partnerid"),
-               text("contactperson", 50), text("partnernumber", 50), id("transporterpartnerid"),
-               text("transportercontactperson", 50), date("contracteddate"),
-               id("transporter2partnerid"), text("transporter2contactperson", 50),
-               longText("loadingplace"), longText("unloadingplace"), date("loadingstartdate"),
-               date("loadingenddate"), date("unloadingstartdate"), date("unloadingenddate"),
-               text("exportcustoms", 255), text("importcustoms", 255),
-               text("bordercrossing", 100), text("goods", 100), text("quantity", 50),
-               text("weight", 50), text("price", 50), text("transporterprice", 50),
-               text("transporter2price", 50), text("payment", 100), text("comment", 255),
-               date("rloadingstartdate"), date("rloadingenddate"), date("runloadingstartdate"),
-               date("runloadingenddate"), longText("description")})
+        Table("vehicle", {key("vehicleid"),
+                          yesNo("our", "'y'"),
+                          text("registrationarea", 5),
+                          text("registrationnumber", 20),
+                          id("employeeid"),
+                          text("employeename", 50),
+                          text("vehiclebrandtype", 30),
+                          text("lastservicenumber", 20),
+                          date("lastservicedate"),
+                          date("registrationdate"),
+                          int64("mass"),
+                          int64("tonnage"),
+                          int64("volume"),
+                          text("chassisnumber", 30),
+                          int64("enginepower"),
+                          int64("enginevolume"),
+                          int16("yearmanufactured"),
+                          text("assurance", 50),
+                          date("assurancedate"),
+                          text("officialowner", 50),
+                          real("monthlyrefund"),
+                          real("duerefund"),
+                          text("medicalcertificate", 50)}),
+        Table("transporterrand", {key("transporterrandid"),
+                                  text("number", 30),
+                                  date("transporterranddate"),
+                                  id("userid"),
+                                  text("transportrelation", 255),
+                                  text("status", 1, "'a'"),
+                                  id("employeeid"),
+                                  id("vehicleid"),
+                                  id("additionalvehicleid"),
+                                  int64("additionalstartcounter"),
+                                  int64("additionalendcounter"),
+                                  id("partnerid"),
+                                  text("contactperson", 50),
+                                  text("partnernumber", 50),
+                                  id("transporterpartnerid"),
+                                  text("transportercontactperson", 50),
+                                  date("contracteddate"),
+                                  id("transporter2partnerid"),
+                                  text("transporter2contactperson", 50),
+                                  longText("loadingplace"),
+                                  longText("unloadingplace"),
+                                  date("loadingstartdate"),
+                                  date("loadingenddate"),
+                                  date("unloadingstartdate"),
+                                  date("unloadingenddate"),
+                                  text("exportcustoms", 255),
+                                  text("importcustoms", 255),
+                                  text("bordercrossing", 100),
+                                  text("goods", 100),
+                                  text("quantity", 50),
+                                  text("weight", 50),
+                                  text("price", 50),
+                                  text("transporterprice", 50),
+                                  text("transporter2price", 50),
+                                  text("payment", 100),
+                                  text("comment", 255),
+                                  date("rloadingstartdate"),
+                                  date("rloadingenddate"),
+                                  date("runloadingstartdate"),
+                                  date("runloadingenddate"),
+                                  longText("description")})
             // Keeps two workstations from storing the same number at the same moment.
             .uniqueIndex("transporterrand_number", {"number"})
             // The period count of the numbering and the date range of the search.
@@ -155,25 +190,55 @@ const std::vector<Table> &tables()
                real("quantity"), real("price"), int32("sort")})
             .index("transporterrandproduct_errand", {"transporterrandid"})
             .cascade("transporterrandid", "transporterrand"),
-        Table("document",
-              {key("documentid"), text("comment", 255), text("documentcurrency", 3),
-               date("documentdate"), date("valutedate"), longText("description"),
-               int32("direction"), id("exchangelistid"), text("inputcurrency", 3),
-               text("number", 100), id("partnerid"), text("status", 1),
-               text("documenttype", 10), id("warehouseid"), id("userid"),
-               yesNo("statement", "'n'"), id("inwarehouseid"), id("reservationid"),
-               id("relateddocumentid"), date("documentissuedate"), id("partneraddressid"),
-               id("vehicleid"), id("transporterrandid"), yesNo("docreturn", "'n'"),
-               yesNo("correctgoods", "'n'"), date("documentadmissiondate"),
-               id("documentchargetypeid")})
+        Table("document", {key("documentid"),
+                           text("comment", 255),
+                           text("documentcurrency", 3),
+                           date("documentdate"),
+                           date("valutedate"),
+                           longText("description"),
+                           int32("direction"),
+                           id("exchangelistid"),
+                           text("inputcurrency", 3),
+                           text("number", 100),
+                           id("partnerid"),
+                           text("status", 1),
+                           text("documenttype", 10),
+                           id("warehouseid"),
+                           id("userid"),
+                           yesNo("statement", "'n'"),
+                           id("inwarehouseid"),
+                           id("reservationid"),
+                           id("relateddocumentid"),
+                           date("documentissuedate"),
+                           id("partneraddressid"),
+                           id("vehicleid"),
+                           id("transporterrandid"),
+                           yesNo("docreturn", "'n'"),
+                           yesNo("correctgoods", "'n'"),
+                           date("documentadmissiondate"),
+                           id("documentchargetypeid")})
             // The document module looks numbers up per type; the number carries the year.
             .index("document_type_number", {"documenttype", "number"}),
-        Table("documentitem",
-              {key("documentitemid"), real("cost"), text("costtype", 1), real("rebate"),
-               text("rebatetype", 1), id("documentid"), real("margin"), text("marginetype", 1),
-               real("price"), real("price2"), real("itemvalue"), id("productid"),
-               text("productname", 100), real("quantity"), int32("sort"), real("taxvalue"),
-               id("taxid"), real("intax"), real("specialrebate"), text("specialrebatetype", 1)})
+        Table("documentitem", {key("documentitemid"),
+                               real("cost"),
+                               text("costtype", 1),
+                               real("rebate"),
+                               text("rebatetype", 1),
+                               id("documentid"),
+                               real("margin"),
+                               text("marginetype", 1),
+                               real("price"),
+                               real("price2"),
+                               real("itemvalue"),
+                               id("productid"),
+                               text("productname", 100),
+                               real("quantity"),
+                               int32("sort"),
+                               real("taxvalue"),
+                               id("taxid"),
+                               real("intax"),
+                               real("specialrebate"),
+                               text("specialrebatetype", 1)})
             .index("documentitem_document", {"documentid"})
             .cascade("documentid", "document"),
         // The document module's numbering: the last number given per document type and year.
@@ -214,25 +279,17 @@ bool inPrimaryKey(const Table &table, const Column &column)
 std::string sqliteType(const Column &c)
 {
     switch (c.kind) {
-    case Kind::Key:
-        return "INTEGER PRIMARY KEY AUTOINCREMENT";
+    case Kind::Key: return "INTEGER PRIMARY KEY AUTOINCREMENT";
     case Kind::Id:
-    case Kind::Int64:
-        return "BIGINT";
-    case Kind::Int32:
-        return "INT";
-    case Kind::Int16:
-        return "SMALLINT";
-    case Kind::Real:
-        return "DOUBLE";
-    case Kind::Text:
-        return "VARCHAR(" + std::to_string(c.width) + ")";
-    case Kind::YesNo:
-        return "CHAR(1)";
+    case Kind::Int64: return "BIGINT";
+    case Kind::Int32: return "INT";
+    case Kind::Int16: return "SMALLINT";
+    case Kind::Real: return "DOUBLE";
+    case Kind::Text: return "VARCHAR(" + std::to_string(c.width) + ")";
+    case Kind::YesNo: return "CHAR(1)";
     case Kind::LongText:
     case Kind::Date:
-    case Kind::DateTime:
-        return "TEXT";
+    case Kind::DateTime: return "TEXT";
     }
     return {};
 }
@@ -248,32 +305,22 @@ std::string sqliteAfterType(const Column &c)
     switch (c.kind) {
     case Kind::Text:
         return collate + " CHECK (length(" + c.name + ") <= " + std::to_string(c.width) + ")";
-    case Kind::YesNo:
-        return collate + " CHECK (" + c.name + " IN ('y', 'n'))";
-    case Kind::LongText:
-        return collate;
-    case Kind::Date:
-        return " CHECK (date(" + c.name + ", '+0 days') IS " + c.name + ")";
-    case Kind::DateTime:
-        return " CHECK (datetime(" + c.name + ", '+0 days') IS " + c.name + ")";
-    default:
-        return {};
+    case Kind::YesNo: return collate + " CHECK (" + c.name + " IN ('y', 'n'))";
+    case Kind::LongText: return collate;
+    case Kind::Date: return " CHECK (date(" + c.name + ", '+0 days') IS " + c.name + ")";
+    case Kind::DateTime: return " CHECK (datetime(" + c.name + ", '+0 days') IS " + c.name + ")";
+    default: return {};
     }
 }
 
 std::string mariaDbType(const Column &c)
 {
     switch (c.kind) {
-    case Kind::Key:
-        return "BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY";
-    case Kind::LongText:
-        return "LONGTEXT";
-    case Kind::Date:
-        return "DATE";
-    case Kind::DateTime:
-        return "DATETIME";
-    default:
-        return sqliteType(c);
+    case Kind::Key: return "BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY";
+    case Kind::LongText: return "LONGTEXT";
+    case Kind::Date: return "DATE";
+    case Kind::DateTime: return "DATETIME";
+    default: return sqliteType(c);
     }
 }
 

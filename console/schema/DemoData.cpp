@@ -29,9 +29,8 @@ std::int64_t insertRow(dataset::Connection &connection, std::string_view table,
         marks += marks.empty() ? "?" : ", ?";
         args.push_back(value);
     }
-    connection.execute("INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" +
-                           marks + ")",
-                       args);
+    connection.execute(
+        "INSERT INTO " + std::string(table) + " (" + names + ") VALUES (" + marks + ")", args);
     return connection.lastInsertId();
 }
 
@@ -89,9 +88,8 @@ const User kUsers[] = {
 };
 
 const Person kDrivers[] = {
-    {"Dragan", "Jovanović"}, {"Nenad", "Stojanović"}, {"Zoran", "Đukić"},
-    {"Miloš", "Ćirić"},      {"Goran", "Živković"},   {"Saša", "Marković"},
-    {"Dejan", "Nikolić"},    {"Branko", "Čolić"},
+    {"Dragan", "Jovanović"}, {"Nenad", "Stojanović"}, {"Zoran", "Đukić"},   {"Miloš", "Ćirić"},
+    {"Goran", "Živković"},   {"Saša", "Marković"},    {"Dejan", "Nikolić"}, {"Branko", "Čolić"},
 };
 
 struct Partner {
@@ -116,8 +114,8 @@ const Partner kPartners[] = {
      "035 870 410"},
     {"Mlekara Šabac a.d.", "Petar Obradović", "Kneza Miloša 101", "Šabac", "15000", "100112233",
      "015 342 800"},
-    {"Građevinar Niš d.o.o.", "Slobodan Pešić", "Bulevar Nemanjića 33", "Niš", "18000",
-     "105566778", "018 455 900"},
+    {"Građevinar Niš d.o.o.", "Slobodan Pešić", "Bulevar Nemanjića 33", "Niš", "18000", "105566778",
+     "018 455 900"},
     {"Autodelovi Zemun d.o.o.", "Ljiljana Tošić", "Cara Dušana 210", "Beograd", "11080",
      "106677889", "011 316 2240"},
     {"Transšped d.o.o.", "Aleksandar Bošković", "Autoput 22", "Beograd", "11070", "107788990",
@@ -161,8 +159,8 @@ struct Vehicle {
     bool our;
     const char *area;
     const char *number;
-    int driver;               // index into kDrivers, or -1
-    const char *driverName;   // typed name when there is no driver employee
+    int driver;             // index into kDrivers, or -1
+    const char *driverName; // typed name when there is no driver employee
     const char *brandType;
     int mass, tonnage, volume;
     int yearManufactured;
@@ -192,16 +190,16 @@ const Vehicle kVehicles[] = {
      "Korvel prevoz d.o.o."},
     {true, "NI", "1003-AP", -1, "Miloš Ćirić", "Kögel Cargo", 6900, 26900, 88, 2016, 0, 0,
      "Korvel prevoz d.o.o."},
-    {true, "KG", "1004-AP", -1, "Goran Živković", "Schwarzmüller hladnjača", 7900, 25800, 82,
-     2022, 0, 0, "Intesa Leasing d.o.o."},
+    {true, "KG", "1004-AP", -1, "Goran Živković", "Schwarzmüller hladnjača", 7900, 25800, 82, 2022,
+     0, 0, "Intesa Leasing d.o.o."},
     {false, "SU", "555-TR", -1, "Laslo Kovač", "Mercedes-Benz Actros 1851", 7700, 10300, 0, 2021,
      375, 12800, "Transšped d.o.o."},
     {false, "KG", "321-KL", -1, "Stevan Milić", "Volvo FH 500", 7800, 10200, 0, 2022, 368, 12800,
      "Šumadija prevoz d.o.o."},
     {false, "ZR", "888-ĐA", -1, "Radovan Čupić", "Scania S500", 7650, 10350, 0, 2023, 368, 12700,
      "Dunav logistika d.o.o."},
-    {false, "ZR", "4321-PR", -1, "Radovan Čupić", "Krone Cool Liner", 7200, 26500, 85, 2021, 0,
-     0, "Dunav logistika d.o.o."},
+    {false, "ZR", "4321-PR", -1, "Radovan Čupić", "Krone Cool Liner", 7200, 26500, 85, 2021, 0, 0,
+     "Dunav logistika d.o.o."},
 };
 constexpr int kOwnTrucks = 7;
 constexpr int kFirstOwnTrailer = 7;
@@ -226,46 +224,149 @@ struct Route {
 };
 
 const Route kRoutes[] = {
-    {"Beograd - Minhen", "Beograd, Cara Dušana 210", "München, Lilienthalallee 29, Nemačka",
-     "Carinarnica Beograd", "Zollamt München-Freimann", "Batrovci",
-     {"Beograd", "Batrovci", "Zagreb", "Minhen"}, 1080, 2, 6, "Auto delovi", "24 palete",
+    {"Beograd - Minhen",
+     "Beograd, Cara Dušana 210",
+     "München, Lilienthalallee 29, Nemačka",
+     "Carinarnica Beograd",
+     "Zollamt München-Freimann",
+     "Batrovci",
+     {"Beograd", "Batrovci", "Zagreb", "Minhen"},
+     1080,
+     2,
+     6,
+     "Auto delovi",
+     "24 palete",
      "11.800 kg"},
-    {"Novi Sad - Beč", "Senta, Glavna 45", "Wien, Industriestraße 12, Austrija",
-     "Carinarnica Novi Sad", "Zollamt Wien", "Horgoš", {"Senta", "Horgoš", "Budimpešta", "Beč"},
-     560, 1, 1, "Suncokretovo ulje", "33 palete", "22.400 kg"},
-    {"Niš - Sofija", "Niš, Bulevar Nemanjića 33", "Sofija, bul. Sitnjakovo 48, Bugarska",
-     "Carinarnica Niš", "Mitnica Sofija", "Gradina", {"Niš", "Pirot", "Gradina", "Sofija"}, 160,
-     1, 5, "Građevinski materijal", "26 paleta", "24.000 kg"},
-    {"Ćuprija - Skoplje", "Ćuprija, Karađorđeva 7",
-     "Skoplje, Industriska zona Vizbegovo, Severna Makedonija", "Carinarnica Kragujevac",
-     "Carinarnica Skoplje", "Preševo", {"Ćuprija", "Niš", "Preševo", "Skoplje"}, 380, 1, 3,
-     "Nameštaj", "18 paleta", "6.300 kg"},
-    {"Senta - Budimpešta", "Senta, Glavna 45", "Budapest, Illatos út 5, Mađarska",
-     "Carinarnica Subotica", "Vámhivatal Budapest", "Kelebija",
-     {"Senta", "Kelebija", "Kiškunhalaš", "Budimpešta"}, 240, 1, 1, "Pšenica u rasutom stanju",
-     "rasuto", "24.500 kg"},
-    {"Šabac - Zagreb", "Šabac, Kneza Miloša 101", "Zagreb, Slavonska avenija 52, Hrvatska",
-     "Carinarnica Šabac", "Carinarnica Zagreb", "Batrovci",
-     {"Šabac", "Sremska Mitrovica", "Batrovci", "Zagreb"}, 400, 1, 4, "Mleko u prahu",
-     "30 paleta", "18.000 kg"},
-    {"Beograd - Niš", "Beograd, Bulevar vojvode Mišića 17", "Niš, Industrijska zona Sever bb",
-     nullptr, nullptr, nullptr, {"Beograd", "Jagodina", "Paraćin", "Niš"}, 240, 0, 6,
-     "Rezervni delovi", "12 paleta", "4.800 kg"},
-    {"Užice - Sarajevo", "Arilje, Svetog Ahilija 12", "Sarajevo, Rajlovac bb, BiH",
-     "Carinarnica Užice", "Carinarnica Sarajevo", "Kotroman",
-     {"Arilje", "Užice", "Kotroman", "Sarajevo"}, 220, 1, 0, "Smrznuto voće", "22 palete",
+    {"Novi Sad - Beč",
+     "Senta, Glavna 45",
+     "Wien, Industriestraße 12, Austrija",
+     "Carinarnica Novi Sad",
+     "Zollamt Wien",
+     "Horgoš",
+     {"Senta", "Horgoš", "Budimpešta", "Beč"},
+     560,
+     1,
+     1,
+     "Suncokretovo ulje",
+     "33 palete",
+     "22.400 kg"},
+    {"Niš - Sofija",
+     "Niš, Bulevar Nemanjića 33",
+     "Sofija, bul. Sitnjakovo 48, Bugarska",
+     "Carinarnica Niš",
+     "Mitnica Sofija",
+     "Gradina",
+     {"Niš", "Pirot", "Gradina", "Sofija"},
+     160,
+     1,
+     5,
+     "Građevinski materijal",
+     "26 paleta",
+     "24.000 kg"},
+    {"Ćuprija - Skoplje",
+     "Ćuprija, Karađorđeva 7",
+     "Skoplje, Industriska zona Vizbegovo, Severna Makedonija",
+     "Carinarnica Kragujevac",
+     "Carinarnica Skoplje",
+     "Preševo",
+     {"Ćuprija", "Niš", "Preševo", "Skoplje"},
+     380,
+     1,
+     3,
+     "Nameštaj",
+     "18 paleta",
+     "6.300 kg"},
+    {"Senta - Budimpešta",
+     "Senta, Glavna 45",
+     "Budapest, Illatos út 5, Mađarska",
+     "Carinarnica Subotica",
+     "Vámhivatal Budapest",
+     "Kelebija",
+     {"Senta", "Kelebija", "Kiškunhalaš", "Budimpešta"},
+     240,
+     1,
+     1,
+     "Pšenica u rasutom stanju",
+     "rasuto",
+     "24.500 kg"},
+    {"Šabac - Zagreb",
+     "Šabac, Kneza Miloša 101",
+     "Zagreb, Slavonska avenija 52, Hrvatska",
+     "Carinarnica Šabac",
+     "Carinarnica Zagreb",
+     "Batrovci",
+     {"Šabac", "Sremska Mitrovica", "Batrovci", "Zagreb"},
+     400,
+     1,
+     4,
+     "Mleko u prahu",
+     "30 paleta",
+     "18.000 kg"},
+    {"Beograd - Niš",
+     "Beograd, Bulevar vojvode Mišića 17",
+     "Niš, Industrijska zona Sever bb",
+     nullptr,
+     nullptr,
+     nullptr,
+     {"Beograd", "Jagodina", "Paraćin", "Niš"},
+     240,
+     0,
+     6,
+     "Rezervni delovi",
+     "12 paleta",
+     "4.800 kg"},
+    {"Užice - Sarajevo",
+     "Arilje, Svetog Ahilija 12",
+     "Sarajevo, Rajlovac bb, BiH",
+     "Carinarnica Užice",
+     "Carinarnica Sarajevo",
+     "Kotroman",
+     {"Arilje", "Užice", "Kotroman", "Sarajevo"},
+     220,
+     1,
+     0,
+     "Smrznuto voće",
+     "22 palete",
      "15.400 kg"},
-    {"Smederevo - Temišvar", "Smederevo, Industrijska zona bb",
-     "Timișoara, Calea Șagului 200, Rumunija", "Carinarnica Smederevo", "Vama Timișoara", "Vatin",
-     {"Smederevo", "Vršac", "Vatin", "Temišvar"}, 190, 1, 2, "Čelični profili", "14 svežnjeva",
+    {"Smederevo - Temišvar",
+     "Smederevo, Industrijska zona bb",
+     "Timișoara, Calea Șagului 200, Rumunija",
+     "Carinarnica Smederevo",
+     "Vama Timișoara",
+     "Vatin",
+     {"Smederevo", "Vršac", "Vatin", "Temišvar"},
+     190,
+     1,
+     2,
+     "Čelični profili",
+     "14 svežnjeva",
      "23.700 kg"},
-    {"Arilje - Hamburg", "Arilje, Svetog Ahilija 12", "Hamburg, Hafenstraße 3, Nemačka",
-     "Carinarnica Užice", "Zollamt Hamburg-Hafen", "Batrovci",
-     {"Arilje", "Beograd", "Batrovci", "Hamburg"}, 1750, 3, 0, "Malina smrznuta (-18 °C)",
-     "33 palete", "21.000 kg"},
-    {"Ćuprija - Čačak", "Ćuprija, Karađorđeva 7", "Čačak, Kneza Miloša 4", nullptr, nullptr,
-     nullptr, {"Ćuprija", "Kraljevo", "Mrčajevci", "Čačak"}, 110, 0, 3, "Pločasti nameštaj",
-     "10 paleta", "3.200 kg"},
+    {"Arilje - Hamburg",
+     "Arilje, Svetog Ahilija 12",
+     "Hamburg, Hafenstraße 3, Nemačka",
+     "Carinarnica Užice",
+     "Zollamt Hamburg-Hafen",
+     "Batrovci",
+     {"Arilje", "Beograd", "Batrovci", "Hamburg"},
+     1750,
+     3,
+     0,
+     "Malina smrznuta (-18 °C)",
+     "33 palete",
+     "21.000 kg"},
+    {"Ćuprija - Čačak",
+     "Ćuprija, Karađorđeva 7",
+     "Čačak, Kneza Miloša 4",
+     nullptr,
+     nullptr,
+     nullptr,
+     {"Ćuprija", "Kraljevo", "Mrčajevci", "Čačak"},
+     110,
+     0,
+     3,
+     "Pločasti nameštaj",
+     "10 paleta",
+     "3.200 kg"},
 };
 
 const char *const kPayments[] = {"Virmanski, 30 dana", "Avansno", "Virmanski, 15 dana od fakture"};
@@ -326,7 +427,8 @@ void insertPeopleAndPlaces(dataset::Connection &c, Keys &keys)
                {"address", "Autoput za Zagreb 18, Beograd"},
                {"status", "primary"}});
     insertRow(c, "warehouse",
-              {{"name", "Magacin Novi Sad"}, {"address", "Temerinski put 50, Novi Sad"},
+              {{"name", "Magacin Novi Sad"},
+               {"address", "Temerinski put 50, Novi Sad"},
                {"status", "active"}});
     insertRow(c, "currency", {{"code", "RSD"}, {"name", "Srpski dinar"}, {"status", "primary"}});
     insertRow(c, "currency", {{"code", "EUR"}, {"name", "Evro"}, {"status", "active"}});
@@ -338,13 +440,12 @@ void insertVehicles(dataset::Connection &c, Keys &keys)
                                     "Generali osiguranje Srbija"};
     int n = 0;
     for (const auto &v : kVehicles) {
-        const Day registered = day(2026, 1 + static_cast<unsigned>(n % 12),
-                                   3 + static_cast<unsigned>(n * 5 % 25));
+        const Day registered =
+            day(2026, 1 + static_cast<unsigned>(n % 12), 3 + static_cast<unsigned>(n * 5 % 25));
         const bool hasDriver = v.driver >= 0;
-        const std::string driverName =
-            hasDriver ? std::string(kDrivers[v.driver].firstName) + " " +
-                            kDrivers[v.driver].lastName
-                      : std::string(v.driverName);
+        const std::string driverName = hasDriver ? std::string(kDrivers[v.driver].firstName) + " " +
+                                                       kDrivers[v.driver].lastName
+                                                 : std::string(v.driverName);
         char serviceNumber[16], chassis[24], certificate[16];
         std::snprintf(serviceNumber, sizeof serviceNumber, "TP-%05d", 4100 + n * 37);
         std::snprintf(chassis, sizeof chassis, "WDB9634%010d", 3100000 + n * 7919);
@@ -355,8 +456,8 @@ void insertVehicles(dataset::Connection &c, Keys &keys)
             {{"our", v.our ? "y" : "n"},
              {"registrationarea", v.area},
              {"registrationnumber", v.number},
-             {"employeeid", hasDriver ? Value(keys.drivers[static_cast<std::size_t>(v.driver)])
-                                      : Value()},
+             {"employeeid",
+              hasDriver ? Value(keys.drivers[static_cast<std::size_t>(v.driver)]) : Value()},
              {"employeename", driverName},
              {"vehiclebrandtype", v.brandType},
              {"lastservicenumber", serviceNumber},
@@ -443,9 +544,9 @@ void insertErrands(dataset::Connection &c, const Keys &keys)
              {"vehicleid", id(keys.vehicles, truck)},
              {"additionalvehicleid", id(keys.vehicles, trailer)},
              {"additionalstartcounter", trailer >= 0 ? Value(std::int64_t{trailerStart}) : Value()},
-             {"additionalendcounter",
-              trailer >= 0 && !active ? Value(std::int64_t{trailerStart + 2L * route.km})
-                                      : Value()},
+             {"additionalendcounter", trailer >= 0 && !active
+                                          ? Value(std::int64_t{trailerStart + 2L * route.km})
+                                          : Value()},
              {"partnerid", id(keys.partners, route.partner)},
              {"contactperson", kPartners[route.partner].contactPerson},
              {"partnernumber", partnerNumber},
@@ -456,8 +557,7 @@ void insertErrands(dataset::Connection &c, const Keys &keys)
              {"transporter2partnerid",
               secondTransporter ? id(keys.partners, kFirstTransporter + 2) : Value()},
              {"transporter2contactperson",
-              secondTransporter ? Value(kPartners[kFirstTransporter + 2].contactPerson)
-                                : Value()},
+              secondTransporter ? Value(kPartners[kFirstTransporter + 2].contactPerson) : Value()},
              {"loadingplace", route.loadingPlace},
              {"unloadingplace", route.unloadingPlace},
              {"loadingstartdate", isoDate(loadingStart)},
@@ -527,10 +627,12 @@ void insertErrands(dataset::Connection &c, const Keys &keys)
 void insertSettings(dataset::Connection &c)
 {
     insertRow(c, "dbinifile",
-              {{"section", "TransportErrand"}, {"keyname", "TranErrNumFmt"},
+              {{"section", "TransportErrand"},
+               {"keyname", "TranErrNumFmt"},
                {"value", "{g}{g}{g}{g}/yy"}});
     insertRow(c, "dbinifile",
-              {{"section", "TransportErrand"}, {"keyname", "TransportErrandDesc"},
+              {{"section", "TransportErrand"},
+               {"keyname", "TransportErrandDesc"},
                {"value", kDescription}});
 }
 

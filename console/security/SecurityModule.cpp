@@ -41,8 +41,7 @@ TSecurityModule::TSecurityModule(std::unique_ptr<dataset::Connection> connection
                                  std::string signInName, TSignInChooser chooseSignIn)
     : connection_(std::move(connection)), signInName_(std::move(signInName)),
       chooseSignIn_(std::move(chooseSignIn))
-{
-}
+{}
 
 TSecurityModule::~TSecurityModule() = default;
 
@@ -64,11 +63,12 @@ void TSecurityModule::prepareSqliteFile()
     if (kind == ConsoleDatabaseKind::Foreign) {
         const std::string file = sqliteFileName(*connection_);
         connection_->close();
-        throw dataset::DatabaseError(
-            dataset::ErrorCategory::Connection,
-            "Datoteka \"" + file + "\" nije baza podataka konzole: u njoj su podaci drugog "
-            "programa, pa konzola u nju ništa ne upisuje. Pokrenite konzolu sa drugom datotekom "
-            "(--database).");
+        throw dataset::DatabaseError(dataset::ErrorCategory::Connection,
+                                     "Datoteka \"" + file +
+                                         "\" nije baza podataka konzole: u njoj su podaci drugog "
+                                         "programa, pa konzola u nju ništa ne upisuje. Pokrenite "
+                                         "konzolu sa drugom datotekom "
+                                         "(--database).");
     }
     // A new file gets the whole schema and the demo data; a file made by an older console
     // gets the tables it lacks, and keeps its data.
@@ -85,7 +85,8 @@ void TSecurityModule::signIn()
     const bool given = !signInName_.empty();
     const std::string name = given ? signInName_ : OperatingSystemUserName();
     TUserDesc user;
-    dataset::Statement statement(*connection_, std::string(kUserColumns) + "WHERE username = :name");
+    dataset::Statement statement(*connection_,
+                                 std::string(kUserColumns) + "WHERE username = :name");
     statement.bind("name", name);
     statement.open();
     std::string username = statement.eof() ? std::string() : statement.value("username").asText();
@@ -93,8 +94,9 @@ void TSecurityModule::signIn()
         if (given)
             throw dataset::DatabaseError(
                 dataset::ErrorCategory::Validation,
-                "Korisnik \"" + name + "\" ne postoji u bazi podataka. Pokrenite konzolu sa "
-                "korisničkim imenom postojećeg korisnika (--user) ili bez te opcije.");
+                "Korisnik \"" + name +
+                    "\" ne postoji u bazi podataka. Pokrenite konzolu sa "
+                    "korisničkim imenom postojećeg korisnika (--user) ili bez te opcije.");
         // The system's user has no row of its own: the chooser asks who signs in.
         if (!chooseSignIn_ || !chooseSignIn_(*connection_, user))
             dataset::abortOperation();

@@ -13,8 +13,9 @@ void checkBindable(const Value &value)
         throw DatabaseError(ErrorCategory::Validation,
                             "Vrednost nije konačan broj i ne može se upisati u bazu podataka.");
     if (value.isText() && !isValidUtf8(value.text()))
-        throw DatabaseError(ErrorCategory::Validation,
-                            "Tekst sadrži neispravne znakove (nije UTF-8) i ne može se upisati u bazu podataka.");
+        throw DatabaseError(
+            ErrorCategory::Validation,
+            "Tekst sadrži neispravne znakove (nije UTF-8) i ne može se upisati u bazu podataka.");
 }
 
 } // namespace dataset::detail

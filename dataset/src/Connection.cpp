@@ -30,12 +30,14 @@ const SqlDriver &Connection::driver() const { return sqlDriver(dialect()); }
 Transaction::Transaction(Connection &connection) : connection_(connection)
 {
     if (connection_.inTransaction()) {
-        const auto outer = std::find_if(activeTransactions.rbegin(), activeTransactions.rend(),
-                                        [&](const Transaction *t) { return &t->connection_ == &connection_; });
+        const auto outer =
+            std::find_if(activeTransactions.rbegin(), activeTransactions.rend(),
+                         [&](const Transaction *t) { return &t->connection_ == &connection_; });
         outer_ = outer == activeTransactions.rend() ? nullptr : *outer;
         // Named by depth, so that the same few statement texts come again (and stay prepared).
-        const auto depth = std::count_if(activeTransactions.begin(), activeTransactions.end(),
-                                         [&](const Transaction *t) { return &t->connection_ == &connection_; });
+        const auto depth =
+            std::count_if(activeTransactions.begin(), activeTransactions.end(),
+                          [&](const Transaction *t) { return &t->connection_ == &connection_; });
         const std::string name = "korvel_savepoint_" + std::to_string(depth + 1);
         connection_.execute(connection_.driver().sqlStatement(StatementKind::Savepoint, name));
         savepoint_ = name;
@@ -51,8 +53,10 @@ Transaction::~Transaction()
         try {
             if (nested()) {
                 const SqlDriver &driver = connection_.driver();
-                connection_.execute(driver.sqlStatement(StatementKind::RollbackToSavepoint, savepoint_));
-                connection_.execute(driver.sqlStatement(StatementKind::ReleaseSavepoint, savepoint_));
+                connection_.execute(
+                    driver.sqlStatement(StatementKind::RollbackToSavepoint, savepoint_));
+                connection_.execute(
+                    driver.sqlStatement(StatementKind::ReleaseSavepoint, savepoint_));
             } else {
                 connection_.rollback();
             }
@@ -66,7 +70,8 @@ Transaction::~Transaction()
 void Transaction::commit()
 {
     if (nested())
-        connection_.execute(connection_.driver().sqlStatement(StatementKind::ReleaseSavepoint, savepoint_));
+        connection_.execute(
+            connection_.driver().sqlStatement(StatementKind::ReleaseSavepoint, savepoint_));
     else
         connection_.commit();
     done_ = true;
@@ -81,7 +86,10 @@ void Transaction::commit()
         hook();
 }
 
-void Transaction::whenCommitted(std::function<void()> done) { committed_.push_back(std::move(done)); }
+void Transaction::whenCommitted(std::function<void()> done)
+{
+    committed_.push_back(std::move(done));
+}
 
 void runTransaction(Connection &connection, const std::function<void(Transaction &)> &work)
 {
@@ -98,7 +106,8 @@ void pauseBeforeRerun(int run)
 {
     thread_local std::minstd_rand jitter(std::random_device{}());
     const int most = 1 << std::clamp(run, 0, 7);
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter)));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter)));
 }
 
 } // namespace detail

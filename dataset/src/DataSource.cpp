@@ -56,8 +56,7 @@ void DataSource::dataSetEvent(DataEvent event, Field *field)
         if (onStateChange)
             onStateChange();
         break;
-    case DataEvent::UpdateData:
-        break;
+    case DataEvent::UpdateData: break;
     }
 }
 

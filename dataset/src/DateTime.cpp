@@ -223,8 +223,8 @@ TDateTime encodeDateTime(const DateParts &parts)
 {
     if (!isValidDate(parts.year, parts.month, parts.day)) {
         char text[64];
-        std::snprintf(text, sizeof text, "Datum %d-%02d-%02d ne postoji.", parts.year,
-                      parts.month, parts.day);
+        std::snprintf(text, sizeof text, "Datum %d-%02d-%02d ne postoji.", parts.year, parts.month,
+                      parts.day);
         throw DatabaseError(ErrorCategory::Validation, text);
     }
     if (parts.hour < 0 || parts.hour > 23 || parts.minute < 0 || parts.minute > 59 ||

@@ -14,8 +14,7 @@ DatabaseError::DatabaseError(ErrorCategory category, const std::string &message,
                              std::string details)
     : std::runtime_error(shown(message, details)), category_(category), engineCode_(engineCode),
       message_(message), details_(std::move(details))
-{
-}
+{}
 
 DatabaseError::~DatabaseError() = default;
 

@@ -136,14 +136,17 @@ std::optional<TDateTime> parseUserDate(std::string_view s, bool withTime)
     }
     if (count < 3 || count == 4 || (!withTime && count > 3))
         return std::nullopt;
-    if (!isValidDate(parts[2], parts[1], parts[0]) || parts[3] > 23 || parts[4] > 59 || parts[5] > 59)
+    if (!isValidDate(parts[2], parts[1], parts[0]) || parts[3] > 23 || parts[4] > 59 ||
+        parts[5] > 59)
         return std::nullopt;
     return encodeDateTime({parts[2], parts[1], parts[0], parts[3], parts[4], parts[5], 0});
 }
 
 } // namespace
 
-Field::Field(Query &dataSet, FieldDef def, int index) : dataSet_(dataSet), def_(std::move(def)), index_(index) {}
+Field::Field(Query &dataSet, FieldDef def, int index)
+    : dataSet_(dataSet), def_(std::move(def)), index_(index)
+{}
 
 Value Field::value() const { return dataSet_.cell(index_); }
 
@@ -190,8 +193,9 @@ Value Field::converted(Value v) const
         Value text = v.isText() ? std::move(v) : Value(v.asText());
         // Both engines must store the same: bytes that are no UTF-8 are refused here.
         if (!isValidUtf8(text.text()))
-            throw DatabaseError(ErrorCategory::Validation, "Polje \"" + displayLabel() +
-                                                               "\" sadrži neispravne znakove (tekst nije UTF-8).");
+            throw DatabaseError(ErrorCategory::Validation,
+                                "Polje \"" + displayLabel() +
+                                    "\" sadrži neispravne znakove (tekst nije UTF-8).");
         // A display column takes what fits its width; a stored column is checked at post.
         if (!writable_ && def_.type == FieldType::String && def_.size > 0)
             return Value(utf8Prefix(text.text(), static_cast<std::size_t>(def_.size)));
@@ -216,9 +220,10 @@ Value Field::converted(Value v) const
                 invalid(*this, "ceo broj", v.text());
             n = *parsed;
         }
-        const std::int64_t limit = def_.type == FieldType::Integer16   ? std::numeric_limits<std::int16_t>::max()
-                                   : def_.type == FieldType::Integer32 ? std::numeric_limits<std::int32_t>::max()
-                                                                       : std::numeric_limits<std::int64_t>::max();
+        const std::int64_t limit =
+            def_.type == FieldType::Integer16   ? std::numeric_limits<std::int16_t>::max()
+            : def_.type == FieldType::Integer32 ? std::numeric_limits<std::int32_t>::max()
+                                                : std::numeric_limits<std::int64_t>::max();
         if (n > limit || n < -limit - 1)
             invalid(*this, "u dozvoljenom opsegu", v.asText());
         return Value(n);
@@ -294,14 +299,14 @@ std::string Field::formatted(bool display) const
         return text;
     }
     case FieldType::Date:
-        return formatDateTime(display && !def_.displayFormat.empty() ? def_.displayFormat : "dd.mm.yyyy",
+        return formatDateTime(display && !def_.displayFormat.empty() ? def_.displayFormat
+                                                                     : "dd.mm.yyyy",
                               asDateTime());
     case FieldType::DateTime:
         return formatDateTime(display && !def_.displayFormat.empty() ? def_.displayFormat
                                                                      : "dd.mm.yyyy hh:nn:ss",
                               asDateTime());
-    default:
-        return v.asText();
+    default: return v.asText();
     }
 }
 
@@ -365,8 +370,7 @@ void Field::setText(std::string_view text)
         setDateTime(*d);
         return;
     }
-    default:
-        setValue(Value(text));
+    default: setValue(Value(text));
     }
 }
 

@@ -31,8 +31,8 @@ bool equalsWord(std::string_view a, std::string_view word)
 
 bool isNumericType(FieldType type)
 {
-    return type == FieldType::Integer16 || type == FieldType::Integer32
-           || type == FieldType::Integer64 || type == FieldType::Float;
+    return type == FieldType::Integer16 || type == FieldType::Integer32 ||
+           type == FieldType::Integer64 || type == FieldType::Float;
 }
 
 // A number carried by a value: its int or double, or a text that is wholly a number.
@@ -98,8 +98,8 @@ int compareValues(const Value &a, const Value &b, FieldType type)
     if (isNumericType(type) && a.isInt() && b.isInt())
         return a.asInt() < b.asInt() ? -1 : a.asInt() > b.asInt() ? 1 : 0;
     // Dates, date-times and flags are stored in fixed forms whose byte order is their order.
-    if ((type == FieldType::Date || type == FieldType::DateTime || type == FieldType::Boolean) && a.isText() &&
-        b.isText())
+    if ((type == FieldType::Date || type == FieldType::DateTime || type == FieldType::Boolean) &&
+        a.isText() && b.isText())
         return a.text().compare(b.text()) < 0 ? -1 : a.text() == b.text() ? 0 : 1;
     if (isNumericType(type)) {
         // Numbers before texts that are no numbers, so that the order stays total.
@@ -152,18 +152,12 @@ private:
 bool holds(CompareOp op, int c)
 {
     switch (op) {
-    case CompareOp::Equal:
-        return c == 0;
-    case CompareOp::NotEqual:
-        return c != 0;
-    case CompareOp::Less:
-        return c < 0;
-    case CompareOp::LessEqual:
-        return c <= 0;
-    case CompareOp::Greater:
-        return c > 0;
-    case CompareOp::GreaterEqual:
-        return c >= 0;
+    case CompareOp::Equal: return c == 0;
+    case CompareOp::NotEqual: return c != 0;
+    case CompareOp::Less: return c < 0;
+    case CompareOp::LessEqual: return c <= 0;
+    case CompareOp::Greater: return c > 0;
+    case CompareOp::GreaterEqual: return c >= 0;
     }
     return false;
 }
@@ -171,14 +165,10 @@ bool holds(CompareOp op, int c)
 bool Condition::matches(const FilterRow &row) const
 {
     switch (kind) {
-    case Kind::And:
-        return left->matches(row) && right->matches(row);
-    case Kind::Or:
-        return left->matches(row) || right->matches(row);
-    case Kind::Not:
-        return !left->matches(row);
-    case Kind::IsNull:
-        return row.cell(field.index).isNull() != negated;
+    case Kind::And: return left->matches(row) && right->matches(row);
+    case Kind::Or: return left->matches(row) || right->matches(row);
+    case Kind::Not: return !left->matches(row);
+    case Kind::IsNull: return row.cell(field.index).isNull() != negated;
     case Kind::Compare: {
         const Value v = row.cell(field.index);
         return !v.isNull() && holds(op, compareValues(v, literal, field.type));
@@ -196,8 +186,19 @@ bool Condition::matches(const FilterRow &row) const
 }
 
 enum class TokenKind {
-    End, Name, Text, Number, LeftParen, RightParen, Operator, // operator text in Token::text
-    And, Or, Not, Like, Is, Null,
+    End,
+    Name,
+    Text,
+    Number,
+    LeftParen,
+    RightParen,
+    Operator, // operator text in Token::text
+    And,
+    Or,
+    Not,
+    Like,
+    Is,
+    Null,
 };
 
 struct Token {
@@ -206,15 +207,9 @@ struct Token {
     std::size_t offset = 0;
 };
 
-bool isNameStart(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
+bool isNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 using NodePtr = std::unique_ptr<Condition>;
 
@@ -241,9 +236,9 @@ private:
     [[noreturn]] void fail(std::size_t offset, const std::string &what) const
     {
         const std::size_t position = utf8Length(source_.substr(0, offset)) + 1;
-        throw DatabaseError(ErrorCategory::Validation, "Greška u filteru na poziciji "
-                                                           + std::to_string(position) + ": "
-                                                           + what + ".");
+        throw DatabaseError(ErrorCategory::Validation, "Greška u filteru na poziciji " +
+                                                           std::to_string(position) + ": " + what +
+                                                           ".");
     }
 
     void advance()
@@ -289,7 +284,7 @@ private:
     static TokenKind keyword(std::string_view word)
     {
         static constexpr std::pair<std::string_view, TokenKind> kKeywords[] = {
-            {"AND", TokenKind::And}, {"OR", TokenKind::Or},     {"NOT", TokenKind::Not},
+            {"AND", TokenKind::And},   {"OR", TokenKind::Or}, {"NOT", TokenKind::Not},
             {"LIKE", TokenKind::Like}, {"IS", TokenKind::Is}, {"NULL", TokenKind::Null},
         };
         for (const auto &[text, kind] : kKeywords) {
@@ -395,8 +390,8 @@ private:
     {
         if (token_.kind == TokenKind::Null)
             fail(token_.offset, "za poređenje sa NULL koristite IS NULL ili IS NOT NULL");
-        if (token_.kind != TokenKind::Name && token_.kind != TokenKind::Text
-            && token_.kind != TokenKind::Number)
+        if (token_.kind != TokenKind::Name && token_.kind != TokenKind::Text &&
+            token_.kind != TokenKind::Number)
             fail(token_.offset, "očekivano ime polja ili vrednost");
         Token t = std::move(token_);
         advance();
@@ -486,16 +481,11 @@ private:
     static CompareOp mirrored(CompareOp op)
     {
         switch (op) {
-        case CompareOp::Less:
-            return CompareOp::Greater;
-        case CompareOp::LessEqual:
-            return CompareOp::GreaterEqual;
-        case CompareOp::Greater:
-            return CompareOp::Less;
-        case CompareOp::GreaterEqual:
-            return CompareOp::LessEqual;
-        default:
-            return op;
+        case CompareOp::Less: return CompareOp::Greater;
+        case CompareOp::LessEqual: return CompareOp::GreaterEqual;
+        case CompareOp::Greater: return CompareOp::Less;
+        case CompareOp::GreaterEqual: return CompareOp::LessEqual;
+        default: return op;
         }
     }
 
@@ -506,9 +496,9 @@ private:
             return Value(literal.text);
         Number n;
         if (!parseNumber(literal.text, n))
-            throw DatabaseError(ErrorCategory::Validation, "Vrednost \"" + literal.text
-                                                               + "\" nije broj za polje \""
-                                                               + field + "\".");
+            throw DatabaseError(ErrorCategory::Validation, "Vrednost \"" + literal.text +
+                                                               "\" nije broj za polje \"" + field +
+                                                               "\".");
         return n.isInt ? Value(n.i) : Value(n.d);
     }
 
@@ -575,8 +565,8 @@ std::vector<SortKey> parseSortSpec(std::string_view spec, const FieldResolver &r
         if (equalsWord(word, "DESC"))
             key.descending = true;
         else if (!word.empty() && !equalsWord(word, "ASC"))
-            badSpec("Nepoznat smer sortiranja \"" + std::string(word)
-                    + "\" (očekivano ASC ili DESC).");
+            badSpec("Nepoznat smer sortiranja \"" + std::string(word) +
+                    "\" (očekivano ASC ili DESC).");
         keys.push_back(key);
         if (comma == std::string_view::npos)
             return keys;

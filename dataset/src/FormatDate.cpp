@@ -77,8 +77,7 @@ class DateWriter {
 public:
     DateWriter(const DateParts &parts, int weekday, bool midnight, const FormatLocale &locale)
         : parts_(parts), weekday_(weekday), midnight_(midnight), locale_(locale)
-    {
-    }
+    {}
 
     void write(std::string_view picture, int depth, std::string &out) const
     {
@@ -107,8 +106,8 @@ public:
             } else {
                 while (i + run < picture.size() && asciiLower(picture[i + run]) == letter)
                     ++run;
-                writeToken(picture.substr(i, run), letter == 'm' && lastLetter == 'h',
-                           twelveHour, depth, out);
+                writeToken(picture.substr(i, run), letter == 'm' && lastLetter == 'h', twelveHour,
+                           depth, out);
             }
             lastLetter = letter;
             i += run;
@@ -153,15 +152,9 @@ private:
             appendNumber(out, hour, padded);
             break;
         }
-        case 'n':
-            appendNumber(out, parts_.minute, padded);
-            break;
-        case 's':
-            appendNumber(out, parts_.second, padded);
-            break;
-        case 'z':
-            appendNumber(out, parts_.msec, std::min<std::size_t>(run, 3));
-            break;
+        case 'n': appendNumber(out, parts_.minute, padded); break;
+        case 's': appendNumber(out, parts_.second, padded); break;
+        case 'z': appendNumber(out, parts_.msec, std::min<std::size_t>(run, 3)); break;
         case 't':
             nest(run == 1 ? locale_.shortTimeFormat : locale_.longTimeFormat, depth, out);
             break;
@@ -172,15 +165,9 @@ private:
                 nest(locale_.longTimeFormat, depth, out);
             }
             break;
-        case 'e':
-            appendNumber(out, parts_.year, padded);
-            break;
-        case 'g':
-            out += run == 1 ? "n. e." : "nove ere";
-            break;
-        default:
-            out += token;
-            break;
+        case 'e': appendNumber(out, parts_.year, padded); break;
+        case 'g': out += run == 1 ? "n. e." : "nove ere"; break;
+        default: out += token; break;
         }
     }
 

@@ -32,8 +32,8 @@ struct Digits {
 Digits significantDigits(double magnitude)
 {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific, 14);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 14);
     const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
     const std::size_t e = text.find('e');
     Digits digits;
@@ -75,8 +75,8 @@ struct Element {
     enum class Kind { Text, IntegerPosition, FractionPosition, Point, Exponent };
     Kind kind;
     std::string_view text = {}; // Text; the letter of an exponent
-    bool zero = false;     // a position written as '0' rather than '#'
-    bool plusSign = false; // E+ rather than E-
+    bool zero = false;          // a position written as '0' rather than '#'
+    bool plusSign = false;      // E+ rather than E-
     std::size_t exponentDigits = 0;
 };
 
@@ -197,8 +197,8 @@ public:
         : picture_(picture), number_(number), locale_(locale)
     {
         const std::size_t lastDigit = number.fraction.find_last_not_of('0');
-        fractionShown_ = std::max(picture.minFraction,
-                                  lastDigit == std::string::npos ? 0 : lastDigit + 1);
+        fractionShown_ =
+            std::max(picture.minFraction, lastDigit == std::string::npos ? 0 : lastDigit + 1);
     }
 
     std::string write(bool minus)
@@ -209,12 +209,8 @@ public:
         std::size_t fractionIndex = 0;
         for (const Element &e : picture_.elements) {
             switch (e.kind) {
-            case Element::Kind::Text:
-                out_ += e.text;
-                break;
-            case Element::Kind::IntegerPosition:
-                writeIntegerPosition(integerIndex++);
-                break;
+            case Element::Kind::Text: out_ += e.text; break;
+            case Element::Kind::IntegerPosition: writeIntegerPosition(integerIndex++); break;
             case Element::Kind::FractionPosition:
                 if (fractionIndex < fractionShown_)
                     out_ += number_.fraction[fractionIndex];
@@ -226,9 +222,7 @@ public:
                 if (fractionShown_ > 0)
                     out_ += locale_.decimalSeparator;
                 break;
-            case Element::Kind::Exponent:
-                writeExponent(e);
-                break;
+            case Element::Kind::Exponent: writeExponent(e); break;
             }
         }
         return std::move(out_);

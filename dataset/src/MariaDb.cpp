@@ -108,8 +108,7 @@ EngineCause causeOf(unsigned code)
     case 1698: // access denied (no password)
         return EngineCause::AccessDenied;
     case 1205: // lock wait timeout
-    case kDeadlock:
-        return EngineCause::LockWait;
+    case kDeadlock: return EngineCause::LockWait;
     case 1036: // table is read only
     case 1290: // server runs read-only
     case 1792: // read-only transaction
@@ -216,7 +215,8 @@ protected:
 class TextCursor final : public Cursor {
 public:
     TextCursor(ResultPtr result, MYSQL *streamedFrom, EngineErrors &errors)
-        : result_(std::move(result)), names_(namesOf(result_.get())), streamedFrom_(streamedFrom), errors_(errors)
+        : result_(std::move(result)), names_(namesOf(result_.get())), streamedFrom_(streamedFrom),
+          errors_(errors)
     {
         const MYSQL_FIELD *fields = mysql_fetch_fields(result_.get());
         for (std::size_t i = 0; i < names_.size(); ++i)
@@ -291,7 +291,8 @@ private:
 class BinaryCursor final : public Cursor {
 public:
     BinaryCursor(StmtPtr stmt, ResultPtr meta, bool stored, EngineErrors &errors)
-        : stmt_(std::move(stmt)), meta_(std::move(meta)), names_(namesOf(meta_.get())), errors_(errors)
+        : stmt_(std::move(stmt)), meta_(std::move(meta)), names_(namesOf(meta_.get())),
+          errors_(errors)
     {
         const std::size_t n = names_.size();
         const MYSQL_FIELD *fields = mysql_fetch_fields(meta_.get());
@@ -509,18 +510,21 @@ public:
         const bool viaSocket = !settings_.socket.empty();
         const std::string where =
             viaSocket ? settings_.socket : settings_.host + ":" + std::to_string(settings_.port);
-        const std::string refused = "Veza sa serverom baze podataka (" + where + ") nije uspostavljena.";
+        const std::string refused =
+            "Veza sa serverom baze podataka (" + where + ") nije uspostavljena.";
         // TLS whenever the server offers it; required, with the server's certificate checked,
         // for every server that is not on this machine.
-        const bool tlsRequired = !viaSocket && (settings_.requireTls || !isLoopbackHost(settings_.host));
+        const bool tlsRequired =
+            !viaSocket && (settings_.requireTls || !isLoopbackHost(settings_.host));
         std::string ca = settings_.sslCa;
         if (tlsRequired && ca.empty() && std::filesystem::exists(kSystemCertificates))
             ca = kSystemCertificates;
         if (tlsRequired && ca.empty())
             throw DatabaseError(ErrorCategory::Connection,
-                                refused + " Za server van ovog računara potrebna je šifrovana veza (TLS) "
-                                          "sa proverom sertifikata: zadajte sertifikat izdavaoca "
-                                          "(--mariadb-ssl-ca).");
+                                refused +
+                                    " Za server van ovog računara potrebna je šifrovana veza (TLS) "
+                                    "sa proverom sertifikata: zadajte sertifikat izdavaoca "
+                                    "(--mariadb-ssl-ca).");
         MYSQL *m = mysql_init(nullptr);
         if (!m)
             throw DatabaseError(ErrorCategory::Connection,
@@ -583,7 +587,8 @@ public:
     // conflict runs again; inside one, the refusal goes to whoever runs the transaction.
     std::int64_t execute(std::string_view sql, std::span<const Value> args) override
     {
-        return detail::rerunOnConflict(*this, !inTransaction(), [&] { return executeOnce(sql, args); });
+        return detail::rerunOnConflict(*this, !inTransaction(),
+                                       [&] { return executeOnce(sql, args); });
     }
 
     std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
@@ -664,7 +669,8 @@ private:
     bool serverInTransaction() const
     {
         unsigned status = 0;
-        return connected() && mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
+        return connected() &&
+               mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) == 0 &&
                (status & SERVER_STATUS_IN_TRANS) != 0;
     }
 
@@ -698,8 +704,8 @@ private:
     void ensureOpen()
     {
         if (undoneCode_ != 0)
-            throw engineError(categoryOf(undoneCode_), causeOf(undoneCode_), "Izmene u toku nisu sačuvane.",
-                              static_cast<int>(undoneCode_), {});
+            throw engineError(categoryOf(undoneCode_), causeOf(undoneCode_),
+                              "Izmene u toku nisu sačuvane.", static_cast<int>(undoneCode_), {});
         if (lost_)
             open();
         if (!mysql_)
@@ -707,7 +713,8 @@ private:
         started_ = std::chrono::steady_clock::now();
     }
 
-    DatabaseError connectError(const std::string &refused, unsigned code, const std::string &text) const
+    DatabaseError connectError(const std::string &refused, unsigned code,
+                               const std::string &text) const
     {
         std::string what;
         if (code == 2026)
@@ -716,7 +723,8 @@ private:
         else if (code == 2002 || code == 2003 || code == 2005)
             what = " Proverite adresu i port servera i da li server radi.";
         const EngineCause cause = what.empty() ? causeOf(code) : EngineCause::Other;
-        return engineError(ErrorCategory::Connection, cause, refused + what, static_cast<int>(code), scrub(text));
+        return engineError(ErrorCategory::Connection, cause, refused + what, static_cast<int>(code),
+                           scrub(text));
     }
 
     // Text with a '?' goes through a prepared statement even without values, so that a
@@ -835,7 +843,8 @@ private:
         // On a cluster a replicated write can undo the open transaction while one of its
         // statements runs, which then fails for what the undoing took away (its own new parent
         // row, say): such a refusal is the conflict's.
-        if (transactionOpen_ && undoneCode_ == 0 && !loses(code) && code != kDeadlock && transactionUndone())
+        if (transactionOpen_ && undoneCode_ == 0 && !loses(code) && code != kDeadlock &&
+            transactionUndone())
             code = kDeadlock;
         EngineCause cause = causeOf(code);
         if (transactionOpen_ && undoneCode_ == 0 && (loses(code) || code == kDeadlock))
@@ -844,7 +853,8 @@ private:
             lost_ = true;
             // A loss after waiting the whole timeout is a server that stopped answering.
             const auto waited = std::chrono::steady_clock::now() - started_;
-            if (waited >= std::chrono::seconds(std::max(1u, settings_.timeoutSeconds)) - std::chrono::milliseconds(200))
+            if (waited >= std::chrono::seconds(std::max(1u, settings_.timeoutSeconds)) -
+                              std::chrono::milliseconds(200))
                 cause = EngineCause::Timeout;
         }
         const ErrorCategory category = categoryOf(code);
@@ -862,7 +872,10 @@ private:
         return row && row[0] && std::string_view(row[0]) == "0";
     }
     [[noreturn]] void fail() { throw refusal(mysql_errno(mysql_), mysql_error(mysql_)); }
-    [[noreturn]] void fail(MYSQL_STMT *stmt) { throw refusal(mysql_stmt_errno(stmt), mysql_stmt_error(stmt)); }
+    [[noreturn]] void fail(MYSQL_STMT *stmt)
+    {
+        throw refusal(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
+    }
 
     // The engine's texts never carry the password; this keeps it so if one ever did.
     std::string scrub(std::string message) const

@@ -24,11 +24,15 @@ namespace {
 bool sameName(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
-[[noreturn]] void stateError(const std::string &message) { throw DatabaseError(ErrorCategory::State, message); }
+[[noreturn]] void stateError(const std::string &message)
+{
+    throw DatabaseError(ErrorCategory::State, message);
+}
 
 bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 
@@ -61,9 +65,9 @@ private:
 } // namespace
 
 Query::Query(Connection *connection)
-    : connection_(connection), rows_(std::make_unique<detail::RowStore>()), view_(std::make_unique<detail::RowView>())
-{
-}
+    : connection_(connection), rows_(std::make_unique<detail::RowStore>()),
+      view_(std::make_unique<detail::RowView>())
+{}
 
 Query::~Query()
 {
@@ -227,7 +231,8 @@ void Query::readRows(Cursor &cursor)
     const int n = fieldCount();
     std::vector<int> column(static_cast<std::size_t>(n), -1);
     for (int c = 0; c < cursor.columnCount(); ++c) {
-        if (Field *f = findField(cursor.columnName(c)); f && column[static_cast<std::size_t>(f->index())] < 0)
+        if (Field *f = findField(cursor.columnName(c));
+            f && column[static_cast<std::size_t>(f->index())] < 0)
             column[static_cast<std::size_t>(f->index())] = c;
     }
     std::vector<detail::ColumnPlan> plan;
@@ -254,9 +259,10 @@ void Query::readRows(Cursor &cursor)
                 const detail::CellTag tag = rows_->storedTag(row, i);
                 if (tag == detail::CellTag::Null)
                     continue;
-                fields_[static_cast<std::size_t>(i)]->def_.type = tag == detail::CellTag::Int    ? FieldType::Integer64
-                                                                  : tag == detail::CellTag::Real ? FieldType::Float
-                                                                                                 : FieldType::String;
+                fields_[static_cast<std::size_t>(i)]->def_.type =
+                    tag == detail::CellTag::Int    ? FieldType::Integer64
+                    : tag == detail::CellTag::Real ? FieldType::Float
+                                                   : FieldType::String;
                 break;
             }
         }
@@ -470,7 +476,8 @@ bool Query::locate(std::string_view fieldName, const Value &value, LocateOptions
             std::size_t bytes = 0, chars = 0;
             while (bytes < text.size() && chars < prefixLength) {
                 ++bytes;
-                while (bytes < text.size() && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
+                while (bytes < text.size() &&
+                       (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80)
                     ++bytes;
                 ++chars;
             }
@@ -493,7 +500,8 @@ bool Query::locate(std::string_view fieldName, const Value &value, LocateOptions
 Bookmark Query::bookmarkOf(RowId row) const
 {
     static_assert(sizeof(std::uintptr_t) >= 8, "a bookmark holds the open and the row");
-    return reinterpret_cast<Bookmark>((std::uintptr_t{generation_} << 32) | (std::uintptr_t{row} + 1));
+    return reinterpret_cast<Bookmark>((std::uintptr_t{generation_} << 32) |
+                                      (std::uintptr_t{row} + 1));
 }
 
 Bookmark Query::bookmark() const
@@ -516,7 +524,8 @@ void Query::gotoBookmark(Bookmark bookmark)
     checkBrowseMode();
     if (!bookmarkValid(bookmark))
         stateError("Zapis više ne postoji.");
-    const int row = view_->find(static_cast<RowId>((reinterpret_cast<std::uintptr_t>(bookmark) & 0xFFFFFFFFu) - 1));
+    const int row = view_->find(
+        static_cast<RowId>((reinterpret_cast<std::uintptr_t>(bookmark) & 0xFFFFFFFFu) - 1));
     if (row != current_)
         scrollTo(row);
 }
@@ -654,7 +663,8 @@ void Query::post()
             try {
                 write.update(before, buffer_);
             } catch (const DatabaseError &e) {
-                write.explainRefusal(e, buffer_, k >= 0 ? before[static_cast<std::size_t>(k)] : Value());
+                write.explainRefusal(e, buffer_,
+                                     k >= 0 ? before[static_cast<std::size_t>(k)] : Value());
             }
         }
     }
@@ -784,8 +794,9 @@ void Query::applyUpdates()
         std::vector<std::pair<RowId, std::int64_t>> newKeys = writer().apply(*rows_);
         // All or nothing: the keys of new rows are taken over, and the changes end, only once
         // the work is durable (inside an outer transaction, when that one commits).
-        transaction.whenCommitted([this, alive = std::weak_ptr<bool>(alive_), generation = generation_, k,
-                                   applied, newKeys = std::move(newKeys)] {
+        transaction.whenCommitted([this, alive = std::weak_ptr<bool>(alive_),
+                                   generation = generation_, k, applied,
+                                   newKeys = std::move(newKeys)] {
             if (alive.expired() || generation != generation_)
                 return;
             for (const auto &[row, key] : newKeys)

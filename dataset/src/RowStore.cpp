@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::size_t kBlockShift = 10;
 constexpr std::size_t kBlockRows = std::size_t{1} << kBlockShift; // rows per block
-constexpr std::size_t kChunk = 64 * 1024;                        // bytes per arena chunk
+constexpr std::size_t kChunk = 64 * 1024;                         // bytes per arena chunk
 constexpr std::size_t kOwnChunk = kChunk / 4; // a text this long gets a chunk of its own
 
 std::size_t lengthBytes(std::size_t n)
@@ -91,13 +91,15 @@ namespace {
 inline CellTag tagAt(const std::byte *row, std::size_t tagOffset, int column)
 {
     const auto c = static_cast<std::size_t>(column);
-    return static_cast<CellTag>((std::to_integer<unsigned>(row[tagOffset + c / 4]) >> (c % 4 * 2)) & 3u);
+    return static_cast<CellTag>((std::to_integer<unsigned>(row[tagOffset + c / 4]) >> (c % 4 * 2)) &
+                                3u);
 }
 
 inline void setTag(std::byte *row, std::size_t tagOffset, int column, CellTag tag)
 {
     const auto c = static_cast<std::size_t>(column);
-    row[tagOffset + c / 4] |= std::byte{static_cast<unsigned char>(static_cast<unsigned>(tag) << (c % 4 * 2))};
+    row[tagOffset + c / 4] |=
+        std::byte{static_cast<unsigned char>(static_cast<unsigned>(tag) << (c % 4 * 2))};
 }
 
 inline const std::byte *slotAt(const std::byte *row, int column)
@@ -105,14 +107,16 @@ inline const std::byte *slotAt(const std::byte *row, int column)
     return row + static_cast<std::size_t>(column) * 8;
 }
 
-template <class T> inline T readSlot(const std::byte *row, int column)
+template <class T>
+inline T readSlot(const std::byte *row, int column)
 {
     T v;
     std::memcpy(&v, slotAt(row, column), sizeof v);
     return v;
 }
 
-template <class T> inline void writeSlot(std::byte *row, int column, T v)
+template <class T>
+inline void writeSlot(std::byte *row, int column, T v)
 {
     std::memcpy(row + static_cast<std::size_t>(column) * 8, &v, sizeof v);
 }
@@ -201,8 +205,7 @@ bool RowStore::load(Cursor &cursor, std::vector<ColumnPlan> plan,
                 if (p.size > 0 && text.size() > static_cast<std::size_t>(p.size))
                     text = utf8Prefix(text, static_cast<std::size_t>(p.size));
                 break;
-            default:
-                break;
+            default: break;
             }
             switch (cell.kind) {
             case CellRef::Kind::Int:
@@ -225,7 +228,8 @@ bool RowStore::load(Cursor &cursor, std::vector<ColumnPlan> plan,
     }
     // The last block gives back the rows it did not fill.
     if (!blocks_.empty() && inBlock < kBlockRows) {
-        auto exact = std::make_unique_for_overwrite<std::byte[]>(std::max<std::size_t>(inBlock, 1) * stride_);
+        auto exact = std::make_unique_for_overwrite<std::byte[]>(std::max<std::size_t>(inBlock, 1) *
+                                                                 stride_);
         std::memcpy(exact.get(), blocks_.back().get(), inBlock * stride_);
         blocks_.back() = std::move(exact);
     }
@@ -241,9 +245,18 @@ const std::byte *RowStore::rowOf(RowId row) const
     return blocks_[row >> kBlockShift].get() + (row & (kBlockRows - 1)) * stride_;
 }
 
-CellTag RowStore::storedTag(RowId row, int column) const { return tagAt(rowOf(row), tagOffset_, column); }
-std::int64_t RowStore::storedInt(RowId row, int column) const { return readSlot<std::int64_t>(rowOf(row), column); }
-double RowStore::storedReal(RowId row, int column) const { return readSlot<double>(rowOf(row), column); }
+CellTag RowStore::storedTag(RowId row, int column) const
+{
+    return tagAt(rowOf(row), tagOffset_, column);
+}
+std::int64_t RowStore::storedInt(RowId row, int column) const
+{
+    return readSlot<std::int64_t>(rowOf(row), column);
+}
+double RowStore::storedReal(RowId row, int column) const
+{
+    return readSlot<double>(rowOf(row), column);
+}
 
 std::string_view RowStore::storedText(RowId row, int column) const
 {

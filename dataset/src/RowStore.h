@@ -70,7 +70,8 @@ public:
     std::size_t storedCount() const { return stored_; }
 
     // --- the rows, in reading order: stored rows still there, then new rows as added -------
-    template <class F> void forEachRow(F &&f) const
+    template <class F>
+    void forEachRow(F &&f) const
     {
         for (RowId id = 0; id < stored_; ++id)
             if (marks_[id] != kRemoved)
@@ -107,7 +108,8 @@ public:
     RowChange &changeOf(RowId row);
     // Calls f(id, change) for every row that has a change, in reading order (which is the
     // order of ids: stored rows first, then new rows as added).
-    template <class F> void forEachChange(F &&f)
+    template <class F>
+    void forEachChange(F &&f)
     {
         std::vector<std::pair<RowId, RowChange *>> changed;
         changed.reserve(changes_.size());

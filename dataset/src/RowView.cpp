@@ -63,7 +63,8 @@ bool orderedKey(const RowStore &store, RowId row, int column, std::uint64_t &key
         switch (kind) {
         case SlotKind::Integer: return v.isInt() && encodeInteger(v.asInt(), key);
         case SlotKind::Real: return v.isDouble() && encodeReal(v.asDouble(), key);
-        case SlotKind::Date: return v.isText() && isoDayNumber(v.text(), number) && encodeInteger(number, key);
+        case SlotKind::Date:
+            return v.isText() && isoDayNumber(v.text(), number) && encodeInteger(number, key);
         case SlotKind::DateTime:
             return v.isText() && isoSecondNumber(v.text(), number) && encodeInteger(number, key);
         default: return false;
@@ -71,8 +72,10 @@ bool orderedKey(const RowStore &store, RowId row, int column, std::uint64_t &key
     }
     switch (store.storedTag(row, column)) {
     case CellTag::Null: key = 0; return true;
-    case CellTag::Int: return kind != SlotKind::Real && encodeInteger(store.storedInt(row, column), key);
-    case CellTag::Real: return kind == SlotKind::Real && encodeReal(store.storedReal(row, column), key);
+    case CellTag::Int:
+        return kind != SlotKind::Real && encodeInteger(store.storedInt(row, column), key);
+    case CellTag::Real:
+        return kind == SlotKind::Real && encodeReal(store.storedReal(row, column), key);
     case CellTag::Text: return false;
     }
     return false;
@@ -93,7 +96,7 @@ struct SortColumn {
     std::vector<std::string_view> bytes; // Bytes: flags, compared byte by byte
     std::vector<std::size_t> start;      // Collated: where each row's weights start
     std::vector<std::uint16_t> weights;
-    std::vector<Value> values;           // General
+    std::vector<Value> values; // General
 
     // <0, 0, >0 for the rows at positions a and b, in ascending order.
     int compare(std::size_t a, std::size_t b) const
@@ -119,7 +122,8 @@ struct SortColumn {
 // The keys of every ordered column, row by row in one pass: a row's cells lie together, and
 // the rows ahead are fetched while one is read. A column with a cell that has no ordered key
 // is left to the other forms.
-void takeOrdered(std::vector<SortColumn> &columns, const RowStore &store, const std::vector<RowId> &rows)
+void takeOrdered(std::vector<SortColumn> &columns, const RowStore &store,
+                 const std::vector<RowId> &rows)
 {
     std::vector<SortColumn *> ordered;
     for (SortColumn &column : columns) {
@@ -201,7 +205,8 @@ void takeOthers(SortColumn &column, const RowStore &store, const std::vector<Row
 }
 
 // One or two ordered keys: the rows sort as small records, without reaching into columns.
-template <std::size_t N> void sortOrdered(std::vector<RowId> &rows, const std::vector<SortColumn> &columns)
+template <std::size_t N>
+void sortOrdered(std::vector<RowId> &rows, const std::vector<SortColumn> &columns)
 {
     struct Entry {
         std::uint64_t key[N];
@@ -280,8 +285,9 @@ bool sortPacked(std::vector<RowId> &rows, const std::vector<SortColumn> &columns
         for (std::size_t k = 0; k < columns.size(); ++k) {
             const Range &r = ranges[k];
             const std::uint64_t key = columns[k].ordered[i];
-            const std::uint64_t rank = key == r.null ? (columns[k].key.descending ? r.high - r.low + 1 : 0)
-                                                     : key - r.low + (columns[k].key.descending ? 0 : 1);
+            const std::uint64_t rank = key == r.null
+                                           ? (columns[k].key.descending ? r.high - r.low + 1 : 0)
+                                           : key - r.low + (columns[k].key.descending ? 0 : 1);
             v = (v << r.width) | rank;
         }
         packed[i] = (v << positionBits) | i;

@@ -22,10 +22,11 @@ void requireTouched(std::int64_t rows)
 } // namespace
 
 RowWriter::RowWriter(Connection &connection, const std::string &table,
-                     const std::vector<std::unique_ptr<Field>> &fields, int keyIndex, bool keyAutoIncrement)
-    : connection_(connection), table_(table), fields_(fields), key_(keyIndex), keyAutoIncrement_(keyAutoIncrement)
-{
-}
+                     const std::vector<std::unique_ptr<Field>> &fields, int keyIndex,
+                     bool keyAutoIncrement)
+    : connection_(connection), table_(table), fields_(fields), key_(keyIndex),
+      keyAutoIncrement_(keyAutoIncrement)
+{}
 
 const std::string &RowWriter::statement(StatementKind kind, std::string_view key)
 {
@@ -83,7 +84,8 @@ void RowWriter::update(const std::vector<Value> &before, const std::vector<Value
         return;
     setArg(columns_.size(), keyOf(before, "Zapis nema ključ po kome bi se izmena upisala."));
     const std::string &key = fields_[static_cast<std::size_t>(key_)]->fieldName();
-    requireTouched(connection_.execute(statement(StatementKind::Update, key), {args_.data(), columns_.size() + 1}));
+    requireTouched(connection_.execute(statement(StatementKind::Update, key),
+                                       {args_.data(), columns_.size() + 1}));
 }
 
 void RowWriter::remove(const std::vector<Value> &values)
@@ -107,26 +109,30 @@ std::vector<std::pair<RowId, std::int64_t>> RowWriter::apply(RowStore &store)
                 update(c.original, c.values);
             } else if (c.op == RowOp::Inserted) {
                 const std::int64_t key = insert(c.values, c.assigned);
-                if (key_ >= 0 && c.values[static_cast<std::size_t>(key_)].isNull() && keyAutoIncrement_)
+                if (key_ >= 0 && c.values[static_cast<std::size_t>(key_)].isNull() &&
+                    keyAutoIncrement_)
                     newKeys.emplace_back(id, key);
             }
         } catch (const DatabaseError &e) {
             explainRefusal(e, c.values,
-                           c.op == RowOp::Modified && key_ >= 0 ? c.original[static_cast<std::size_t>(key_)]
-                                                               : Value());
+                           c.op == RowOp::Modified && key_ >= 0
+                               ? c.original[static_cast<std::size_t>(key_)]
+                               : Value());
         }
     });
     return newKeys;
 }
 
-void RowWriter::explainRefusal(const DatabaseError &error, const std::vector<Value> &values, const Value &ownKey)
+void RowWriter::explainRefusal(const DatabaseError &error, const std::vector<Value> &values,
+                               const Value &ownKey)
 {
     if (error.category() != ErrorCategory::Constraint || table_.empty())
         throw error;
     try {
-        const std::string_view key = key_ >= 0 && !ownKey.isNull()
-                                         ? std::string_view(fields_[static_cast<std::size_t>(key_)]->fieldName())
-                                         : std::string_view();
+        const std::string_view key =
+            key_ >= 0 && !ownKey.isNull()
+                ? std::string_view(fields_[static_cast<std::size_t>(key_)]->fieldName())
+                : std::string_view();
         for (const ColumnInfo &column : connection_.tableColumns(table_)) {
             const Field *f = nullptr;
             for (const auto &candidate : fields_) {
@@ -141,12 +147,13 @@ void RowWriter::explainRefusal(const DatabaseError &error, const std::vector<Val
             const std::string_view name = f->fieldName();
             if (!key.empty())
                 args.push_back(ownKey);
-            auto cursor = connection_.query(
-                connection_.driver().sqlStatement(StatementKind::CountEqual, table_, {&name, 1}, key), args);
+            auto cursor = connection_.query(connection_.driver().sqlStatement(
+                                                StatementKind::CountEqual, table_, {&name, 1}, key),
+                                            args);
             if (cursor->next() && cursor->getInt(0) > 0)
                 throw DatabaseError(ErrorCategory::Constraint,
-                                    "Vrednost \"" + args.front().asText() + "\" polja \"" + f->displayLabel() +
-                                        "\" već postoji u bazi; upišite drugu.",
+                                    "Vrednost \"" + args.front().asText() + "\" polja \"" +
+                                        f->displayLabel() + "\" već postoji u bazi; upišite drugu.",
                                     error.engineCode());
         }
     } catch (const DatabaseError &explained) {

@@ -20,7 +20,8 @@ class RowWriter {
 public:
     // keyIndex: the field of the key column, or -1; keyAutoIncrement: the engine assigns it.
     RowWriter(Connection &connection, const std::string &table,
-              const std::vector<std::unique_ptr<Field>> &fields, int keyIndex, bool keyAutoIncrement);
+              const std::vector<std::unique_ptr<Field>> &fields, int keyIndex,
+              bool keyAutoIncrement);
 
     // Inserts the writable cells the row set or holds; answers the key the engine assigned.
     std::int64_t insert(const std::vector<Value> &values, const std::vector<bool> &assigned);

@@ -22,28 +22,16 @@ struct Token {
     std::size_t end;
 };
 
-bool isNameStart(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
-}
-bool isNameChar(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9');
-}
+bool isNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool isNameChar(char c) { return isNameStart(c) || (c >= '0' && c <= '9'); }
 // Unquoted identifiers may also carry '$' and any non-ASCII letter (UTF-8 bytes).
 bool isWordChar(char c)
 {
     return isNameChar(c) || c == '$' || static_cast<unsigned char>(c) >= 0x80;
 }
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-char lowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Splits SQL into tokens, skipping blanks and comments. Backslash is an ordinary character in
 // literals, as on both engines in the session modes the drivers set.
@@ -379,10 +367,7 @@ PositionalSql toPositional(std::string_view sql)
     return out;
 }
 
-std::string baseTableOf(std::string_view sql)
-{
-    return baseTableFrom(sql, tokenize(sql));
-}
+std::string baseTableOf(std::string_view sql) { return baseTableFrom(sql, tokenize(sql)); }
 
 namespace detail {
 

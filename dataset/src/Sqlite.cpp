@@ -191,8 +191,9 @@ public:
         case CellWant::Int:
             c.kind = CellRef::Kind::Int;
             c.i = t == SQLITE_INTEGER ? sqlite3_column_int64(st, column)
-                  : t == SQLITE_FLOAT ? static_cast<std::int64_t>(std::llround(sqlite3_column_double(st, column)))
-                                      : detail::textToInt(getText(column));
+                  : t == SQLITE_FLOAT
+                      ? static_cast<std::int64_t>(std::llround(sqlite3_column_double(st, column)))
+                      : detail::textToInt(getText(column));
             return c;
         case CellWant::Real:
             c.kind = CellRef::Kind::Real;
@@ -242,8 +243,9 @@ public:
         sqlite3 *db = nullptr;
         // A connection is used on one thread only (the console has no others), so SQLite's
         // own lock around every call is left out.
-        const int rc = sqlite3_open_v2(path_.c_str(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(
+            path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
         if (rc != SQLITE_OK) {
             const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
@@ -370,9 +372,10 @@ public:
             columns[integerKey - 1].autoIncrement = true;
         if (columns.empty())
             return noColumns_;
-        auto unique = query("SELECT MIN(ii.name) FROM pragma_index_list(?) AS il, pragma_index_info(il.name) AS ii "
-                            "WHERE il.\"unique\" = 1 AND il.origin <> 'pk' GROUP BY il.name HAVING COUNT(*) = 1",
-                            {&name, 1});
+        auto unique = query(
+            "SELECT MIN(ii.name) FROM pragma_index_list(?) AS il, pragma_index_info(il.name) AS ii "
+            "WHERE il.\"unique\" = 1 AND il.origin <> 'pk' GROUP BY il.name HAVING COUNT(*) = 1",
+            {&name, 1});
         while (unique->next())
             for (ColumnInfo &c : columns)
                 if (sqlite3_stricmp(c.name.c_str(), std::string(unique->getText(0)).c_str()) == 0)

@@ -18,8 +18,7 @@ namespace {
 
 Statement::Statement(Connection &connection, std::string sql)
     : connection_(connection), sql_(std::move(sql))
-{
-}
+{}
 
 Statement::~Statement() = default;
 
@@ -93,10 +92,7 @@ Value Statement::value(int column) const
     return cursor_->get(column);
 }
 
-Value Statement::value(std::string_view column) const
-{
-    return value(columnIndex(column));
-}
+Value Statement::value(std::string_view column) const { return value(columnIndex(column)); }
 
 int Statement::columnIndex(std::string_view column) const
 {

@@ -12,7 +12,8 @@
 
 namespace dataset::detail {
 
-template <class Statement, class Deleter> class StatementCache {
+template <class Statement, class Deleter>
+class StatementCache {
 public:
     using Owned = std::unique_ptr<Statement, Deleter>;
 

@@ -12,7 +12,8 @@ namespace {
 
 [[noreturn]] void notANumber(std::string_view s)
 {
-    throw DatabaseError(ErrorCategory::Validation, "Vrednost \"" + std::string(s) + "\" nije broj.");
+    throw DatabaseError(ErrorCategory::Validation,
+                        "Vrednost \"" + std::string(s) + "\" nije broj.");
 }
 
 } // namespace

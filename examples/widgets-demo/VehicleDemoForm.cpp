@@ -14,7 +14,8 @@
 using namespace widgets;
 
 TVehicleDemoForm::TVehicleDemoForm(QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::VehicleDemoForm>()), ActionList(this), PopupMenu(this)
+    : QWidget(parent), ui(std::make_unique<Ui::VehicleDemoForm>()), ActionList(this),
+      PopupMenu(this)
 {
     ui->setupUi(this);
     CreateData();
@@ -25,9 +26,9 @@ TVehicleDemoForm::TVehicleDemoForm(QWidget *parent)
                   {ui->NoteDBMemo, &VehicleDS, "note"}});
     ui->NoteDBMemo->setScrollBars(ScrollBars::Both);
     ui->DBNavigator->setDataSource(&VehicleDS);
-    ui->DBNavigator->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last,
-                                        NavButton::Insert, NavButton::Delete, NavButton::Post,
-                                        NavButton::Cancel});
+    ui->DBNavigator->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next,
+                                        NavButton::Last, NavButton::Insert, NavButton::Delete,
+                                        NavButton::Post, NavButton::Cancel});
     ui->DBNavigator->setFlat(true);
 
     TDBGrid *grid = ui->VehicleDBG;
@@ -59,21 +60,25 @@ void TVehicleDemoForm::CreateData()
 {
     Connection = dataset::createSqliteConnection(":memory:");
     Connection->open();
-    Connection->execute("CREATE TABLE vehicle (vehicleid INTEGER PRIMARY KEY AUTOINCREMENT, "
-                        "our CHAR(1) DEFAULT 'y', registrationarea VARCHAR(2), registrationnumber VARCHAR(10), "
-                        "employeename VARCHAR(50), vehiclebrandtype VARCHAR(50), registrationdate DATE, note TEXT)");
+    Connection->execute(
+        "CREATE TABLE vehicle (vehicleid INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "our CHAR(1) DEFAULT 'y', registrationarea VARCHAR(2), registrationnumber VARCHAR(10), "
+        "employeename VARCHAR(50), vehiclebrandtype VARCHAR(50), registrationdate DATE, note "
+        "TEXT)");
     const char *rows[][7] = {
         {"y", "BG", "123-ČŠ", "Đorđe Petrović", "Volvo FH 460", "2026-03-14",
-         "Redovan servis u Čačku.\nGume zamenjene u januaru; sledeća kontrola u junu, pre puta za Solun."},
+         "Redovan servis u Čačku.\nGume zamenjene u januaru; sledeća kontrola u junu, pre puta za "
+         "Solun."},
         {"n", "NS", "456-ŽĆ", "Milica Šević", "Scania R 450", "2025-11-02", "Vozilo partnera."},
         {"y", "NI", "789-ĐŠ", "Živko Ćirić", "MAN TGX 18.510", "2026-01-20", ""},
         {"y", "KG", "321-ŽŽ", "Čedomir Đukić", "Mercedes-Benz Actros", "2025-06-30", "Hladnjača."},
     };
     for (const auto &r : rows) {
         const dataset::Value args[] = {r[0], r[1], r[2], r[3], r[4], r[5], r[6]};
-        Connection->execute("INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, "
-                            "vehiclebrandtype, registrationdate, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                            args);
+        Connection->execute(
+            "INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, "
+            "vehiclebrandtype, registrationdate, note) VALUES (?, ?, ?, ?, ?, ?, ?)",
+            args);
     }
     VehicleZQ.setConnection(Connection.get());
     VehicleZQ.setSql({"SELECT * FROM vehicle ORDER BY our, registrationarea, registrationnumber"});
@@ -84,14 +89,17 @@ void TVehicleDemoForm::CreateData()
     VehicleZQ.addField({"registrationnumber", FieldType::String, 10, "Broj"});
     VehicleZQ.addField({"employeename", FieldType::String, 50, "Vozač"});
     VehicleZQ.addField({"vehiclebrandtype", FieldType::String, 50, "Marka i tip"});
-    VehicleZQ.addField({"registrationdate", FieldType::Date, 0, "Datum registracije", false, "dd.mm.yyyy"});
+    VehicleZQ.addField(
+        {"registrationdate", FieldType::Date, 0, "Datum registracije", false, "dd.mm.yyyy"});
     VehicleZQ.addField({"note", FieldType::Memo, 0, "Napomena"});
     // The ownership flag reads as a word and is chosen from the list of the two words.
     dataset::Field &our = VehicleZQ.fieldByName("our");
     our.onGetText = [](dataset::Field &f, std::string &text, bool) {
         text = f.isNull() ? "" : f.asString() == "y" ? "Da" : "Ne";
     };
-    our.onSetText = [](dataset::Field &f, std::string_view text) { f.setString(text == "Da" ? "y" : "n"); };
+    our.onSetText = [](dataset::Field &f, std::string_view text) {
+        f.setString(text == "Da" ? "y" : "n");
+    };
     VehicleZQ.open();
     VehicleDS.setDataSet(&VehicleZQ);
 }
@@ -101,10 +109,12 @@ void TVehicleDemoForm::CreateActions()
     TAction *add = ActionList.add(QStringLiteral("VehicleAdd"), QStringLiteral("Dodaj vozilo"), -1,
                                   QKeySequence(QStringLiteral("Ctrl+Insert")),
                                   [this](TAction &) { VehicleZQ.append(); });
-    TAction *del = ActionList.add(QStringLiteral("VehicleDelete"), QStringLiteral("Izbriši vozilo"), -1,
-                                  QKeySequence(QStringLiteral("Ctrl+Delete")),
+    TAction *del = ActionList.add(QStringLiteral("VehicleDelete"), QStringLiteral("Izbriši vozilo"),
+                                  -1, QKeySequence(QStringLiteral("Ctrl+Delete")),
                                   [this](TAction &) { VehicleZQ.deleteRecord(); });
-    del->onUpdate = [this](TAction &a) { a.setEnabled(VehicleZQ.active() && !VehicleZQ.isEmpty()); };
+    del->onUpdate = [this](TAction &a) {
+        a.setEnabled(VehicleZQ.active() && !VehicleZQ.isEmpty());
+    };
     ActionList.attachTo(this);
     ui->ActionTB->addAction(add->qaction());
     ui->ActionTB->addAction(del->qaction());

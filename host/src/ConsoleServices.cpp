@@ -19,7 +19,8 @@ IConsoleServices *SetConsoleServices(IConsoleServices *services)
 IConsoleServices &ConsoleServices()
 {
     if (!installed)
-        throw dataset::DatabaseError(dataset::ErrorCategory::State, "Usluge konzole nisu dostupne.");
+        throw dataset::DatabaseError(dataset::ErrorCategory::State,
+                                     "Usluge konzole nisu dostupne.");
     return *installed;
 }
 
@@ -31,14 +32,18 @@ TGridSorter GridSorter;
 
 void TGridSorter::AddGrid(widgets::TDBGrid *grid) { ConsoleServices().AddSortedGrid(grid); }
 
-void TReportEngine::ExecuteTransportErrandErrandReport(dataset::Query &dataSet, const std::string &caption,
-                                                       const std::string &dateText, const TErrandReportLists &lists)
+void TReportEngine::ExecuteTransportErrandErrandReport(dataset::Query &dataSet,
+                                                       const std::string &caption,
+                                                       const std::string &dateText,
+                                                       const TErrandReportLists &lists)
 {
     ConsoleServices().ExecuteErrandReport(dataSet, caption, dateText, false, lists);
 }
 
-void TReportEngine::ExecuteTransportErrandCardReport(dataset::Query &dataSet, const std::string &caption,
-                                                     const std::string &dateText, const TErrandReportLists &lists)
+void TReportEngine::ExecuteTransportErrandCardReport(dataset::Query &dataSet,
+                                                     const std::string &caption,
+                                                     const std::string &dateText,
+                                                     const TErrandReportLists &lists)
 {
     ConsoleServices().ExecuteErrandReport(dataSet, caption, dateText, true, lists);
 }

@@ -9,7 +9,8 @@ namespace korvel {
 dataset::Connection &RequireConnection(dataset::Connection *connection)
 {
     if (!connection)
-        throw dataset::DatabaseError(dataset::ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
+        throw dataset::DatabaseError(dataset::ErrorCategory::Connection,
+                                     "Veza sa bazom podataka nije otvorena.");
     return *connection;
 }
 
@@ -40,8 +41,8 @@ void TCustomDM::CommonBeforeDelete(dataset::Query &dataSet)
 {
     if (dataSet.cachedUpdates())
         return;
-    if (widgets::MessageDlg(_CMN_DELETE_PROMT, widgets::MsgType::Confirmation, widgets::MsgButtons::YesNo) !=
-        widgets::MsgResult::Yes)
+    if (widgets::MessageDlg(_CMN_DELETE_PROMT, widgets::MsgType::Confirmation,
+                            widgets::MsgButtons::YesNo) != widgets::MsgResult::Yes)
         dataset::abortOperation();
 }
 

@@ -74,13 +74,9 @@ bool TCustomDetailForm::FormCloseQuery()
         return true;
     switch (widgets::MessageDlg(_CMN_SAVE_CHANGES_PROMT, widgets::MsgType::Confirmation,
                                 widgets::MsgButtons::YesNoCancel)) {
-    case widgets::MsgResult::Yes:
-        return RunApply();
-    case widgets::MsgResult::No:
-        DiscardChanges();
-        return true;
-    default:
-        return false;
+    case widgets::MsgResult::Yes: return RunApply();
+    case widgets::MsgResult::No: DiscardChanges(); return true;
+    default: return false;
     }
 }
 
@@ -96,8 +92,8 @@ void TCustomDetailForm::AddBottomButton(QPushButton *button, BottomSide side)
 {
     auto *layout = static_cast<QHBoxLayout *>(BottomPanel->layout());
     button->setAutoDefault(false);
-    const int at = side == BottomSide::Left ? layout->indexOf(ui->BottomSpacer)
-                                            : layout->indexOf(OKButton);
+    const int at =
+        side == BottomSide::Left ? layout->indexOf(ui->BottomSpacer) : layout->indexOf(OKButton);
     layout->insertWidget(at, button);
 }
 

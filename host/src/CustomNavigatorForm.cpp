@@ -92,7 +92,10 @@ void TCustomNavigatorForm::FindButtonClick()
     }
 }
 
-bool TCustomNavigatorForm::Filled(const QString &key) const { return !SearchVLE->values(key).isEmpty(); }
+bool TCustomNavigatorForm::Filled(const QString &key) const
+{
+    return !SearchVLE->values(key).isEmpty();
+}
 
 std::string TCustomNavigatorForm::SearchText(const QString &key) const
 {

@@ -22,8 +22,8 @@ std::unique_ptr<Ui::CustomViewerForm> setUp(QWidget *form)
 
 TCustomViewerForm::TCustomViewerForm(QWidget *parent)
     : QWidget(parent), ui(setUp(this)), ActionTB(ui->ActionTB), DBG(ui->DBG), ActionList(this),
-      PopupMenu(this),
-      ColumnsVisibility(ActionList.add(QStringLiteral("ColumnsVisibility"), QStringLiteral("Kolone")))
+      PopupMenu(this), ColumnsVisibility(ActionList.add(QStringLiteral("ColumnsVisibility"),
+                                                        QStringLiteral("Kolone")))
 {
     DBG->setReadOnly(true);
     DBG->onDblClick = [this](widgets::GridCoord) { DBGDblClick(); };
@@ -37,7 +37,8 @@ TCustomViewerForm::TCustomViewerForm(QWidget *parent)
     // columns), so the hidden set is kept by field name and laid on again.
     QAbstractItemModel *model = DBG->model();
     connect(model, &QAbstractItemModel::modelReset, this, &TCustomViewerForm::ApplyHiddenColumns);
-    connect(model, &QAbstractItemModel::columnsInserted, this, &TCustomViewerForm::ApplyHiddenColumns);
+    connect(model, &QAbstractItemModel::columnsInserted, this,
+            &TCustomViewerForm::ApplyHiddenColumns);
 }
 
 TCustomViewerForm::~TCustomViewerForm() = default;

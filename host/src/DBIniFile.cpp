@@ -9,8 +9,8 @@ TDBIniFile::TDBIniFile(dataset::Connection &connection) : connection_(connection
 std::string TDBIniFile::ReadString(std::string_view section, std::string_view key,
                                    std::string_view defaultValue) const
 {
-    dataset::Statement st(connection_,
-                          "SELECT value FROM dbinifile WHERE section = :section AND keyname = :keyname");
+    dataset::Statement st(
+        connection_, "SELECT value FROM dbinifile WHERE section = :section AND keyname = :keyname");
     st.bind("section", section).bind("keyname", key);
     st.open();
     if (st.eof() || st.value(0).isNull())
@@ -31,11 +31,12 @@ bool TDBIniFile::ReadBool(std::string_view section, std::string_view key, bool d
 void TDBIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
     // One statement per engine, so that two workstations writing the same key cannot collide.
-    const char *sql = connection_.dialect() == dataset::Dialect::SQLite
-                          ? "INSERT INTO dbinifile (section, keyname, value) VALUES (:section, :keyname, :value) "
-                            "ON CONFLICT (section, keyname) DO UPDATE SET value = excluded.value"
-                          : "INSERT INTO dbinifile (section, keyname, value) VALUES (:section, :keyname, :value) "
-                            "ON DUPLICATE KEY UPDATE value = VALUES(value)";
+    const char *sql =
+        connection_.dialect() == dataset::Dialect::SQLite
+            ? "INSERT INTO dbinifile (section, keyname, value) VALUES (:section, :keyname, :value) "
+              "ON CONFLICT (section, keyname) DO UPDATE SET value = excluded.value"
+            : "INSERT INTO dbinifile (section, keyname, value) VALUES (:section, :keyname, :value) "
+              "ON DUPLICATE KEY UPDATE value = VALUES(value)";
     dataset::Statement st(connection_, sql);
     st.bind("section", section).bind("keyname", key).bind("value", value);
     st.execute();

@@ -24,8 +24,9 @@ void TValidator::Validate(const dataset::Query &dataSet) const
             throw dataset::DatabaseError(dataset::ErrorCategory::Required,
                                          FormatText(v.RequiredMessage, {label}));
         if (v.Test && !v.Test(*v.Field))
-            throw dataset::DatabaseError(dataset::ErrorCategory::Validation,
-                                         FormatText(v.InvalidMessage, {label, v.Field->asString()}));
+            throw dataset::DatabaseError(
+                dataset::ErrorCategory::Validation,
+                FormatText(v.InvalidMessage, {label, v.Field->asString()}));
     }
 }
 

@@ -15,7 +15,10 @@ constexpr std::string_view kLightest = "\t";
 
 // Letters that begin a letter of two (dž, lj, nj): a text that goes on after them may weigh
 // more there than the letter alone.
-bool beginsDigraph(char c) { return c == 'd' || c == 'D' || c == 'l' || c == 'L' || c == 'n' || c == 'N'; }
+bool beginsDigraph(char c)
+{
+    return c == 'd' || c == 'D' || c == 'l' || c == 'L' || c == 'n' || c == 'N';
+}
 
 std::string repeated(std::string_view piece, int times)
 {

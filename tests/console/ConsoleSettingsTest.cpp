@@ -64,8 +64,8 @@ TEST_F(ConsoleSettingsTest, MariaDbFromLineWithStoredFieldsFillingIn)
 {
     stored().setValue("database/mariadb-host", "10.0.0.5");
     stored().setValue("database/mariadb-user", "stored-user");
-    const ConsoleSettings s = parse({"--mariadb-port", "3307", "--mariadb-database", "korvel_x",
-                                     "--password-file", "/run/pw"});
+    const ConsoleSettings s = parse(
+        {"--mariadb-port", "3307", "--mariadb-database", "korvel_x", "--password-file", "/run/pw"});
     ASSERT_TRUE(s.mariaDb);
     EXPECT_EQ(s.mariaDb->host, "10.0.0.5");
     EXPECT_EQ(s.mariaDb->port, 3307u);
@@ -85,8 +85,8 @@ TEST_F(ConsoleSettingsTest, RefusedCommandLines)
 {
     const std::vector<QStringList> refused = {
         {"--database", "/a.db", "--mariadb-host", "h"},
-        {"--mariadb-host", "h", "--mariadb-user", "u"},     // no database
-        {"--mariadb-database", "d"},                         // no user
+        {"--mariadb-host", "h", "--mariadb-user", "u"}, // no database
+        {"--mariadb-database", "d"},                    // no user
         {"--mariadb-port", "0", "--mariadb-database", "d", "--mariadb-user", "u"},
         {"--mariadb-port", "33o6", "--mariadb-database", "d", "--mariadb-user", "u"},
         {"--database"},
@@ -132,8 +132,8 @@ TEST_F(ConsoleSettingsTest, PasswordFromFileBeforeEnvironment)
         parse({"--mariadb-database", "d", "--mariadb-user", "u", "--password-file", file});
     EXPECT_EQ(ReadDatabasePassword(fromFile), "from-file");
 
-    const ConsoleSettings missing = parse(
-        {"--mariadb-database", "d", "--mariadb-user", "u", "--password-file", file + QStringLiteral(".none")});
+    const ConsoleSettings missing = parse({"--mariadb-database", "d", "--mariadb-user", "u",
+                                           "--password-file", file + QStringLiteral(".none")});
     EXPECT_THROW(ReadDatabasePassword(missing), SettingsError);
     ::unsetenv("KORVEL_DB_PASSWORD");
 }
@@ -153,31 +153,33 @@ TEST_F(ConsoleSettingsTest, PasswordFileThatOthersMayReadOrWriteIsRefused)
         }
     }
     const QString owners = writeFile("pw-owner", "s3cr3t-value\n", 0400);
-    EXPECT_EQ(ReadDatabasePassword(parse({"--mariadb-database", "d", "--mariadb-user", "u",
-                                          "--password-file", owners})),
+    EXPECT_EQ(ReadDatabasePassword(parse(
+                  {"--mariadb-database", "d", "--mariadb-user", "u", "--password-file", owners})),
               "s3cr3t-value");
 }
 
 TEST_F(ConsoleSettingsTest, TlsCertificateAndTimeoutOfTheServer)
 {
     stored().setValue("database/mariadb-ssl-ca", "/etc/korvel/ca.pem");
-    const ConsoleSettings s =
-        parse({"--mariadb-host", "db.firma.rs", "--mariadb-database", "d", "--mariadb-user", "u",
-               "--mariadb-timeout", "12"});
+    const ConsoleSettings s = parse({"--mariadb-host", "db.firma.rs", "--mariadb-database", "d",
+                                     "--mariadb-user", "u", "--mariadb-timeout", "12"});
     ASSERT_TRUE(s.mariaDb);
     EXPECT_EQ(s.mariaDb->sslCa, "/etc/korvel/ca.pem");
     EXPECT_EQ(s.mariaDb->timeoutSeconds, 12u);
-    EXPECT_EQ(parse({"--mariadb-database", "d", "--mariadb-user", "u"}).mariaDb->timeoutSeconds, 30u);
+    EXPECT_EQ(parse({"--mariadb-database", "d", "--mariadb-user", "u"}).mariaDb->timeoutSeconds,
+              30u);
     for (const char *bad : {"0", "-1", "10s", "3601"})
-        EXPECT_THROW(parse({"--mariadb-database", "d", "--mariadb-user", "u", "--mariadb-timeout", bad}),
-                     SettingsError)
+        EXPECT_THROW(
+            parse({"--mariadb-database", "d", "--mariadb-user", "u", "--mariadb-timeout", bad}),
+            SettingsError)
             << bad;
 }
 
 TEST_F(ConsoleSettingsTest, FoldersMadeForTheDatabaseAreTheUsersAlone)
 {
     const mode_t previous = ::umask(022);
-    const std::string file = folder_.filePath(QStringLiteral("data/korvel/korvel.db")).toStdString();
+    const std::string file =
+        folder_.filePath(QStringLiteral("data/korvel/korvel.db")).toStdString();
     ConsoleSettings s;
     s.sqlitePath = file;
     auto connection = korvel::console::CreateConnection(s);
@@ -185,8 +187,9 @@ TEST_F(ConsoleSettingsTest, FoldersMadeForTheDatabaseAreTheUsersAlone)
     connection->execute("CREATE TABLE t (a INT)");
     ::umask(previous);
     struct stat info {};
-    for (const std::string &folder : {folder_.filePath(QStringLiteral("data")).toStdString(),
-                                      folder_.filePath(QStringLiteral("data/korvel")).toStdString()}) {
+    for (const std::string &folder :
+         {folder_.filePath(QStringLiteral("data")).toStdString(),
+          folder_.filePath(QStringLiteral("data/korvel")).toStdString()}) {
         ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
         EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
     }
@@ -214,8 +217,7 @@ TEST_F(ConsoleSettingsTest, UserModulesAndSwitches)
     EXPECT_EQ(fromLine.userName, "ana");
     EXPECT_EQ(fromLine.modulePaths, (std::vector<std::string>{"/a.so", "/b.so"}));
     EXPECT_EQ(fromLine.withoutModules,
-              (std::set<ConsoleModuleKind>{ConsoleModuleKind::Employee,
-                                           ConsoleModuleKind::Partner,
+              (std::set<ConsoleModuleKind>{ConsoleModuleKind::Employee, ConsoleModuleKind::Partner,
                                            ConsoleModuleKind::Security}));
     EXPECT_TRUE(fromLine.exitAfterFirstPaint);
 }

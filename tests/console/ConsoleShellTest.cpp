@@ -73,8 +73,8 @@ protected:
     TConsole &console(std::set<ConsoleModuleKind> without = {})
     {
         if (!console_) {
-            IRef<TSecurityModule> security(new TSecurityModule(
-                dataset::createSqliteConnection(settings_.sqlitePath), "demo"));
+            IRef<TSecurityModule> security(
+                new TSecurityModule(dataset::createSqliteConnection(settings_.sqlitePath), "demo"));
             console_ = IRef<TConsole>(new TConsole(security, std::move(without)));
         }
         return *console_;
@@ -216,7 +216,9 @@ TEST_F(ConsoleShellTest, OptionsDialogCreatesChecksStoresAndDestroysTheModulePag
         cancelled.reject();
         EXPECT_EQ(c.optionFramesDestroyed, 2);
     }
-    { TOptionsDialog dropped(console(), settings_); }
+    {
+        TOptionsDialog dropped(console(), settings_);
+    }
     EXPECT_EQ(c.optionFramesCreated, 3);
     EXPECT_EQ(c.optionFramesDestroyed, 3);
     EXPECT_EQ(c.updateCalls, 1);
@@ -236,7 +238,8 @@ TEST_F(ConsoleShellTest, StatusBarAndOptionsShowTheUserSignedIn)
     QStringList shown;
     for (const QLineEdit *edit : dialog.findChildren<QLineEdit *>())
         shown << edit->text();
-    EXPECT_TRUE(shown.contains(QStringLiteral("Jelena Đorđević (demo)"))) << shown.join(u'|').toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Jelena Đorđević (demo)")))
+        << shown.join(u'|').toStdString();
     w.ShutDown();
 }
 
@@ -277,7 +280,8 @@ TEST_F(ConsoleShellTest, MissingTransportModuleIsOnlySaidInTheStatusBar)
     TMainWindow &w = window({});
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(w.tabs()->count(), 0);
-    EXPECT_TRUE(w.statusText().contains(QStringLiteral("libtransport.so"))) << w.statusText().toStdString();
+    EXPECT_TRUE(w.statusText().contains(QStringLiteral("libtransport.so")))
+        << w.statusText().toStdString();
 }
 
 TEST_F(ConsoleShellTest, GetSnapinAnswersTheConsoleModulesThatAreOnAndLoadedSnapins)

@@ -95,14 +95,15 @@ TEST_P(SecurityModuleTest, TheSystemsUserWithoutARowChoosesWhoSignsIn)
 
     int asked = 0;
     const auto module = [&](bool choose) {
-        return IRef<TSecurityModule>(new TSecurityModule(
-            testing_support::anotherConnection(*demo_), "", [&, choose](dataset::Connection &, TUserDesc &user) {
-                ++asked;
-                user.UserID = idOf("ana");
-                user.FirstName = "Ana";
-                user.LastName = "Kovačević";
-                return choose;
-            }));
+        return IRef<TSecurityModule>(
+            new TSecurityModule(testing_support::anotherConnection(*demo_), "",
+                                [&, choose](dataset::Connection &, TUserDesc &user) {
+                                    ++asked;
+                                    user.UserID = idOf("ana");
+                                    user.FirstName = "Ana";
+                                    user.LastName = "Kovačević";
+                                    return choose;
+                                }));
     };
     auto chosen = module(true);
     TUserDesc user;
@@ -123,7 +124,8 @@ TEST_P(SecurityModuleTest, TheSystemsUserWithoutARowChoosesWhoSignsIn)
     EXPECT_EQ(cancelled->signedInUserText(), "");
 
     // A row of the system's user's own: no question.
-    dataset::Statement add(*demo_, "INSERT INTO user (username, firstname, lastname) VALUES (:u, 'Sis', 'Tem')");
+    dataset::Statement add(
+        *demo_, "INSERT INTO user (username, firstname, lastname) VALUES (:u, 'Sis', 'Tem')");
     add.bind("u", system).execute();
     auto own = module(true);
     ASSERT_TRUE(own->FindUser(user, false));
@@ -196,7 +198,8 @@ TEST(SecurityModuleSqliteTest, ForeignFilesAreRefusedUntouchedAndConsoleFilesCom
     const auto older = [](dataset::Connection &c) {
         korvel::createConsoleSchema(c);
         c.execute("DROP TABLE documentcounter");
-        c.execute("INSERT INTO user (userid, username, firstname, lastname) VALUES (1, 'demo', 'Ana', 'Ilić')");
+        c.execute("INSERT INTO user (userid, username, firstname, lastname) VALUES (1, 'demo', "
+                  "'Ana', 'Ilić')");
     };
     const Case cases[] = {
         {"a new file", nullptr, nullptr, 4},
@@ -232,7 +235,8 @@ TEST(SecurityModuleSqliteTest, ForeignFilesAreRefusedUntouchedAndConsoleFilesCom
             c.make(*maker);
         }
         const std::string before = fileBytes(path);
-        IRef<TSecurityModule> security(new TSecurityModule(dataset::createSqliteConnection(path), "demo"));
+        IRef<TSecurityModule> security(
+            new TSecurityModule(dataset::createSqliteConnection(path), "demo"));
         if (c.refused) {
             try {
                 security->Connect();

@@ -364,7 +364,8 @@ TEST_P(ServiceWindowWalk, HasUniqueAcceleratorsAndFitsTheLaptop)
         QTest::keyClick(&modal, Qt::Key_Escape);
     };
     if (GetParam().through != nullptr) {
-        console_tests::whenModal<QWidget>(context, [](QWidget &first) { GetParam().through(first); });
+        console_tests::whenModal<QWidget>(context,
+                                          [](QWidget &first) { GetParam().through(first); });
         console_tests::whenModal<korvel::console::TServiceRecordDialog>(
             context, [walkIt](korvel::console::TServiceRecordDialog &record) { walkIt(record); });
     } else {

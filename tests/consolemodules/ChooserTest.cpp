@@ -76,9 +76,9 @@ struct EmployeeSearch {
 
 void PrintTo(const EmployeeSearch &search, std::ostream *os) { *os << search.label; }
 
-class EmployeeSearchTest : public ModalTest,
-                           public ::testing::WithParamInterface<std::tuple<dataset::Dialect, EmployeeSearch>> {
-};
+class EmployeeSearchTest
+    : public ModalTest,
+      public ::testing::WithParamInterface<std::tuple<dataset::Dialect, EmployeeSearch>> {};
 
 TEST_P(EmployeeSearchTest, TypingNarrowsTheListAndEnterAcceptsTheRow)
 {
@@ -120,14 +120,13 @@ const EmployeeSearch kEmployeeSearches[] = {
     {"CIsNotCWithCaron", "colic", 0, nullptr, nullptr}, // c is not č: Enter does nothing
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    BothEngines, EmployeeSearchTest,
-    ::testing::Combine(::testing::ValuesIn(testing_support::allDialects()),
-                       ::testing::ValuesIn(kEmployeeSearches)),
-    [](const auto &test) {
-        return testing::PrintToString(std::get<0>(test.param)) + "_" +
-               std::get<1>(test.param).label;
-    });
+INSTANTIATE_TEST_SUITE_P(BothEngines, EmployeeSearchTest,
+                         ::testing::Combine(::testing::ValuesIn(testing_support::allDialects()),
+                                            ::testing::ValuesIn(kEmployeeSearches)),
+                         [](const auto &test) {
+                             return testing::PrintToString(std::get<0>(test.param)) + "_" +
+                                    std::get<1>(test.param).label;
+                         });
 
 TEST_F(ChooserTest, TypingWaitsForAPauseBeforeItSearches)
 {
@@ -343,9 +342,8 @@ TEST_F(ChooserTest, WarehouseChooserStartsOnThePresetWarehouse)
     auto module = korvel::console::CreateWarehouseModule(*db);
     const std::int32_t noviSad =
         idOf(*db, "SELECT warehouseid FROM warehouse WHERE name = ?", "Magacin Novi Sad");
-    whenModal<TChooserDialog>(context, [](TChooserDialog &dialog) {
-        QTest::keyClick(dialog.SearchE(), Qt::Key_Return);
-    });
+    whenModal<TChooserDialog>(
+        context, [](TChooserDialog &dialog) { QTest::keyClick(dialog.SearchE(), Qt::Key_Return); });
     std::int32_t id = noviSad;
     std::string name;
     ASSERT_TRUE(module->GetWarehouse(id, name, false));

@@ -126,8 +126,8 @@ inline QString outputDir()
 inline QString pdfText(const QString &fileName)
 {
     QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), fileName,
-                                                 QStringLiteral("-")});
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), fileName, QStringLiteral("-")});
     if (!process.waitForFinished(20000) || process.exitCode() != 0) {
         ADD_FAILURE() << "pdftotext failed on " << fileName.toStdString();
         return {};

@@ -2,8 +2,8 @@
 
 #include <QDir>
 
-#include "data/TransportDMUnit.h"
 #include "ConsoleTestSupport.h"
+#include "data/TransportDMUnit.h"
 #include "dataset/Query.h"
 #include "modules/ErrandReport.h"
 
@@ -31,7 +31,8 @@ INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, pric
 INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, price, sort) VALUES (1, 3, 3, 199.99, 2);
 )");
         errand.setConnection(db.get());
-        errand.setSql({transport::TTransportDM::TransportErrandSQLText("WHERE te.transporterrandid = 1")});
+        errand.setSql(
+            {transport::TTransportDM::TransportErrandSQLText("WHERE te.transporterrandid = 1")});
         errand.open();
         ASSERT_EQ(errand.recordCount(), 1);
     }
@@ -49,32 +50,54 @@ INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, pric
 
 TEST_F(ErrandReportTest, ErrandPageCarriesCaptionDateHeaderFieldsDescriptionRouteAndProducts)
 {
-    const QString text = writePdf({&errand, "Nalog za transport PN-0042/26", "14.03.2026"},
-                                  "errand.pdf");
+    const QString text =
+        writePdf({&errand, "Nalog za transport PN-0042/26", "14.03.2026"}, "errand.pdf");
     const char *expected[] = {
-        "Nalog za transport PN-0042/26", "Datum: 14.03.2026",
-        "Relacija prevoza Čačak - Šabac - Đakovo", "Status Aktivan",
-        "Disponent Dragan Đokić", "Vozač Đorđe Šćekić",
-        "Vozilo ČA 123-ŠŽ", "Priključno vozilo 77-PR NS",
-        "Početni brojač 120500", "Krajnji brojač 121730",
-        "Partner Žitopromet d.o.o.", "Kontakt osoba Ljiljana Đurić", "Broj partnera ŽP-77",
-        "Datum ugov. trans. 10.03.2026", "Transporter Šećerana Crvenka",
-        "Kontakt transportera Nenad Ćirić", "Transporter 2 Agrotrans",
+        "Nalog za transport PN-0042/26",
+        "Datum: 14.03.2026",
+        "Relacija prevoza Čačak - Šabac - Đakovo",
+        "Status Aktivan",
+        "Disponent Dragan Đokić",
+        "Vozač Đorđe Šćekić",
+        "Vozilo ČA 123-ŠŽ",
+        "Priključno vozilo 77-PR NS",
+        "Početni brojač 120500",
+        "Krajnji brojač 121730",
+        "Partner Žitopromet d.o.o.",
+        "Kontakt osoba Ljiljana Đurić",
+        "Broj partnera ŽP-77",
+        "Datum ugov. trans. 10.03.2026",
+        "Transporter Šećerana Crvenka",
+        "Kontakt transportera Nenad Ćirić",
+        "Transporter 2 Agrotrans",
         "Kontakt transportera 2 Žarko Žižić",
-        "Mesto utovara Hladnjača Čačak, Ljubićka 5", "Datum utovara od 15.03.2026",
-        "Datum utovara do 16.03.2026", "Mesto istovara Silos Đakovo",
-        "Datum istovara od 17.03.2026", "Datum istovara do 18.03.2026",
-        "Izvozna carina Carinarnica Šabac", "Uvozna carina Carina Đakovo",
-        "Granični prelaz Batrovci", "Roba Šećer u džakovima", "Količina 24 palete",
-        "Težina 22.000 kg", "Cena 1.250 EUR", "Cena transportera 1.050 EUR",
-        "Cena transportera 2 400 EUR", "Plaćanje Virmanski, 15 dana",
-        "Real. datum utov. od 15.03.2026", "Real. datum istov. do 18.03.2026",
-        "Komentar Hitno – paziti na vlagu", "Prvi red opisa", "Drugi red: čuvati od kiše",
+        "Mesto utovara Hladnjača Čačak, Ljubićka 5",
+        "Datum utovara od 15.03.2026",
+        "Datum utovara do 16.03.2026",
+        "Mesto istovara Silos Đakovo",
+        "Datum istovara od 17.03.2026",
+        "Datum istovara do 18.03.2026",
+        "Izvozna carina Carinarnica Šabac",
+        "Uvozna carina Carina Đakovo",
+        "Granični prelaz Batrovci",
+        "Roba Šećer u džakovima",
+        "Količina 24 palete",
+        "Težina 22.000 kg",
+        "Cena 1.250 EUR",
+        "Cena transportera 1.050 EUR",
+        "Cena transportera 2 400 EUR",
+        "Plaćanje Virmanski, 15 dana",
+        "Real. datum utov. od 15.03.2026",
+        "Real. datum istov. do 18.03.2026",
+        "Komentar Hitno – paziti na vlagu",
+        "Prvi red opisa",
+        "Drugi red: čuvati od kiše",
         // Route items, saved rows read by the errand's key.
         "120500 Čačak 15.03.2026 06:30 15.03.2026 11:45",
         "121010 Šid 15.03.2026 12:10 16.03.2026 09:05",
         // Products with amounts, and their total.
-        "Šećer kristal 2,5 1.000,00 2.500,00", "Ulje suncokretovo 3 199,99 599,97",
+        "Šećer kristal 2,5 1.000,00 2.500,00",
+        "Ulje suncokretovo 3 199,99 599,97",
         "Ukupno 3.099,97",
     };
     for (const char *piece : expected)
@@ -118,11 +141,10 @@ TEST_F(ErrandReportTest, CardIsTheDispatchersShortPageWithoutPrices)
     input.card = true;
     const QString text = writePdf(input, "card.pdf");
     for (const char *piece :
-         {"Karton odgovornog disponenta PN-0042/26", "Datum: 14.03.2026",
-          "Disponent Dragan Đokić", "Vozač Đorđe Šćekić", "Vozilo ČA 123-ŠŽ",
-          "Partner Žitopromet d.o.o.", "Mesto istovara Silos Đakovo",
-          "Real. datum istov. od 17.03.2026", "121010 Šid 15.03.2026 12:10 16.03.2026 09:05",
-          "Odgovorni disponent"})
+         {"Karton odgovornog disponenta PN-0042/26", "Datum: 14.03.2026", "Disponent Dragan Đokić",
+          "Vozač Đorđe Šćekić", "Vozilo ČA 123-ŠŽ", "Partner Žitopromet d.o.o.",
+          "Mesto istovara Silos Đakovo", "Real. datum istov. od 17.03.2026",
+          "121010 Šid 15.03.2026 12:10 16.03.2026 09:05", "Odgovorni disponent"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(piece))) << piece << "\n" << text.toStdString();
     for (const char *absent : {"Cena", "Šećer kristal", "Plaćanje", "Prvi red opisa"})
         EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << absent;
@@ -133,8 +155,7 @@ TEST_F(ErrandReportTest, NewErrandPrintsItsTypedValuesAndNoRoute)
     errand.append();
     errand.fieldByName("number").setString("PN-NOVI");
     errand.fieldByName("goods").setString("Žito <rasuto> & suvo");
-    const QString text =
-        writePdf({&errand, "Nalog za transport PN-NOVI", ""}, "errand-new.pdf");
+    const QString text = writePdf({&errand, "Nalog za transport PN-NOVI", ""}, "errand-new.pdf");
     EXPECT_TRUE(text.contains(QStringLiteral("Nalog za transport PN-NOVI")));
     EXPECT_TRUE(text.contains(QStringLiteral("Roba Žito <rasuto> & suvo")));
     EXPECT_FALSE(text.contains(QStringLiteral("Stanje brojila")));

@@ -135,9 +135,9 @@ TEST_F(ServicesTest, ClickOnAColumnTitleSortsAndASecondClickSortsDescending)
 
     QHeaderView *header = grid.horizontalHeader();
     const auto clickTitle = [header](int column) {
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(column) + 10,
-                                 header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
     };
     const auto firstName = [&query] { return query.valueAt(0, 1).asText(); };
 

@@ -20,11 +20,12 @@ namespace {
 using dataset::Connection;
 using dataset::ErrorCategory;
 using testing_support::errorOf;
-using testing_support::Servers;
 using testing_support::ServerDatabase;
+using testing_support::Servers;
 
 // The victim's statement: it locks row 2, then waits for row 1 (rows in the order of `place`).
-constexpr const char *kBothRowsDownwards = "UPDATE t FORCE INDEX (t_place) SET note = 'v' WHERE place IN (1, 2)";
+constexpr const char *kBothRowsDownwards =
+    "UPDATE t FORCE INDEX (t_place) SET note = 'v' WHERE place IN (1, 2)";
 
 std::string noteOf(Connection &c, int id)
 {
@@ -48,7 +49,8 @@ protected:
         if (!servers)
             GTEST_SKIP() << "no MariaDB server configured";
         db = servers->connect(0);
-        db->execute("CREATE TABLE t (id BIGINT PRIMARY KEY, place INT, note VARCHAR(20), KEY t_place (place)) "
+        db->execute("CREATE TABLE t (id BIGINT PRIMARY KEY, place INT, note VARCHAR(20), KEY "
+                    "t_place (place)) "
                     "ENGINE=InnoDB");
         db->execute("INSERT INTO t (id, place, note) VALUES (1, 2, 'a'), (2, 1, 'a')");
         victim = servers->connect(0);
@@ -77,14 +79,16 @@ protected:
         const auto holderRefused = errorOf([&] {
             // Row 2 is held once a look at it that will not wait is refused.
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (!errorOf([&] { probe->query("SELECT id FROM t WHERE id = 2 FOR UPDATE NOWAIT"); }) &&
-                   std::chrono::steady_clock::now() < deadline)
+            while (!errorOf([&] {
+                probe->query("SELECT id FROM t WHERE id = 2 FOR UPDATE NOWAIT");
+            }) && std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             holder->execute("UPDATE t SET note = 'h' WHERE id = 2");
             holder->commit();
         });
         thread.join();
-        EXPECT_FALSE(holderRefused) << "the engine undid the heavier transaction: " << holderRefused->what();
+        EXPECT_FALSE(holderRefused)
+            << "the engine undid the heavier transaction: " << holderRefused->what();
         if (failure)
             std::rethrow_exception(failure);
     }
@@ -135,12 +139,14 @@ TEST_F(ConflictRerunTest, InsideATransactionOfTheCallerTheRefusalEndsAllOfIt)
     });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->category(), ErrorCategory::Deadlock);
-    EXPECT_NE(refused->message().find(dataset::engineCauseMessage(dataset::EngineCause::LockWait)), std::string::npos)
+    EXPECT_NE(refused->message().find(dataset::engineCauseMessage(dataset::EngineCause::LockWait)),
+              std::string::npos)
         << refused->message();
     ASSERT_TRUE(next);
     EXPECT_EQ(next->category(), ErrorCategory::Deadlock);
     EXPECT_EQ(victim->conflictReruns(), 0);
-    EXPECT_EQ(countOf(*db, "id BETWEEN 100 AND 101"), 0) << "nothing of the undone transaction is written";
+    EXPECT_EQ(countOf(*db, "id BETWEEN 100 AND 101"), 0)
+        << "nothing of the undone transaction is written";
     EXPECT_EQ(noteOf(*db, 1), "h");
     // Once rolled back, the connection works again.
     victim->execute("INSERT INTO t (id, note) VALUES (102, 'v')");

@@ -18,15 +18,11 @@ struct KnownDate {
 
 // Day numbers and weekdays checked against an independent calendar.
 const KnownDate knownDates[] = {
-    {{1899, 12, 30}, 0.0, 7},
-    {{1899, 12, 31}, 1.0, 1},
-    {{1900, 1, 1}, 2.0, 2},
-    {{2024, 3, 5}, 45356.0, 3},
-    {{2024, 3, 5, 12}, 45356.5, 3},
-    {{2024, 3, 5, 18, 0, 0, 0}, 45356.75, 3},
+    {{1899, 12, 30}, 0.0, 7},       {{1899, 12, 31}, 1.0, 1},
+    {{1900, 1, 1}, 2.0, 2},         {{2024, 3, 5}, 45356.0, 3},
+    {{2024, 3, 5, 12}, 45356.5, 3}, {{2024, 3, 5, 18, 0, 0, 0}, 45356.75, 3},
     {{1899, 12, 29, 6}, -1.25, 6}, // before day 0 the fraction's magnitude is the time
-    {{1899, 12, 24}, -6.0, 1},
-    {{1, 1, 1}, -693593.0, 2},
+    {{1899, 12, 24}, -6.0, 1},      {{1, 1, 1}, -693593.0, 2},
     {{9999, 12, 31}, 2958465.0, 6},
 };
 
@@ -120,8 +116,8 @@ TEST(DateTime, RejectsImpossibleTimesAndValues)
         EXPECT_THROW(encodeDateTime(p), DatabaseError);
 
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    for (const double value : {nan, 1e300, -1e300, -693594.0, 2958466.0,
-                               2958465.9999999999, std::numeric_limits<double>::infinity()}) {
+    for (const double value : {nan, 1e300, -1e300, -693594.0, 2958466.0, 2958465.9999999999,
+                               std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(value);
         EXPECT_THROW(decodeDateTime(value), DatabaseError);
         EXPECT_THROW(toIsoDate(value), DatabaseError);
@@ -133,8 +129,8 @@ TEST(DateTime, ParsesOnlyRealIsoDates)
 {
     struct Case {
         const char *text;
-        bool date;     // accepted by parseIsoDate
-        bool dateTime; // accepted by parseIsoDateTime
+        bool date;       // accepted by parseIsoDate
+        bool dateTime;   // accepted by parseIsoDateTime
         const char *iso; // what toIsoDateTime gives back
     };
     const Case cases[] = {

@@ -3,10 +3,10 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <tuple>
 
@@ -585,7 +585,9 @@ TEST_P(DriverTest, KilledConnectionRaisesConnectionAndTheNextStatementConnectsAg
 TEST_P(DriverTest, NestedTransactionsAreSavepoints)
 {
     script("CREATE TABLE nt (id " + key() + ", name " + text(10) + ");");
-    const auto insert = [&](const char *name) { conn->execute("INSERT INTO nt (name) VALUES (?)", std::vector<Value>{name}); };
+    const auto insert = [&](const char *name) {
+        conn->execute("INSERT INTO nt (name) VALUES (?)", std::vector<Value>{name});
+    };
     std::vector<std::string> done;
     {
         dataset::Transaction outer(*conn);
@@ -665,19 +667,25 @@ TEST_P(DriverTest, UnstorableValuesAreRefusedBeforeBinding)
     script("CREATE TABLE uv (id " + key() + ", r DOUBLE, s " + text(10) + ");");
     const double inf = std::numeric_limits<double>::infinity();
     const char *notFinite = "Vrednost nije konačan broj i ne može se upisati u bazu podataka.";
-    const char *notUtf8 = "Tekst sadrži neispravne znakove (nije UTF-8) i ne može se upisati u bazu podataka.";
+    const char *notUtf8 =
+        "Tekst sadrži neispravne znakove (nije UTF-8) i ne može se upisati u bazu podataka.";
     const std::pair<Value, const char *> cases[] = {
-        {std::nan(""), notFinite}, {inf, notFinite}, {-inf, notFinite},
-        {"ab\xC3", notUtf8}, {"\xC0\xAF", notUtf8}, {"\xED\xA0\x80", notUtf8}, {"\xF4\x90\x80\x80", notUtf8},
+        {std::nan(""), notFinite},     {inf, notFinite},      {-inf, notFinite},
+        {"ab\xC3", notUtf8},           {"\xC0\xAF", notUtf8}, {"\xED\xA0\x80", notUtf8},
+        {"\xF4\x90\x80\x80", notUtf8},
     };
     for (const auto &[value, message] : cases) {
         SCOPED_TRACE(message);
-        const std::string sql = std::string("INSERT INTO uv (") + (value.isDouble() ? "r" : "s") + ") VALUES (?)";
+        const std::string sql =
+            std::string("INSERT INTO uv (") + (value.isDouble() ? "r" : "s") + ") VALUES (?)";
         const auto e = errorOf([&] { conn->execute(sql, {&value, 1}); });
         ASSERT_TRUE(e);
         EXPECT_EQ(e->category(), ErrorCategory::Validation);
         EXPECT_STREQ(e->what(), message);
-        const auto q = errorOf([&] { conn->query("SELECT COUNT(*) FROM uv WHERE s = ? OR r = ?", std::vector<Value>{value, value}); });
+        const auto q = errorOf([&] {
+            conn->query("SELECT COUNT(*) FROM uv WHERE s = ? OR r = ?",
+                        std::vector<Value>{value, value});
+        });
         ASSERT_TRUE(q);
         EXPECT_EQ(q->category(), ErrorCategory::Validation);
     }

@@ -35,8 +35,9 @@ protected:
         db = testing_support::freshDatabase(GetParam());
         if (!db)
             GTEST_SKIP() << "no MariaDB server configured";
-        db->execute(GetParam() == Dialect::SQLite ? "CREATE TABLE t (id INTEGER PRIMARY KEY, note TEXT)"
-                                                  : "CREATE TABLE t (id BIGINT PRIMARY KEY, note TEXT)");
+        db->execute(GetParam() == Dialect::SQLite
+                        ? "CREATE TABLE t (id INTEGER PRIMARY KEY, note TEXT)"
+                        : "CREATE TABLE t (id BIGINT PRIMARY KEY, note TEXT)");
         db->execute("INSERT INTO t (id, note) VALUES (1, 'a')");
     }
     std::vector<CauseCase> cases() const
@@ -107,8 +108,10 @@ TEST_P(EngineErrorTest, CommonCausesSaySerbianWhatToDoAndKeepTheEngineTextAsDeta
         ASSERT_FALSE(advice.empty());
         EXPECT_NE(e->message().find(advice), std::string::npos) << c.name << ": " << e->what();
         EXPECT_FALSE(e->details().empty()) << c.name;
-        EXPECT_EQ(e->message().find(e->details()), std::string::npos) << c.name << ": the engine text is apart";
-        EXPECT_NE(std::string(e->what()).find(e->details()), std::string::npos) << c.name << ": and still shown";
+        EXPECT_EQ(e->message().find(e->details()), std::string::npos)
+            << c.name << ": the engine text is apart";
+        EXPECT_NE(std::string(e->what()).find(e->details()), std::string::npos)
+            << c.name << ": and still shown";
         if (theirs->inTransaction())
             theirs->rollback();
     }
@@ -118,13 +121,15 @@ TEST_P(EngineErrorTest, CommonCausesSaySerbianWhatToDoAndKeepTheEngineTextAsDeta
     EXPECT_EQ(note.value(0).asText(), "a");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EngineErrorTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, EngineErrorTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 // The file system's immutable flag keeps even the superuser from writing the file.
 bool setImmutable(const std::string &file, bool on)
 {
-    return std::system(((on ? "chattr +i '" : "chattr -i '") + file + "' 2>/dev/null").c_str()) == 0;
+    return std::system(((on ? "chattr +i '" : "chattr -i '") + file + "' 2>/dev/null").c_str()) ==
+           0;
 }
 
 TEST(SqliteReadOnlyFile, OpenedWhileProtectedItWritesAgainOnceTheFileMayBeWritten)
@@ -139,7 +144,8 @@ TEST(SqliteReadOnlyFile, OpenedWhileProtectedItWritesAgainOnceTheFileMayBeWritte
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto e = errorOf([&] { db->execute("INSERT INTO t (note) VALUES ('a')"); });
         ASSERT_TRUE(e) << "the file is protected";
-        EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::ReadOnly)), std::string::npos)
+        EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::ReadOnly)),
+                  std::string::npos)
             << e->what();
     }
     EXPECT_TRUE(setImmutable(file, false));

@@ -114,8 +114,8 @@ TEST(Filter, LiteralOnTheLeftMirrorsTheOperator)
         {"=", "="}, {"<>", "<>"}, {"<", ">"}, {"<=", ">="}, {">", "<"}, {">=", "<="},
     };
     const std::pair<const char *, const char *> operands[] = {
-        {"mass", "800"}, {"mass", "1500"}, {"mass", "1999.5"}, {"weight", "0.75"},
-        {"name", "'Zrenjanin'"}, {"ddate", "'2024-01-01'"},
+        {"mass", "800"},    {"mass", "1500"},        {"mass", "1999.5"},
+        {"weight", "0.75"}, {"name", "'Zrenjanin'"}, {"ddate", "'2024-01-01'"},
     };
     for (const auto &[op, mirror] : mirrored) {
         for (const auto &[field, literal] : operands) {

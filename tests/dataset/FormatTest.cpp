@@ -272,8 +272,8 @@ TEST(Format, MidnightAndTheTwelveHourClock)
 TEST(Format, SerbianMonthAndDayNames)
 {
     const char *months[][2] = {
-        {"jan", "januar"},  {"feb", "februar"},   {"mar", "mart"},    {"apr", "april"},
-        {"maj", "maj"},     {"jun", "jun"},       {"jul", "jul"},     {"avg", "avgust"},
+        {"jan", "januar"},    {"feb", "februar"}, {"mar", "mart"},     {"apr", "april"},
+        {"maj", "maj"},       {"jun", "jun"},     {"jul", "jul"},      {"avg", "avgust"},
         {"sep", "septembar"}, {"okt", "oktobar"}, {"nov", "novembar"}, {"dec", "decembar"},
     };
     for (int month = 1; month <= 12; ++month) {
@@ -283,8 +283,8 @@ TEST(Format, SerbianMonthAndDayNames)
     }
     // 10 March 2024 was a Sunday.
     const char *days[][2] = {
-        {"ned", "nedelja"}, {"pon", "ponedeljak"}, {"uto", "utorak"}, {"sre", "sreda"},
-        {"čet", "četvrtak"}, {"pet", "petak"},     {"sub", "subota"},
+        {"ned", "nedelja"},  {"pon", "ponedeljak"}, {"uto", "utorak"}, {"sre", "sreda"},
+        {"čet", "četvrtak"}, {"pet", "petak"},      {"sub", "subota"},
     };
     for (int day = 0; day < 7; ++day) {
         const TDateTime date = encodeDate(2024, 3, 10 + day);
@@ -323,8 +323,8 @@ TEST(Format, SeparatorsAndNestedPicturesComeFromTheLocale)
 
 TEST(Format, ValuesThatAreNoDatePrintNothing)
 {
-    for (const double value : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300,
-                               -693594.0, 2958466.0, std::numeric_limits<double>::infinity()})
+    for (const double value : {std::numeric_limits<double>::quiet_NaN(), 1e300, -1e300, -693594.0,
+                               2958466.0, std::numeric_limits<double>::infinity()})
         EXPECT_EQ(formatDateTime("dd.mm.yyyy", value, sr), "") << value;
     EXPECT_EQ(formatDateTime("dd.mm.yyyy", -693593.0, sr), "01.01.0001");
     EXPECT_EQ(formatDateTime("dd.mm.yyyy hh:nn:ss.zzz", 2958465 + 86'399'999 / 86'400'000.0, sr),

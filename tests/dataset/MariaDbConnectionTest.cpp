@@ -35,7 +35,8 @@ TEST(MariaDbLoopback, NamesOfThisMachine)
 {
     for (const char *host : {"localhost", "127.0.0.1", "127.1.2.3", "::1"})
         EXPECT_TRUE(dataset::isLoopbackHost(host)) << host;
-    for (const char *host : {"", "10.0.0.5", "db.firma.rs", "localhost.firma.rs", "128.0.0.1", "::2"})
+    for (const char *host :
+         {"", "10.0.0.5", "db.firma.rs", "localhost.firma.rs", "128.0.0.1", "::2"})
         EXPECT_FALSE(dataset::isLoopbackHost(host)) << host;
 }
 
@@ -73,7 +74,8 @@ TEST(MariaDbTls, UsedWhenOfferedAndVerifiedWhenRequired)
         if (c.refusal) {
             ASSERT_TRUE(e) << c.name;
             EXPECT_EQ(e->category(), ErrorCategory::Connection) << c.name;
-            EXPECT_NE(e->message().find(c.refusal), std::string::npos) << c.name << ": " << e->what();
+            EXPECT_NE(e->message().find(c.refusal), std::string::npos)
+                << c.name << ": " << e->what();
             EXPECT_FALSE(e->details().empty()) << c.name;
             EXPECT_FALSE(connection->connected());
             continue;
@@ -114,7 +116,8 @@ TEST(MariaDbTimeout, AStalledServerEndsTheStatementAndTheNextOneConnectsAgain)
         ASSERT_TRUE(e);
         EXPECT_LT(waited, std::chrono::seconds(5));
         EXPECT_EQ(e->category(), ErrorCategory::Connection);
-        EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::Timeout)), std::string::npos)
+        EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::Timeout)),
+                  std::string::npos)
             << e->what();
         EXPECT_FALSE(c->connected());
         proxy.hold(false);
@@ -143,13 +146,15 @@ TEST(MariaDbReconnect, AServerStillAwayIsTriedAgainAtEveryStatementUntilItIsBack
     proxy.cut(true);
     const auto lost = errorOf([&] { c->execute("INSERT INTO back () VALUES ()"); });
     ASSERT_TRUE(lost);
-    EXPECT_NE(lost->message().find(dataset::engineCauseMessage(EngineCause::LostConnection)), std::string::npos)
+    EXPECT_NE(lost->message().find(dataset::engineCauseMessage(EngineCause::LostConnection)),
+              std::string::npos)
         << lost->what();
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto refused = errorOf([&] { c->execute("INSERT INTO back () VALUES ()"); });
         ASSERT_TRUE(refused);
         EXPECT_EQ(refused->category(), ErrorCategory::Connection);
-        EXPECT_NE(refused->message().find("nije uspostavljena"), std::string::npos) << refused->what();
+        EXPECT_NE(refused->message().find("nije uspostavljena"), std::string::npos)
+            << refused->what();
         EXPECT_FALSE(c->connected());
     }
     proxy.cut(false);
@@ -167,11 +172,13 @@ TEST(MariaDbReconnect, AConnectionLostWhileRowsStreamInSaysSoAndTheNextStatement
         GTEST_SKIP() << "no MariaDB server configured";
     auto admin = testing_support::anotherConnection(*scratch);
     // Rows larger than the server's send buffer, each a little late: every one travels alone.
-    auto rows = scratch->stream("SELECT REPEAT('x', 40000), SLEEP(0.2) FROM "
-                                "(SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS four",
-                                {});
+    auto rows = scratch->stream(
+        "SELECT REPEAT('x', 40000), SLEEP(0.2) FROM "
+        "(SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS four",
+        {});
     ASSERT_TRUE(rows->next());
-    auto id = admin->query("SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT REPEAT%'");
+    auto id = admin->query(
+        "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT REPEAT%'");
     ASSERT_TRUE(id->next());
     admin->execute("KILL CONNECTION " + std::to_string(id->getInt(0)));
     const auto e = errorOf([&] {
@@ -180,7 +187,8 @@ TEST(MariaDbReconnect, AConnectionLostWhileRowsStreamInSaysSoAndTheNextStatement
     });
     ASSERT_TRUE(e) << "the rows stopped coming";
     EXPECT_EQ(e->category(), ErrorCategory::Connection);
-    EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::LostConnection)), std::string::npos)
+    EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::LostConnection)),
+              std::string::npos)
         << e->what();
     EXPECT_FALSE(e->details().empty());
     EXPECT_FALSE(scratch->connected()) << "the connection counts as lost";

@@ -99,7 +99,8 @@ protected:
         db = freshDatabase(GetParam());
         if (!db)
             GTEST_SKIP() << "no MariaDB server configured";
-        testing_support::executeScript(*db, GetParam() == Dialect::SQLite ? kSqliteSchema : kMariaDbSchema);
+        testing_support::executeScript(*db, GetParam() == Dialect::SQLite ? kSqliteSchema
+                                                                          : kMariaDbSchema);
         testing_support::executeScript(*db, kRows);
         rec = std::make_unique<RecordingConnection>(*db);
         q = std::make_unique<Query>(rec.get());
@@ -162,8 +163,10 @@ TEST_P(QueryTest, OpensWithDeclaredFieldsAndNavigates)
 TEST_P(QueryTest, ParametersAreBoundNeverSpliced)
 {
     q->setSql({"SELECT t.*, CONCAT(o.firstname, ' ', o.lastname) AS ownername",
-               "FROM thing AS t LEFT JOIN owner AS o ON o.ownerid = t.ownerid", "WHERE t.name = :name"});
-    for (const char *hostile : {"x' OR '1'='1", "'; DELETE FROM thing; --", "%", "_", "a\\b", "alfa;"}) {
+               "FROM thing AS t LEFT JOIN owner AS o ON o.ownerid = t.ownerid",
+               "WHERE t.name = :name"});
+    for (const char *hostile :
+         {"x' OR '1'='1", "'; DELETE FROM thing; --", "%", "_", "a\\b", "alfa;"}) {
         q->setParam("name", hostile);
         q->open();
         EXPECT_EQ(q->recordCount(), 0) << hostile;
@@ -222,8 +225,9 @@ TEST_P(QueryTest, UpdateWritesOnlyChangedColumnsByKey)
 TEST_P(QueryTest, DisplayColumnsAreCutToTheirWidthAndNeverRefuseAPost)
 {
     Query narrow(rec.get());
-    narrow.setSql({"SELECT t.thingid, t.name, CONCAT(o.firstname, ' ', o.lastname) AS ownername",
-                   "FROM thing AS t LEFT JOIN owner AS o ON o.ownerid = t.ownerid ORDER BY t.thingid"});
+    narrow.setSql(
+        {"SELECT t.thingid, t.name, CONCAT(o.firstname, ' ', o.lastname) AS ownername",
+         "FROM thing AS t LEFT JOIN owner AS o ON o.ownerid = t.ownerid ORDER BY t.thingid"});
     narrow.addField({"thingid", FieldType::Integer64});
     narrow.addField({"name", FieldType::String, 10, "Naziv"});
     narrow.addField({"ownername", FieldType::String, 7, "Vlasnik"});
@@ -245,9 +249,9 @@ TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
         const char *born;
         ErrorCategory expected;
     } cases[] = {
-        {"", "1.1.2024", ErrorCategory::Required},          // required field empty
+        {"", "1.1.2024", ErrorCategory::Required},                   // required field empty
         {"predugačak naziv", "1.1.2024", ErrorCategory::Validation}, // longer than 10 characters
-        {"beta", "1.1.2024", ErrorCategory::Constraint},    // the unique index
+        {"beta", "1.1.2024", ErrorCategory::Constraint},             // the unique index
     };
     for (const Case &c : cases) {
         q->append();
@@ -259,7 +263,9 @@ TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
         } catch (const DatabaseError &e) {
             EXPECT_EQ(e.category(), c.expected) << c.name << ": " << e.what();
             if (c.expected == ErrorCategory::Constraint) {
-                EXPECT_STREQ(e.what(), "Vrednost \"beta\" polja \"Naziv\" već postoji u bazi; upišite drugu.");
+                EXPECT_STREQ(
+                    e.what(),
+                    "Vrednost \"beta\" polja \"Naziv\" već postoji u bazi; upišite drugu.");
             }
             if (c.expected == ErrorCategory::Required) {
                 EXPECT_NE(std::string(e.what()).find("\"Naziv\""), std::string::npos) << e.what();
@@ -280,7 +286,8 @@ TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
         q->post();
         ADD_FAILURE() << "post accepted a taken name";
     } catch (const DatabaseError &e) {
-        EXPECT_STREQ(e.what(), "Vrednost \"GAMA\" polja \"Naziv\" već postoji u bazi; upišite drugu.");
+        EXPECT_STREQ(e.what(),
+                     "Vrednost \"GAMA\" polja \"Naziv\" već postoji u bazi; upišite drugu.");
     }
     q->cancel();
 
@@ -460,7 +467,10 @@ protected:
     void editingChanged() override { events.push_back("state"); }
     void dataSetChanged() override { events.push_back("changed"); }
     void dataSetScrolled() override { events.push_back("scrolled"); }
-    void recordChanged(Field *field) override { events.push_back("record:" + (field ? field->fieldName() : "")); }
+    void recordChanged(Field *field) override
+    {
+        events.push_back("record:" + (field ? field->fieldName() : ""));
+    }
     void updateData() override { events.push_back("update"); }
 };
 
@@ -475,8 +485,8 @@ TEST_P(QueryTest, DataLinksFollowStateRecordAndData)
     q->edit();
     q->fieldByName("name").setString("x");
     q->post();
-    EXPECT_EQ(link.events, (std::vector<std::string>{"active", "scrolled", "state", "record:name", "update",
-                                                     "state", "record:"}));
+    EXPECT_EQ(link.events, (std::vector<std::string>{"active", "scrolled", "state", "record:name",
+                                                     "update", "state", "record:"}));
     link.events.clear();
     q->disableControls();
     q->next();
@@ -489,14 +499,22 @@ TEST_P(QueryTest, DataLinksFollowStateRecordAndData)
 // backslash is an ordinary character, Serbian letters fold by case.
 TEST_P(QueryTest, LikeInADatasetMatchesTheSameOnBothEngines)
 {
-    testing_support::executeScript(*db, "INSERT INTO thing (thingid, name) VALUES (5, 'a\\b'), (6, 'Čačak'), (7, '50%');");
+    testing_support::executeScript(
+        *db, "INSERT INTO thing (thingid, name) VALUES (5, 'a\\b'), (6, 'Čačak'), (7, '50%');");
     Query like(db.get()); // on the connection itself, which streams the rows
     like.setSql({"SELECT t.thingid, t.name FROM thing AS t",
                  "WHERE t.name LIKE :pattern AND t.name NOT LIKE '%x%' ORDER BY t.thingid"});
     like.addField({"thingid", FieldType::Integer64});
     like.addField({"name", FieldType::String, 10});
     const std::pair<const char *, std::vector<std::int64_t>> cases[] = {
-        {"%", {1, 2, 3, 4, 5, 6, 7}}, {"a\\%", {5}}, {"%a", {1, 2, 3, 4}}, {"ČA%", {6}}, {"_0%", {7}}, {"%\\%", {5}}, {"%\\", {}}, {"50%", {7}},
+        {"%", {1, 2, 3, 4, 5, 6, 7}},
+        {"a\\%", {5}},
+        {"%a", {1, 2, 3, 4}},
+        {"ČA%", {6}},
+        {"_0%", {7}},
+        {"%\\%", {5}},
+        {"%\\", {}},
+        {"50%", {7}},
     };
     for (const auto &[pattern, expected] : cases) {
         SCOPED_TRACE(pattern);
@@ -549,8 +567,10 @@ TEST_P(QueryTest, EditedKeyIsWrittenByTheKeyAsRead)
         q->post();
         if (c.cached)
             q->applyUpdates();
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE thingid = " + std::to_string(c.from)), "0");
-        EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = " + std::to_string(c.to)), std::string(c.name) + "2");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE thingid = " + std::to_string(c.from)),
+                  "0");
+        EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = " + std::to_string(c.to)),
+                  std::string(c.name) + "2");
     }
 }
 
@@ -559,13 +579,17 @@ TEST_P(QueryTest, OtherRefusalsAreNotToldAsTakenValues)
 {
     const bool maria = GetParam() == Dialect::MariaDB;
     testing_support::executeScript(
-        *db, maria ? "CREATE TABLE part (partid BIGINT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(10), tag VARCHAR(10),\n"
-                     "  ownerid BIGINT, FOREIGN KEY (ownerid) REFERENCES owner (ownerid));\n"
-                   : "CREATE TABLE part (partid INTEGER PRIMARY KEY, code VARCHAR(10) COLLATE KORVEL,\n"
-                     "  tag VARCHAR(10) COLLATE KORVEL, ownerid BIGINT REFERENCES owner (ownerid));\n");
-    testing_support::executeScript(*db, "CREATE UNIQUE INDEX part_code ON part (code);\n"
-                                        "CREATE UNIQUE INDEX part_tag ON part (tag);\n"
-                                        "INSERT INTO part (partid, code, tag, ownerid) VALUES (1, 'a', 'x', 1), (2, 'b', 'y', 1);");
+        *db,
+        maria ? "CREATE TABLE part (partid BIGINT AUTO_INCREMENT PRIMARY KEY, code VARCHAR(10), "
+                "tag VARCHAR(10),\n"
+                "  ownerid BIGINT, FOREIGN KEY (ownerid) REFERENCES owner (ownerid));\n"
+              : "CREATE TABLE part (partid INTEGER PRIMARY KEY, code VARCHAR(10) COLLATE KORVEL,\n"
+                "  tag VARCHAR(10) COLLATE KORVEL, ownerid BIGINT REFERENCES owner (ownerid));\n");
+    testing_support::executeScript(
+        *db,
+        "CREATE UNIQUE INDEX part_code ON part (code);\n"
+        "CREATE UNIQUE INDEX part_tag ON part (tag);\n"
+        "INSERT INTO part (partid, code, tag, ownerid) VALUES (1, 'a', 'x', 1), (2, 'b', 'y', 1);");
     Query parts(db.get());
     parts.setSql({"SELECT * FROM part ORDER BY partid"});
     parts.addField({"partid", FieldType::Integer64});
@@ -604,9 +628,10 @@ TEST_P(QueryTest, OtherRefusalsAreNotToldAsTakenValues)
 // Sizes count characters: five Serbian letters fit a five-character column, six do not.
 TEST_P(QueryTest, SizeCountsCharactersNotBytes)
 {
-    testing_support::executeScript(*db, GetParam() == Dialect::MariaDB
-                                            ? "CREATE TABLE word (wordid BIGINT AUTO_INCREMENT PRIMARY KEY, w VARCHAR(5));"
-                                            : "CREATE TABLE word (wordid INTEGER PRIMARY KEY, w VARCHAR(5) COLLATE KORVEL);");
+    testing_support::executeScript(
+        *db, GetParam() == Dialect::MariaDB
+                 ? "CREATE TABLE word (wordid BIGINT AUTO_INCREMENT PRIMARY KEY, w VARCHAR(5));"
+                 : "CREATE TABLE word (wordid INTEGER PRIMARY KEY, w VARCHAR(5) COLLATE KORVEL);");
     Query words(db.get());
     words.setSql({"SELECT * FROM word"});
     words.addField({"wordid", FieldType::Integer64});
@@ -732,9 +757,10 @@ TEST_P(QueryTest, TypedNumbersReadTheWayTheConsoleShowsThem)
                 ADD_FAILURE() << "accepted as " << f.asFloat();
             } catch (const DatabaseError &e) {
                 EXPECT_EQ(e.category(), ErrorCategory::Validation);
-                const std::string expected = "Vrednost \"" + std::string(c.typed) + "\" nije " +
-                                             (f.dataType() == FieldType::Float ? "broj" : "ceo broj") +
-                                             " (polje \"" + f.displayLabel() + "\").";
+                const std::string expected =
+                    "Vrednost \"" + std::string(c.typed) + "\" nije " +
+                    (f.dataType() == FieldType::Float ? "broj" : "ceo broj") + " (polje \"" +
+                    f.displayLabel() + "\").";
                 EXPECT_EQ(e.what(), expected);
             }
             EXPECT_DOUBLE_EQ(f.asFloat(), before);
@@ -761,12 +787,17 @@ TEST_P(QueryTest, ValuesOneEngineWouldStoreAreRefusedOnBoth)
         {"amount", inf, "Vrednost \"inf\" nije broj (polje \"Iznos\")."},
         {"amount", -inf, "Vrednost \"-inf\" nije broj (polje \"Iznos\")."},
         {"name", "ab\xC3", "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."},
-        {"name", "\xC0\xAF", "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."},    // overlong '/'
-        {"name", "\xED\xA0\x80", "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."}, // a surrogate
-        {"born", "2024-01-01junk", "Vrednost \"2024-01-01junk\" nije ispravan datum (polje \"Datum\")."},
-        {"born", "2024-01-01 junk", "Vrednost \"2024-01-01 junk\" nije ispravan datum (polje \"Datum\")."},
+        {"name", "\xC0\xAF",
+         "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."}, // overlong '/'
+        {"name", "\xED\xA0\x80",
+         "Polje \"Naziv\" sadrži neispravne znakove (tekst nije UTF-8)."}, // a surrogate
+        {"born", "2024-01-01junk",
+         "Vrednost \"2024-01-01junk\" nije ispravan datum (polje \"Datum\")."},
+        {"born", "2024-01-01 junk",
+         "Vrednost \"2024-01-01 junk\" nije ispravan datum (polje \"Datum\")."},
         {"born", "2024-01-0\xC3", "Vrednost \"2024-01-0?\" nije ispravan datum (polje \"Datum\")."},
-        {"seen", "2024-01-01 10:00:00x", "Vrednost \"2024-01-01 10:00:00x\" nije ispravan datum (polje \"Viđeno\")."},
+        {"seen", "2024-01-01 10:00:00x",
+         "Vrednost \"2024-01-01 10:00:00x\" nije ispravan datum (polje \"Viđeno\")."},
     };
     q->open();
     q->edit();
@@ -825,7 +856,7 @@ TEST_P(QueryTest, EditedRowsSortByTheirNewValues)
     q->setSortedFields("amount DESC");
     EXPECT_EQ(q->valueAt(0, 1).asText(), "delta");
     EXPECT_TRUE(q->valueAt(q->recordCount() - 1, 4).isNull()); // nulls last when descending
-    q->setSortedFields("amount, born DESC, thingid DESC"); // reals and days too wide to pack
+    q->setSortedFields("amount, born DESC, thingid DESC");     // reals and days too wide to pack
     std::vector<std::string> byAmount;
     for (int r = 0; r < q->recordCount(); ++r)
         byAmount.push_back(q->valueAt(r, 1).asText());
@@ -856,7 +887,8 @@ TEST_P(QueryTest, CachedApplyInsideAnOuterTransactionEndsWithIt)
         outer.commit();
     }
     EXPECT_FALSE(q->updatesPending());
-    EXPECT_EQ(scalar("SELECT thingid FROM thing WHERE name = 'nested'"), q->fieldByName("thingid").asString());
+    EXPECT_EQ(scalar("SELECT thingid FROM thing WHERE name = 'nested'"),
+              q->fieldByName("thingid").asString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::ValuesIn(testing_support::allDialects()),

@@ -41,9 +41,11 @@ protected:
             GTEST_SKIP() << "no MariaDB server configured";
         const bool maria = GetParam() == Dialect::MariaDB;
         testing_support::executeScript(
-            *db, maria ? "CREATE TABLE item (itemid BIGINT AUTO_INCREMENT PRIMARY KEY, label VARCHAR(20),\n"
+            *db, maria ? "CREATE TABLE item (itemid BIGINT AUTO_INCREMENT PRIMARY KEY, label "
+                         "VARCHAR(20),\n"
                          "  body MEDIUMTEXT, day DATE, moment DATETIME, flag CHAR(1));"
-                       : "CREATE TABLE item (itemid INTEGER PRIMARY KEY, label VARCHAR(20) COLLATE KORVEL,\n"
+                       : "CREATE TABLE item (itemid INTEGER PRIMARY KEY, label VARCHAR(20) COLLATE "
+                         "KORVEL,\n"
                          "  body TEXT COLLATE KORVEL, day DATE, moment DATETIME, flag CHAR(1));");
     }
 
@@ -76,7 +78,8 @@ TEST_P(StoreTest, TextsOfEveryLengthReadBackWhole)
     for (std::size_t i = 0; i < 1300; ++i) // 254 bytes and their length: 256 bytes a text
         rows.emplace_back(Value(static_cast<std::int64_t>(i)), textOf(254, i));
     for (std::size_t i = 0; i < 1800; ++i)
-        rows.emplace_back(Value(static_cast<std::int64_t>(i % 7)), i % 97 == 0 ? Value() : Value(textOf(i * 37 % 700, i)));
+        rows.emplace_back(Value(static_cast<std::int64_t>(i % 7)),
+                          i % 97 == 0 ? Value() : Value(textOf(i * 37 % 700, i)));
     for (const std::size_t bytes : {0, 127, 128, 16383, 16384, 16385, 70000})
         rows.emplace_back(Value("dugačak"), textOf(bytes, bytes));
     insertRows(rows);
@@ -92,7 +95,8 @@ TEST_P(StoreTest, TextsOfEveryLengthReadBackWhole)
     for (int r = 0; r < q.recordCount(); ++r) {
         const Value &body = rows[static_cast<std::size_t>(r)].second;
         ASSERT_EQ(q.valueAt(r, 2), body) << "row " << r;
-        ASSERT_EQ(q.valueAt(r, 1).asText(), rows[static_cast<std::size_t>(r)].first.asText()) << "row " << r;
+        ASSERT_EQ(q.valueAt(r, 1).asText(), rows[static_cast<std::size_t>(r)].first.asText())
+            << "row " << r;
         const Value head = q.valueAt(r, 3);
         ASSERT_EQ(head.isNull(), body.isNull()) << "row " << r;
         if (!body.isNull()) {
@@ -111,7 +115,8 @@ TEST_P(StoreTest, DatesAndMomentsKeepWhatWasRead)
         {"1899-12-30", "1899-12-30 00:00:01"}, {"2000-02-29", "2000-02-29 12:00:00"},
     };
     for (const auto &[day, moment] : stored) {
-        db->execute("INSERT INTO item (day, moment) VALUES (?, ?)", std::vector<Value>{day, moment});
+        db->execute("INSERT INTO item (day, moment) VALUES (?, ?)",
+                    std::vector<Value>{day, moment});
     }
     db->execute("INSERT INTO item (day, moment) VALUES (NULL, NULL)");
     Query q(db.get());
@@ -135,21 +140,24 @@ TEST_P(StoreTest, DatesAndMomentsKeepWhatWasRead)
     std::vector<std::string> order;
     for (int r = 0; r < q.recordCount(); ++r)
         order.push_back(q.valueAt(r, 2).asText());
-    EXPECT_EQ(order, (std::vector<std::string>{"9999-12-31 23:59:59", "2024-03-05 10:20:30", "2000-02-29 12:00:00",
-                                               "1899-12-30 00:00:01", "1899-12-29 23:59:59", "0001-01-01 00:00:00", ""}));
+    EXPECT_EQ(order, (std::vector<std::string>{"9999-12-31 23:59:59", "2024-03-05 10:20:30",
+                                               "2000-02-29 12:00:00", "1899-12-30 00:00:01",
+                                               "1899-12-29 23:59:59", "0001-01-01 00:00:00", ""}));
 
     if (GetParam() == Dialect::SQLite) {
         // SQLite keeps any text in a date column: it is shown as it is and sorts as text.
         db->execute("UPDATE item SET day = '31.12.2024', moment = '2024-01-01' WHERE itemid = 7");
-        db->execute("INSERT INTO item (itemid, day, moment) VALUES (8, '2023-02-29', '1900-02-29 10:00:00')");
+        db->execute("INSERT INTO item (itemid, day, moment) VALUES (8, '2023-02-29', '1900-02-29 "
+                    "10:00:00')");
         q.close();
         q.setSortedFields("day");
         q.open();
         std::vector<std::string> days;
         for (int r = 0; r < q.recordCount(); ++r)
             days.push_back(q.valueAt(r, 1).asText());
-        EXPECT_EQ(days, (std::vector<std::string>{"0001-01-01", "1899-12-29", "1899-12-30", "2000-02-29",
-                                                  "2023-02-29", "2024-03-05", "31.12.2024", "9999-12-31"}));
+        EXPECT_EQ(days, (std::vector<std::string>{"0001-01-01", "1899-12-29", "1899-12-30",
+                                                  "2000-02-29", "2023-02-29", "2024-03-05",
+                                                  "31.12.2024", "9999-12-31"}));
         q.setSortedFields("itemid");
         EXPECT_EQ(q.valueAt(6, 2), Value("2024-01-01 00:00:00"));
         EXPECT_EQ(q.valueAt(7, 2), Value("1900-02-29 10:00:00")); // no such day: kept as text
@@ -161,8 +169,9 @@ TEST_P(StoreTest, DatesAndMomentsKeepWhatWasRead)
 TEST_P(StoreTest, TextSortFollowsTheCollation)
 {
     const std::vector<Value> labels = {
-        "Čačak", "cacak", "Cacak", "ćevap", "džak", "Džak", "dz", "d", "e", "lj", "l", "ljubav", "a ", "a",
-        "a\t", "", Value(), "ž", "z", "Zagreb", "ŽELJA", "nj", "n", "nz", "Đorđe", "dj", "A", "b", Value(), "čaj",
+        "Čačak", "cacak",  "Cacak", "ćevap", "džak",  "Džak", "dz",    "d", "e",     "lj",
+        "l",     "ljubav", "a ",    "a",     "a\t",   "",     Value(), "ž", "z",     "Zagreb",
+        "ŽELJA", "nj",     "n",     "nz",    "Đorđe", "dj",   "A",     "b", Value(), "čaj",
     };
     std::vector<std::pair<Value, Value>> rows;
     for (const Value &label : labels)
@@ -239,8 +248,11 @@ TEST_P(StoreTest, LargeSortsAreStable)
             expected[i] = i;
         std::stable_sort(expected.begin(), expected.end(), [&](std::size_t a, std::size_t b) {
             for (const auto &[column, descending] : sort.keys) {
-                const FieldType type = column == 2 ? FieldType::Date : column == 1 ? FieldType::String : FieldType::Integer64;
-                const int c = compareValues(read[a][static_cast<std::size_t>(column)], read[b][static_cast<std::size_t>(column)], type);
+                const FieldType type = column == 2   ? FieldType::Date
+                                       : column == 1 ? FieldType::String
+                                                     : FieldType::Integer64;
+                const int c = compareValues(read[a][static_cast<std::size_t>(column)],
+                                            read[b][static_cast<std::size_t>(column)], type);
                 if (c != 0)
                     return descending ? c > 0 : c < 0;
             }

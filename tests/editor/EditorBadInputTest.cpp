@@ -74,8 +74,9 @@ protected:
     long long everything()
     {
         long long n = 0;
-        for (const char *table : {"transporterrand", "transporterranditem", "transporterrandproduct", "product",
-                                  "employee", "user", "vehicle"})
+        for (const char *table :
+             {"transporterrand", "transporterranditem", "transporterrandproduct", "product",
+              "employee", "user", "vehicle"})
             n += scalar(std::string("SELECT COUNT(*) FROM ") + table);
         return n;
     }
@@ -119,8 +120,9 @@ TEST_P(EditorBadInputTest, PastedTextsStopAtTheirColumnsWidthAndMemosTakeThemWho
         for (const TextField &field : kTextFields) {
             SCOPED_TRACE(field.control);
             paste(form, field.control, text);
-            const QString shown = field.width > 0 ? control<QLineEdit>(form, field.control)->text()
-                                                  : control<QPlainTextEdit>(form, field.control)->toPlainText();
+            const QString shown = field.width > 0
+                                      ? control<QLineEdit>(form, field.control)->text()
+                                      : control<QPlainTextEdit>(form, field.control)->toPlainText();
             EXPECT_EQ(shown.size(), field.width > 0 ? field.width : 10000);
         }
         click(form, "ApplyButton");
@@ -131,8 +133,11 @@ TEST_P(EditorBadInputTest, PastedTextsStopAtTheirColumnsWidthAndMemosTakeThemWho
     for (const TextField &field : kTextFields) {
         SCOPED_TRACE(field.control);
         const std::string expected =
-            field.width > 0 ? std::string(dataset::utf8Prefix(text, static_cast<std::size_t>(field.width))) : text;
-        EXPECT_EQ(stored(std::string("SELECT ") + field.column + " FROM transporterrand WHERE transporterrandid = 1"),
+            field.width > 0
+                ? std::string(dataset::utf8Prefix(text, static_cast<std::size_t>(field.width)))
+                : text;
+        EXPECT_EQ(stored(std::string("SELECT ") + field.column +
+                         " FROM transporterrand WHERE transporterrandid = 1"),
                   expected);
     }
     EXPECT_EQ(everything(), before);
@@ -140,20 +145,22 @@ TEST_P(EditorBadInputTest, PastedTextsStopAtTheirColumnsWidthAndMemosTakeThemWho
 
 TEST_P(EditorBadInputTest, CountersThatAreNoWholeNumbersAreRefusedAndKeptForCorrection)
 {
-    const char *typed[] = {"abc", "12,5", "1e3", "99999999999999999999", "' OR 1=1 --", "0x10", "--1", "1 000"};
+    const char *typed[] = {"abc",         "12,5", "1e3", "99999999999999999999",
+                           "' OR 1=1 --", "0x10", "--1", "1 000"};
     openErrand(kSavedErrand);
     runEditor([&](Form &form) {
         widget_tests::showActive(form);
         for (const char *field : {"StartCounterDBE", "EndCounterDBE"}) {
-            const std::string label = field == std::string("StartCounterDBE") ? "Početni brojač" : "Krajnji brojač";
+            const std::string label =
+                field == std::string("StartCounterDBE") ? "Početni brojač" : "Krajnji brojač";
             for (const char *text : typed) {
                 SCOPED_TRACE(std::string(field) + ": " + text);
                 dialogs.shown.clear();
                 typeOver(form, field, QString::fromUtf8(text), "GoodsDBE");
                 ASSERT_EQ(dialogs.shown.size(), 1u);
                 EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
-                EXPECT_EQ(dialogs.shown[0].text, std::string("Vrednost \"") + text + "\" nije ceo broj (polje \"" +
-                                                     label + "\").");
+                EXPECT_EQ(dialogs.shown[0].text, std::string("Vrednost \"") + text +
+                                                     "\" nije ceo broj (polje \"" + label + "\").");
                 EXPECT_TRUE(control(form, field)->hasFocus()) << "back at the field";
                 EXPECT_EQ(control<QLineEdit>(form, field)->text(), QString::fromUtf8(text));
                 // Esc gives the field's value back; only then may the focus leave.
@@ -166,11 +173,14 @@ TEST_P(EditorBadInputTest, CountersThatAreNoWholeNumbersAreRefusedAndKeptForCorr
         dialogs.shown.clear();
         click(form, "ApplyButton");
         runIdle();
-        ASSERT_FALSE(dialogs.shown.empty()); // leaving the field for the button says it, then the save
+        ASSERT_FALSE(
+            dialogs.shown.empty()); // leaving the field for the button says it, then the save
         for (const auto &shown : dialogs.shown)
             EXPECT_EQ(shown.text, "Vrednost \"x\" nije ceo broj (polje \"Krajnji brojač\").");
         EXPECT_EQ(errands().state(), DataSetState::Edit);
-        EXPECT_EQ(stored("SELECT additionalendcounter FROM transporterrand WHERE transporterrandid = 1"), "<null>");
+        EXPECT_EQ(
+            stored("SELECT additionalendcounter FROM transporterrand WHERE transporterrandid = 1"),
+            "<null>");
         QTest::keyClick(control(form, "EndCounterDBE"), Qt::Key_Escape);
 
         typeOver(form, "StartCounterDBE", QStringLiteral("1.234"), "GoodsDBE");
@@ -179,8 +189,12 @@ TEST_P(EditorBadInputTest, CountersThatAreNoWholeNumbersAreRefusedAndKeptForCorr
         click(form, "OKButton");
         EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
     });
-    EXPECT_EQ(stored("SELECT additionalstartcounter FROM transporterrand WHERE transporterrandid = 1"), "1234");
-    EXPECT_EQ(stored("SELECT additionalendcounter FROM transporterrand WHERE transporterrandid = 1"), "-7");
+    EXPECT_EQ(
+        stored("SELECT additionalstartcounter FROM transporterrand WHERE transporterrandid = 1"),
+        "1234");
+    EXPECT_EQ(
+        stored("SELECT additionalendcounter FROM transporterrand WHERE transporterrandid = 1"),
+        "-7");
 }
 
 struct CellCase {
@@ -193,18 +207,23 @@ struct CellCase {
 TEST_P(EditorBadInputTest, GridCellsThatAreNoNumbersOrTimesAreRefusedAndLongPlacesStopAtTheColumn)
 {
     const CellCase cases[] = {
-        {"TransportErrandItemDBG", 0, "abc", "Vrednost \"abc\" nije ceo broj (polje \"Stanje brojila\")."},
-        {"TransportErrandItemDBG", 0, "1,5", "Vrednost \"1,5\" nije ceo broj (polje \"Stanje brojila\")."},
+        {"TransportErrandItemDBG", 0, "abc",
+         "Vrednost \"abc\" nije ceo broj (polje \"Stanje brojila\")."},
+        {"TransportErrandItemDBG", 0, "1,5",
+         "Vrednost \"1,5\" nije ceo broj (polje \"Stanje brojila\")."},
         {"TransportErrandItemDBG", 0, "'; DROP TABLE x",
          "Vrednost \"'; DROP TABLE x\" nije ceo broj (polje \"Stanje brojila\")."},
         {"TransportErrandItemDBG", 2, "32.01.2024 10:00",
          "Vrednost \"32.01.2024 10:00\" nije ispravan datum (polje \"Vreme odlaska\")."},
         {"TransportErrandItemDBG", 2, "05.03.2024 25:00",
          "Vrednost \"05.03.2024 25:00\" nije ispravan datum (polje \"Vreme odlaska\")."},
-        {"TransportErrandItemDBG", 3, "sutra", "Vrednost \"sutra\" nije ispravan datum (polje \"Vreme dolaska\")."},
+        {"TransportErrandItemDBG", 3, "sutra",
+         "Vrednost \"sutra\" nije ispravan datum (polje \"Vreme dolaska\")."},
         {"TransportErrandProductDBG", 1, "abc", "Vrednost \"abc\" nije broj (polje \"Količina\")."},
-        {"TransportErrandProductDBG", 1, "1e999", "Vrednost \"1e999\" nije broj (polje \"Količina\")."},
-        {"TransportErrandProductDBG", 2, "10 din", "Vrednost \"10 din\" nije broj (polje \"Cena\")."},
+        {"TransportErrandProductDBG", 1, "1e999",
+         "Vrednost \"1e999\" nije broj (polje \"Količina\")."},
+        {"TransportErrandProductDBG", 2, "10 din",
+         "Vrednost \"10 din\" nije broj (polje \"Cena\")."},
         {"TransportErrandProductDBG", 2, "%", "Vrednost \"%\" nije broj (polje \"Cena\")."},
     };
     const long long before = everything();
@@ -236,17 +255,20 @@ TEST_P(EditorBadInputTest, GridCellsThatAreNoNumbersOrTimesAreRefusedAndLongPlac
     EXPECT_EQ(everything(), before);
     EXPECT_EQ(stored("SELECT place FROM transporterranditem WHERE transporterrandid = 1"),
               dataset::utf8Prefix(hostileText(), 50));
-    EXPECT_EQ(stored("SELECT counterstatus FROM transporterranditem WHERE transporterrandid = 1"), "1000");
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = 1 AND sort = 1 "
-                     "AND quantity = 2 AND price = 10.5"),
-              1);
+    EXPECT_EQ(stored("SELECT counterstatus FROM transporterranditem WHERE transporterrandid = 1"),
+              "1000");
+    EXPECT_EQ(
+        scalar(
+            "SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = 1 AND sort = 1 "
+            "AND quantity = 2 AND price = 10.5"),
+        1);
 }
 
 // What a new errand's save does with the number a pattern proposes.
 enum class Proposal {
-    Stored,   // the proposal is stored as it stands
-    Missing,  // no counter, no proposal: the number is required
-    TooLong,  // longer than the number's column: refused, the user types one
+    Stored,  // the proposal is stored as it stands
+    Missing, // no counter, no proposal: the number is required
+    TooLong, // longer than the number's column: refused, the user types one
 };
 
 struct PatternCase {
@@ -285,7 +307,8 @@ TEST_P(EditorBadInputTest, MalformedAndLongNumberPatternsGiveADefinedProposalTha
         });
         ASSERT_EQ(korvel::ShowModalForm(options), QDialog::Accepted);
         runIdle();
-        EXPECT_EQ(korvel::TDBIniFile(*db).ReadString("TransportErrand", "TranErrNumFmt", ""), c.pattern)
+        EXPECT_EQ(korvel::TDBIniFile(*db).ReadString("TransportErrand", "TranErrNumFmt", ""),
+                  c.pattern)
             << "stored as typed";
 
         dialogs.shown.clear();
@@ -298,9 +321,10 @@ TEST_P(EditorBadInputTest, MalformedAndLongNumberPatternsGiveADefinedProposalTha
             if (c.outcome != Proposal::Stored) {
                 ASSERT_EQ(dialogs.shown.size(), 1u);
                 EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
-                EXPECT_EQ(dialogs.shown[0].text, c.outcome == Proposal::Missing
-                                                     ? "Polje \"Broj\" mora biti popunjeno."
-                                                     : "Polje \"Broj\" može imati najviše 30 znakova.");
+                EXPECT_EQ(dialogs.shown[0].text,
+                          c.outcome == Proposal::Missing
+                              ? "Polje \"Broj\" mora biti popunjeno."
+                              : "Polje \"Broj\" može imati najviše 30 znakova.");
                 EXPECT_EQ(errands().state(), DataSetState::Insert) << "the input stays";
                 EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2);
                 number->setFocus();
@@ -312,13 +336,15 @@ TEST_P(EditorBadInputTest, MalformedAndLongNumberPatternsGiveADefinedProposalTha
             click(form, "OKButton");
         });
         const std::string expected = c.outcome == Proposal::Stored ? c.proposal : "RUČNO-1";
-        EXPECT_EQ(stored("SELECT number FROM transporterrand WHERE transporterrandid > 2"), expected);
+        EXPECT_EQ(stored("SELECT number FROM transporterrand WHERE transporterrandid > 2"),
+                  expected);
         // The next case counts the same two errands of the year.
         db->execute("DELETE FROM transporterrand WHERE transporterrandid > 2");
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EditorBadInputTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, EditorBadInputTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 } // namespace

@@ -16,8 +16,8 @@
 #include "data/TransportDMUnit.h"
 #include "dataset/Error.h"
 #include "dataset/MariaDb.h"
-#include "shell/TransportResourceString.h"
 #include "register/TransportNavigatorUnit.h"
+#include "shell/TransportResourceString.h"
 #include "shell/TransportSnapin.h"
 #include "support/TcpProxy.h"
 
@@ -101,8 +101,10 @@ const char *fillerRow(Operation operation)
 {
     switch (operation) {
     case Operation::ErrandRow: return "INSERT INTO transporterrand (status) VALUES (NULL)";
-    case Operation::Items: return "INSERT INTO transporterranditem (transporterrandid) VALUES (NULL)";
-    case Operation::Products: return "INSERT INTO transporterrandproduct (transporterrandid) VALUES (NULL)";
+    case Operation::Items:
+        return "INSERT INTO transporterranditem (transporterrandid) VALUES (NULL)";
+    case Operation::Products:
+        return "INSERT INTO transporterrandproduct (transporterrandid) VALUES (NULL)";
     case Operation::InvoiceCopy: return "INSERT INTO documentitem (documentid) VALUES (NULL)";
     }
     return "";
@@ -125,20 +127,22 @@ EngineCause causeOf(Fault fault)
 // The file system's immutable flag, which keeps even the superuser from writing.
 bool setImmutable(const std::string &file, bool on)
 {
-    const std::string command = std::string("chattr ") + (on ? "+i '" : "-i '") + file + "' 2>/dev/null";
+    const std::string command =
+        std::string("chattr ") + (on ? "+i '" : "-i '") + file + "' 2>/dev/null";
     return std::system(command.c_str()) == 0;
 }
 
 // A connection to the database of `fresh` through a proxy that plays its server, with a read
 // timeout of one second.
-std::unique_ptr<InterposedConnection> throughProxy(dataset::Connection &fresh,
-                                                   std::unique_ptr<testing_support::TcpProxy> &proxy)
+std::unique_ptr<InterposedConnection>
+throughProxy(dataset::Connection &fresh, std::unique_ptr<testing_support::TcpProxy> &proxy)
 {
     dataset::MariaDbSettings settings = *testing_support::mariaDbSettingsOf(fresh);
     proxy = std::make_unique<testing_support::TcpProxy>(settings.port);
     settings.port = proxy->port();
     settings.timeoutSeconds = 1;
-    auto connection = std::make_unique<InterposedConnection>(dataset::createMariaDbConnection(settings));
+    auto connection =
+        std::make_unique<InterposedConnection>(dataset::createMariaDbConnection(settings));
     connection->open();
     return connection;
 }
@@ -211,9 +215,10 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
         case Fault::FileLocked: {
             // A lock can only be taken before the write takes it itself: as its transaction
             // begins, or before the errand row's insert, which runs on its own.
-            const FaultPoint at = fault() != Fault::FileLocked || operation() == Operation::ErrandRow
-                                      ? betweenStatements(operation())
-                                      : FaultPoint{"START TRANSACTION", 1};
+            const FaultPoint at =
+                fault() != Fault::FileLocked || operation() == Operation::ErrandRow
+                    ? betweenStatements(operation())
+                    : FaultPoint{"START TRANSACTION", 1};
             armed = true;
             writer->beforeStatement = [this, at, seen = 0](std::string_view statement) mutable {
                 if (!armed || !statement.starts_with(at.statement) || ++seen != at.nth)
@@ -247,7 +252,8 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
             db->query("PRAGMA max_page_count = " + limit)->next();
             for (int rows = 0;; ++rows) {
                 ASSERT_LT(rows, 100000) << "the disk never filled";
-                const auto e = testing_support::errorOf([&] { db->execute(fillerRow(operation())); });
+                const auto e =
+                    testing_support::errorOf([&] { db->execute(fillerRow(operation())); });
                 if (e) {
                     ASSERT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::DiskFull)),
                               std::string::npos)
@@ -316,7 +322,10 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
         }
     }
 
-    void start(Form &form) { click(form, operation() == Operation::InvoiceCopy ? "CopyButton" : "ApplyButton"); }
+    void start(Form &form)
+    {
+        click(form, operation() == Operation::InvoiceCopy ? "CopyButton" : "ApplyButton");
+    }
 
     // After a failed try the editor still holds everything the user entered.
     void inputKept()
@@ -324,8 +333,10 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
         switch (operation()) {
         case Operation::ErrandRow:
             EXPECT_EQ(errands().state(), DataSetState::Insert);
-            EXPECT_EQ(errands().fieldByName("transportrelation").asString(), "Kragujevac - Temišvar");
-            EXPECT_FALSE(errands().fieldByName("number").asString().empty()) << "the proposal stays";
+            EXPECT_EQ(errands().fieldByName("transportrelation").asString(),
+                      "Kragujevac - Temišvar");
+            EXPECT_FALSE(errands().fieldByName("number").asString().empty())
+                << "the proposal stays";
             break;
         case Operation::Items:
             EXPECT_TRUE(items().updatesPending());
@@ -351,23 +362,32 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
     {
         switch (operation()) {
         case Operation::ErrandRow:
-            EXPECT_EQ(count("SELECT COUNT(*) FROM transporterrand WHERE transportrelation IS NOT NULL"), written ? 3 : 2);
-            EXPECT_EQ(count("SELECT COUNT(*) FROM transporterrand WHERE transportrelation = 'Kragujevac - Temišvar'"),
+            EXPECT_EQ(
+                count("SELECT COUNT(*) FROM transporterrand WHERE transportrelation IS NOT NULL"),
+                written ? 3 : 2);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM transporterrand WHERE transportrelation = "
+                            "'Kragujevac - Temišvar'"),
                       written ? 1 : 0);
             break;
         case Operation::Items:
-            EXPECT_EQ(count("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"), written ? 3 : 1);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"),
+                      written ? 3 : 1);
             break;
         case Operation::Products:
-            EXPECT_EQ(count("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = 1"), written ? 3 : 2);
-            EXPECT_EQ(count("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = 1 "
-                            "AND productid = 1 AND quantity = 7"),
-                      written ? 1 : 0)
+            EXPECT_EQ(
+                count("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = 1"),
+                written ? 3 : 2);
+            EXPECT_EQ(
+                count("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = 1 "
+                      "AND productid = 1 AND quantity = 7"),
+                written ? 1 : 0)
                 << "the update and the insert are written together or not at all";
             break;
         case Operation::InvoiceCopy:
-            EXPECT_EQ(count("SELECT COUNT(*) FROM document WHERE transporterrandid = 1"), written ? 1 : 0);
-            EXPECT_EQ(count("SELECT COUNT(*) FROM documentitem WHERE productid IS NOT NULL"), written ? 2 : 0)
+            EXPECT_EQ(count("SELECT COUNT(*) FROM document WHERE transporterrandid = 1"),
+                      written ? 1 : 0);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM documentitem WHERE productid IS NOT NULL"),
+                      written ? 2 : 0)
                 << "no line without its document";
             break;
         }
@@ -414,8 +434,10 @@ TEST_P(EditorFaultTest, TheUserIsToldTheInputStaysNothingHalfWrittenAndTheNextTr
             EXPECT_EQ(dialogs.shown[1].type, MsgType::Error);
             // A server still away refuses the new connection that the try makes; the other
             // faults say again what they said.
-            const std::string again = engineOf(fault()) == Dialect::MariaDB ? "nije uspostavljena." : cause;
-            EXPECT_NE(dialogs.shown[1].text.find(again), std::string::npos) << dialogs.shown[1].text;
+            const std::string again =
+                engineOf(fault()) == Dialect::MariaDB ? "nije uspostavljena." : cause;
+            EXPECT_NE(dialogs.shown[1].text.find(again), std::string::npos)
+                << dialogs.shown[1].text;
             inputKept();
             stored(false);
         }
@@ -445,13 +467,14 @@ std::string faultCaseName(const ::testing::TestParamInfo<FaultCase> &info)
     return std::string(nameOf(std::get<0>(info.param))) + "_" + nameOf(std::get<1>(info.param));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, EditorFaultTest,
-                         ::testing::Combine(::testing::Values(Fault::ConnectionKilled, Fault::ServerStopped,
-                                                              Fault::ServerStalled, Fault::FileLocked,
-                                                              Fault::FileReadOnly, Fault::DiskFull),
-                                            ::testing::Values(Operation::ErrandRow, Operation::Items,
-                                                              Operation::Products, Operation::InvoiceCopy)),
-                         faultCaseName);
+INSTANTIATE_TEST_SUITE_P(
+    Faults, EditorFaultTest,
+    ::testing::Combine(::testing::Values(Fault::ConnectionKilled, Fault::ServerStopped,
+                                         Fault::ServerStalled, Fault::FileLocked,
+                                         Fault::FileReadOnly, Fault::DiskFull),
+                       ::testing::Values(Operation::ErrandRow, Operation::Items,
+                                         Operation::Products, Operation::InvoiceCopy)),
+    faultCaseName);
 
 class ViewerLoadFaultTest : public EditorFixture {
 protected:
@@ -480,7 +503,8 @@ TEST_F(ViewerLoadFaultTest, LoadAfterALostConnectionConnectsAgainAndRereadsTheOp
     dialogs.answer(MsgResult::OK);
     search.FindButton->click();
     ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_NE(dialogs.shown[0].text.find(dataset::engineCauseMessage(EngineCause::LostConnection)), std::string::npos)
+    EXPECT_NE(dialogs.shown[0].text.find(dataset::engineCauseMessage(EngineCause::LostConnection)),
+              std::string::npos)
         << dialogs.shown[0].text;
     EXPECT_FALSE(connection->connected());
 
@@ -493,8 +517,9 @@ TEST_F(ViewerLoadFaultTest, LoadAfterALostConnectionConnectsAgainAndRereadsTheOp
 
     // Back again: Load connects, the same connection object kept, and reads the options anew.
     proxy->cut(false);
-    testing_support::executeScript(*db, "INSERT INTO dbinifile (section, keyname, value) "
-                                        "VALUES ('TransportErrand', 'TranErrNumFmt', 'PN-{g}{g}{g}')");
+    testing_support::executeScript(*db,
+                                   "INSERT INTO dbinifile (section, keyname, value) "
+                                   "VALUES ('TransportErrand', 'TranErrNumFmt', 'PN-{g}{g}{g}')");
     viewer->Load(nullptr);
     EXPECT_EQ(console->security().connectCalls, 2);
     EXPECT_TRUE(connection->connected());

@@ -39,7 +39,8 @@ INSERT INTO currency (code, name, status) VALUES ('EUR', 'Evro', 'active'), ('RS
     std::int64_t lastDocument() { return scalar("SELECT MAX(documentid) FROM document"); }
     std::string documentColumn(const std::string &column)
     {
-        return stored("SELECT " + column + " FROM document WHERE documentid = " + std::to_string(lastDocument()));
+        return stored("SELECT " + column +
+                      " FROM document WHERE documentid = " + std::to_string(lastDocument()));
     }
     double number(const std::string &sql)
     {
@@ -83,7 +84,8 @@ TEST_P(EditorInvoiceTest, TheCopySavesFirstAndWritesEveryColumnOfTheDocumentAndI
         errands().edit();
         errands().fieldByName("partnernumber").setString("PB-7");
 
-        console->warehouse().answer = testing_support::FakeWarehouseModule::Warehouse{3, "Novi Sad"};
+        console->warehouse().answer =
+            testing_support::FakeWarehouseModule::Warehouse{3, "Novi Sad"};
         console->document().numbers = {"R-2024-0007"};
         dialogs.answer(MsgResult::OK);
         click(form, "CopyButton");
@@ -96,7 +98,8 @@ TEST_P(EditorInvoiceTest, TheCopySavesFirstAndWritesEveryColumnOfTheDocumentAndI
         EXPECT_EQ(products().recNo(), 1) << "the product list is back on its first row";
         EXPECT_FALSE(products().controlsDisabled());
         ASSERT_EQ(console->warehouse().calls.size(), 1u);
-        EXPECT_EQ(console->warehouse().calls[0].presetId, 2) << "the chooser starts on the primary warehouse";
+        EXPECT_EQ(console->warehouse().calls[0].presetId, 2)
+            << "the chooser starts on the primary warehouse";
         EXPECT_FALSE(console->warehouse().calls[0].byId);
         ASSERT_EQ(console->document().calls.size(), 1u);
         EXPECT_EQ(console->document().calls[0].documentType, "R");
@@ -105,7 +108,8 @@ TEST_P(EditorInvoiceTest, TheCopySavesFirstAndWritesEveryColumnOfTheDocumentAndI
         EXPECT_EQ(console->document().calls[0].warehouseId, 3);
         click(form, "OKButton");
     });
-    EXPECT_DOUBLE_EQ(number("SELECT quantity FROM transporterrandproduct WHERE productid = 1 AND transporterrandid = " +
+    EXPECT_DOUBLE_EQ(number("SELECT quantity FROM transporterrandproduct WHERE productid = 1 AND "
+                            "transporterrandid = " +
                             std::to_string(errand)),
                      1.23456)
         << "the pending quantity was saved";
@@ -151,8 +155,9 @@ TEST_P(EditorInvoiceTest, TheCopySavesFirstAndWritesEveryColumnOfTheDocumentAndI
     int sort = 1;
     for (const Line &line : expected) {
         SCOPED_TRACE(line.productName);
-        const std::string where = " FROM documentitem WHERE documentid = " + std::to_string(lastDocument()) +
-                                  " AND sort = " + std::to_string(sort++);
+        const std::string where =
+            " FROM documentitem WHERE documentid = " + std::to_string(lastDocument()) +
+            " AND sort = " + std::to_string(sort++);
         EXPECT_EQ(stored("SELECT productid" + where), std::to_string(line.productId));
         EXPECT_EQ(stored("SELECT productname" + where), line.productName);
         EXPECT_EQ(stored("SELECT taxid" + where), std::to_string(line.taxId));
@@ -160,11 +165,14 @@ TEST_P(EditorInvoiceTest, TheCopySavesFirstAndWritesEveryColumnOfTheDocumentAndI
         EXPECT_DOUBLE_EQ(number("SELECT quantity" + where), line.quantity);
         EXPECT_DOUBLE_EQ(number("SELECT itemvalue" + where), line.itemValue);
         EXPECT_DOUBLE_EQ(number("SELECT taxvalue" + where), line.taxValue);
-        EXPECT_EQ(stored("SELECT CASE WHEN documentitemid > 0 AND cost = 0 AND costtype = 'T' AND rebate = 0 AND "
-                         "rebatetype = 'P' AND margin = 0 AND marginetype = 'P' AND price2 = 0 AND intax = 0 AND "
-                         "specialrebate = 0 AND specialrebatetype = 'P' THEN 'fixed' ELSE 'changed' END" +
-                         where),
-                  "fixed");
+        EXPECT_EQ(
+            stored("SELECT CASE WHEN documentitemid > 0 AND cost = 0 AND costtype = 'T' AND rebate "
+                   "= 0 AND "
+                   "rebatetype = 'P' AND margin = 0 AND marginetype = 'P' AND price2 = 0 AND intax "
+                   "= 0 AND "
+                   "specialrebate = 0 AND specialrebatetype = 'P' THEN 'fixed' ELSE 'changed' END" +
+                   where),
+            "fixed");
     }
 }
 
@@ -213,11 +221,30 @@ TEST_P(EditorInvoiceTest, WarehouseCurrencyAndDocumentModuleFallbacks)
     const FallbackCase cases[] = {
         {"picked", "", "", true, 3, true, {copied}, 3},
         {"cancelled", "", "", true, std::nullopt, true, {copied}, 2},
-        {"no warehouse module", "", "", false, 3, true, {"Modul \"Magacini\" nije dostupan.", copied}, 2},
-        {"no primary warehouse", "UPDATE warehouse SET status = 'active'",
-         "UPDATE warehouse SET status = 'primary' WHERE warehouseid = 2", true, 3, true, {}, 0},
-        {"no primary currency", "UPDATE currency SET status = 'active'",
-         "UPDATE currency SET status = 'primary' WHERE code = 'RSD'", true, 3, true, {}, 0},
+        {"no warehouse module",
+         "",
+         "",
+         false,
+         3,
+         true,
+         {"Modul \"Magacini\" nije dostupan.", copied},
+         2},
+        {"no primary warehouse",
+         "UPDATE warehouse SET status = 'active'",
+         "UPDATE warehouse SET status = 'primary' WHERE warehouseid = 2",
+         true,
+         3,
+         true,
+         {},
+         0},
+        {"no primary currency",
+         "UPDATE currency SET status = 'active'",
+         "UPDATE currency SET status = 'primary' WHERE code = 'RSD'",
+         true,
+         3,
+         true,
+         {},
+         0},
         {"no document module", "", "", true, 3, false, {"Modul \"Dokumenti\" nije dostupan."}, 0},
     };
     openErrand(kSavedErrand);
@@ -230,7 +257,8 @@ TEST_P(EditorInvoiceTest, WarehouseCurrencyAndDocumentModuleFallbacks)
             console->setPresent(ConsoleModule::Document, c.documentModule);
             console->warehouse().answer.reset();
             if (c.picked)
-                console->warehouse().answer = testing_support::FakeWarehouseModule::Warehouse{*c.picked, "Izabrani"};
+                console->warehouse().answer =
+                    testing_support::FakeWarehouseModule::Warehouse{*c.picked, "Izabrani"};
             console->document().numbers = {"R-2024-0100"};
             for (std::size_t i = 0; i < c.messages.size(); ++i)
                 dialogs.answer(MsgResult::OK);
@@ -290,7 +318,8 @@ TEST_P(EditorInvoiceTest, ALineTheDatabaseRefusesLeavesNoDocumentAndNoLines)
     EXPECT_EQ(lines(), 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EditorInvoiceTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, EditorInvoiceTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 } // namespace

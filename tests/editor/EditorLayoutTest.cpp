@@ -11,8 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include "EditorTestSupport.h"
@@ -29,11 +29,12 @@ protected:
     // The active demo errand with the most filled in: transporters, a trailer, a comment, products.
     std::int64_t fullestErrand()
     {
-        return scalar("SELECT te.transporterrandid FROM transporterrand te WHERE te.status = 'a' ORDER BY "
-                      "te.transporter2partnerid IS NULL, te.transporterpartnerid IS NULL, "
-                      "te.additionalvehicleid IS NULL, te.comment IS NULL, (SELECT COUNT(*) FROM "
-                      "transporterrandproduct p WHERE p.transporterrandid = te.transporterrandid) DESC, "
-                      "te.transporterrandid LIMIT 1");
+        return scalar(
+            "SELECT te.transporterrandid FROM transporterrand te WHERE te.status = 'a' ORDER BY "
+            "te.transporter2partnerid IS NULL, te.transporterpartnerid IS NULL, "
+            "te.additionalvehicleid IS NULL, te.comment IS NULL, (SELECT COUNT(*) FROM "
+            "transporterrandproduct p WHERE p.transporterrandid = te.transporterrandid) DESC, "
+            "te.transporterrandid LIMIT 1");
     }
 };
 
@@ -42,13 +43,15 @@ protected:
 const std::vector<std::vector<const char *>> kRows = {
     {"Broj*", "Datum*", "Disponent", "Vozilo*", "Priključno vozilo", "Vozač"},
     {"Partner", "Kontakt osoba", "Cena", "Broj partnera", "Početni brojač", "Krajnji brojač"},
-    {"Trasporter", "Kontakt osoba transportera", "Cena transportera", "Datum ugov. trans.", "Relacija prevoza"},
+    {"Trasporter", "Kontakt osoba transportera", "Cena transportera", "Datum ugov. trans.",
+     "Relacija prevoza"},
     {"Trasporter 2", "Kontakt osoba transportera 2", "Cena transportera 2"},
     {"Mesto utovara", "Datum utovara od", "Mesto istovara", "Datum istovara od"},
     {"Datum utovara do", "Datum istovara do"},
     {"Izvozna carina", "Granični prelaz", "Uvozna carina"},
     {"Roba", "Količina", "Težina", "Plaćanje"},
-    {"Komentar", "Real. datum utov. od", "Real. datum utov. do", "Real. datum istov. od", "Real. datum istov. do"},
+    {"Komentar", "Real. datum utov. od", "Real. datum utov. do", "Real. datum istov. od",
+     "Real. datum istov. do"},
 };
 
 QLabel *labelWithText(QWidget &form, const char *text)
@@ -69,7 +72,8 @@ TEST_F(EditorLayoutTest, TheWindowOnADemoErrand)
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Putni nalog"));
         // 816 by 644, within the screen; the offscreen screen may be narrower, so the layout is
         // looked at in the window's own size.
-        EXPECT_EQ(form.size(), QSize(816, 644).boundedTo(form.screen()->availableGeometry().size()));
+        EXPECT_EQ(form.size(),
+                  QSize(816, 644).boundedTo(form.screen()->availableGeometry().size()));
         form.resize(816, 644);
         runIdle();
         EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -96,7 +100,8 @@ TEST_F(EditorLayoutTest, TheWindowOnADemoErrand)
         for (const auto &row : kRows)
             labels += row.size();
         auto *header = control<QScrollArea>(form, "HeaderPanel");
-        EXPECT_EQ(static_cast<std::size_t>(header->widget()->findChildren<QLabel *>().size()), labels);
+        EXPECT_EQ(static_cast<std::size_t>(header->widget()->findChildren<QLabel *>().size()),
+                  labels);
         EXPECT_FALSE(header->verticalScrollBar()->isVisible()) << "the header fits its 377 pixels";
         EXPECT_FALSE(header->horizontalScrollBar()->isVisible());
         EXPECT_EQ(header->height(), 377);
@@ -104,13 +109,15 @@ TEST_F(EditorLayoutTest, TheWindowOnADemoErrand)
         // No two controls of the header overlap.
         std::vector<QWidget *> leaves;
         for (QWidget *w : header->widget()->findChildren<QWidget *>())
-            if (w->isVisible() && (qobject_cast<QLabel *>(w) || qobject_cast<QLineEdit *>(w) ||
-                                   qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QPushButton *>(w)))
+            if (w->isVisible() &&
+                (qobject_cast<QLabel *>(w) || qobject_cast<QLineEdit *>(w) ||
+                 qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QPushButton *>(w)))
                 leaves.push_back(w);
         for (std::size_t i = 0; i < leaves.size(); ++i)
             for (std::size_t j = i + 1; j < leaves.size(); ++j)
                 EXPECT_FALSE(inWindow(leaves[i]).intersects(inWindow(leaves[j])))
-                    << leaves[i]->objectName().toStdString() << " overlaps " << leaves[j]->objectName().toStdString();
+                    << leaves[i]->objectName().toStdString() << " overlaps "
+                    << leaves[j]->objectName().toStdString();
         EXPECT_EQ(control<QWidget>(form, "LDBMemo")->size(), QSize(240, 61));
         EXPECT_EQ(control<QWidget>(form, "UDBMemo")->size(), QSize(240, 61));
 
@@ -130,8 +137,10 @@ TEST_F(EditorLayoutTest, TheWindowOnADemoErrand)
         EXPECT_GT(inWindow(status).top(), itemsAt.bottom());
 
         // The bottom panel, left to right; the card's button is there but hidden.
-        const char *bottom[] = {"CopyButton", "PrintButton", "StatusButton", "OKButton", "ApplyButton", "CancelButton"};
-        const char *captions[] = {"Kopiraj u Račun", "Š&tampaj", "&Status", "&U redu", "&Primeni", "&Otkaži"};
+        const char *bottom[] = {"CopyButton", "PrintButton", "StatusButton",
+                                "OKButton",   "ApplyButton", "CancelButton"};
+        const char *captions[] = {"Kopiraj u Račun", "Š&tampaj", "&Status",
+                                  "&U redu",         "&Primeni", "&Otkaži"};
         int left = -1;
         for (std::size_t i = 0; i < std::size(bottom); ++i) {
             auto *b = control<QPushButton>(form, bottom[i]);
@@ -142,14 +151,16 @@ TEST_F(EditorLayoutTest, TheWindowOnADemoErrand)
         EXPECT_GT(inWindow(control<QWidget>(form, "PrintButton")).left() -
                       inWindow(control<QWidget>(form, "CopyButton")).right(),
                   200);
-        EXPECT_EQ(control<QPushButton>(form, "PrintCardButton")->text(), QStringLiteral("Š&tampaj kart."));
+        EXPECT_EQ(control<QPushButton>(form, "PrintCardButton")->text(),
+                  QStringLiteral("Š&tampaj kart."));
         EXPECT_FALSE(control<QWidget>(form, "PrintCardButton")->isVisible());
 
         // The number has the focus; Tab skips display fields and date buttons.
         QWidget *at = control<QWidget>(form, "NumberDBE");
         EXPECT_EQ(form.focusWidget(), at);
-        const char *tabOrder[] = {"DateDBE", "PublisherButton", "VehicleButton", "AdditionalVehicleButton",
-                                  "DriverButton", "PartnerButton", "ContactPersonDBE", "PriceDBE"};
+        const char *tabOrder[] = {
+            "DateDBE",      "PublisherButton", "VehicleButton",    "AdditionalVehicleButton",
+            "DriverButton", "PartnerButton",   "ContactPersonDBE", "PriceDBE"};
         for (const char *next : tabOrder) {
             do
                 at = at->nextInFocusChain();

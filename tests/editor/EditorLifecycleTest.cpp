@@ -8,8 +8,8 @@
 
 #include "EditorTestSupport.h"
 #include "data/TransportDMUnit.h"
-#include "host/CommonResourceString.h"
 #include "dataset/Format.h"
+#include "host/CommonResourceString.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DBNavigator.h"
 
@@ -23,10 +23,7 @@ using widgets::MsgType;
 
 class EditorLifecycleTest : public EditorTest {};
 
-std::string yearSuffix()
-{
-    return dataset::formatDateTime("yy", dataset::today());
-}
+std::string yearSuffix() { return dataset::formatDateTime("yy", dataset::today()); }
 
 TEST_P(EditorLifecycleTest, TheRoadOfANewErrand)
 {
@@ -45,7 +42,8 @@ TEST_P(EditorLifecycleTest, TheRoadOfANewErrand)
         fillRequired();
         addItem(form, 1200, "Niš");
         addItem(form, 1450, "Skoplje");
-        EXPECT_EQ(items().fieldByName("transporterrandid").asLargeInt(), 0) << "not linked before the save";
+        EXPECT_EQ(items().fieldByName("transporterrandid").asLargeInt(), 0)
+            << "not linked before the save";
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2) << "nothing written yet";
 
         // Adding a product saves first: the errand is inserted and its items written with its key.
@@ -56,7 +54,8 @@ TEST_P(EditorLifecycleTest, TheRoadOfANewErrand)
         const std::string of = " WHERE transporterrandid = " + std::to_string(key);
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem" + of), 2);
         EXPECT_EQ(products().recordCount(), 1);
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct" + of), 0) << "the product waits for the save";
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct" + of), 0)
+            << "the product waits for the save";
 
         runIdle();
         EXPECT_TRUE(form.ApplyButton->isEnabled());
@@ -70,7 +69,8 @@ TEST_P(EditorLifecycleTest, TheRoadOfANewErrand)
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
     const std::string key = std::to_string(errands().fieldByName("transporterrandid").asLargeInt());
     const auto column = [&](const char *name) {
-        return stored(std::string("SELECT ") + name + " FROM transporterrand WHERE transporterrandid = " + key);
+        return stored(std::string("SELECT ") + name +
+                      " FROM transporterrand WHERE transporterrandid = " + key);
     };
     EXPECT_EQ(column("number"), "0003/" + yearSuffix());
     EXPECT_EQ(column("transportrelation"), "Niš - Skoplje");
@@ -81,10 +81,13 @@ TEST_P(EditorLifecycleTest, TheRoadOfANewErrand)
     EXPECT_EQ(stored("SELECT place FROM transporterranditem WHERE transporterrandid = " + key +
                      " AND counterstatus = 1450"),
               "Skoplje");
-    EXPECT_EQ(stored("SELECT productid FROM transporterrandproduct WHERE transporterrandid = " + key), "2");
-    EXPECT_EQ(stored("SELECT sort FROM transporterrandproduct WHERE transporterrandid = " + key), "1");
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = " + key +
-                     " AND quantity = 1 AND price = 3.5"),
+    EXPECT_EQ(
+        stored("SELECT productid FROM transporterrandproduct WHERE transporterrandid = " + key),
+        "2");
+    EXPECT_EQ(stored("SELECT sort FROM transporterrandproduct WHERE transporterrandid = " + key),
+              "1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = " +
+                     key + " AND quantity = 1 AND price = 3.5"),
               1);
 }
 
@@ -149,7 +152,8 @@ TEST_P(EditorLifecycleTest, CancelDiscardsWithoutAskingAndANewErrandLeavesNoRow)
     });
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3);
-    EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transportrelation = 'Niš - Skoplje'"), "<null>");
+    EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transportrelation = 'Niš - Skoplje'"),
+              "<null>");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem"), 1);
 }
 
@@ -186,8 +190,10 @@ TEST_P(EditorLifecycleTest, TheCloseQuestionSavesDiscardsOrKeepsTheWindowOpen)
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Confirmation);
         EXPECT_EQ(dialogs.shown[0].text, korvel::_CMN_SAVE_CHANGES_PROMT);
         EXPECT_EQ(dialogs.shown[0].buttons, MsgButtons::YesNoCancel);
-        EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transporterrandid = 1"), c.storedGoods);
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"), c.storedItems);
+        EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transporterrandid = 1"),
+                  c.storedGoods);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"),
+                  c.storedItems);
     }
 }
 
@@ -215,13 +221,16 @@ TEST_P(EditorLifecycleTest, ARefusedErrandRowStopsTheSaveAndTheCorrectedOneWrite
 
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
-        EXPECT_EQ(dialogs.shown[0].text, "Vrednost polja \"Broj\" (\"PN-2\") već postoji u bazi; upišite drugu.");
+        EXPECT_EQ(dialogs.shown[0].text,
+                  "Vrednost polja \"Broj\" (\"PN-2\") već postoji u bazi; upišite drugu.");
         EXPECT_TRUE(form.isVisible());
         EXPECT_EQ(errands().state(), DataSetState::Edit);
         EXPECT_EQ(number->text(), QStringLiteral("PN-2")) << "the user's input is kept";
         EXPECT_EQ(stored("SELECT number FROM transporterrand WHERE transporterrandid = 1"), "PN-1");
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"), 1);
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = 1"), 2);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"),
+                  1);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = 1"),
+                  2);
 
         number->selectAll();
         typeInto(form, "NumberDBE", QStringLiteral("PN-1a"));
@@ -230,7 +239,9 @@ TEST_P(EditorLifecycleTest, ARefusedErrandRowStopsTheSaveAndTheCorrectedOneWrite
     EXPECT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(stored("SELECT number FROM transporterrand WHERE transporterrandid = 1"), "PN-1a");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"), 2);
-    EXPECT_EQ(stored("SELECT sort FROM transporterrandproduct WHERE transporterrandid = 1 AND productid = 3"), "3");
+    EXPECT_EQ(stored("SELECT sort FROM transporterrandproduct WHERE transporterrandid = 1 AND "
+                     "productid = 3"),
+              "3");
 }
 
 TEST_P(EditorLifecycleTest, ASaveWhoseItemsFailKeepsTheInsertedErrandAndSaysSo)
@@ -247,21 +258,25 @@ TEST_P(EditorLifecycleTest, ASaveWhoseItemsFailKeepsTheInsertedErrandAndSaysSo)
 
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
-        EXPECT_EQ(dialogs.shown[0].text, "Polje \"Mesto\" mora biti popunjeno.\n\n"
-                                         "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.");
+        EXPECT_EQ(dialogs.shown[0].text,
+                  "Polje \"Mesto\" mora biti popunjeno.\n\n"
+                  "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.");
         EXPECT_TRUE(form.isVisible()) << "OK whose save failed stays open";
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3);
         EXPECT_EQ(errands().state(), DataSetState::Browse);
         EXPECT_EQ(items().state(), DataSetState::Insert);
-        EXPECT_EQ(items().fieldByName("counterstatus").asInteger(), 500) << "the item keeps its input";
+        EXPECT_EQ(items().fieldByName("counterstatus").asInteger(), 500)
+            << "the item keeps its input";
 
         items().fieldByName("place").setString("Leskovac");
         click(form, "OKButton");
     });
 
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3) << "the errand is not inserted a second time";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3)
+        << "the errand is not inserted a second time";
     const std::string key = std::to_string(errands().fieldByName("transporterrandid").asLargeInt());
-    EXPECT_EQ(stored("SELECT place FROM transporterranditem WHERE transporterrandid = " + key), "Leskovac");
+    EXPECT_EQ(stored("SELECT place FROM transporterranditem WHERE transporterrandid = " + key),
+              "Leskovac");
 }
 
 TEST_P(EditorLifecycleTest, AProposalTakenMeanwhileGivesTheNextFreeNumberAndATypedOneStaysRefused)
@@ -270,9 +285,10 @@ TEST_P(EditorLifecycleTest, AProposalTakenMeanwhileGivesTheNextFreeNumberAndATyp
     const auto storeElsewhere = [&](const std::string &number) {
         // Another workstation saves an errand under that number while this editor is open.
         auto other = testing_support::anotherConnection(*db);
-        other->execute("INSERT INTO transporterrand (number, transporterranddate, userid, transportrelation, "
-                       "status, employeeid, vehicleid) VALUES (?, ?, 7, 'Drugi', 'a', 1, 1)",
-                       std::vector<dataset::Value>{dataset::Value(number), dataset::Value(today)});
+        other->execute(
+            "INSERT INTO transporterrand (number, transporterranddate, userid, transportrelation, "
+            "status, employeeid, vehicleid) VALUES (?, ?, 7, 'Drugi', 'a', 1, 1)",
+            std::vector<dataset::Value>{dataset::Value(number), dataset::Value(today)});
     };
 
     appendErrand();
@@ -284,11 +300,14 @@ TEST_P(EditorLifecycleTest, AProposalTakenMeanwhileGivesTheNextFreeNumberAndATyp
     });
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].type, MsgType::Information);
-    EXPECT_EQ(dialogs.shown[0].text, "Broj \"0003/" + yearSuffix() +
-                                         "\" je u međuvremenu dobio drugi putni nalog; ovaj putni nalog je "
-                                         "sačuvan pod brojem \"0004/" + yearSuffix() + "\".");
-    EXPECT_EQ(stored("SELECT number FROM transporterrand WHERE transportrelation = 'Niš - Skoplje'"),
-              "0004/" + yearSuffix());
+    EXPECT_EQ(dialogs.shown[0].text,
+              "Broj \"0003/" + yearSuffix() +
+                  "\" je u međuvremenu dobio drugi putni nalog; ovaj putni nalog je "
+                  "sačuvan pod brojem \"0004/" +
+                  yearSuffix() + "\".");
+    EXPECT_EQ(
+        stored("SELECT number FROM transporterrand WHERE transportrelation = 'Niš - Skoplje'"),
+        "0004/" + yearSuffix());
 
     dialogs.shown.clear();
     appendErrand();
@@ -301,13 +320,15 @@ TEST_P(EditorLifecycleTest, AProposalTakenMeanwhileGivesTheNextFreeNumberAndATyp
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
         EXPECT_EQ(errands().state(), DataSetState::Insert);
-        EXPECT_EQ(errands().fieldByName("number").asString(), "RUČNO-1") << "the row keeps the typed number";
+        EXPECT_EQ(errands().fieldByName("number").asString(), "RUČNO-1")
+            << "the row keeps the typed number";
         click(form, "CancelButton");
     });
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand WHERE number = 'RUČNO-1'"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EditorLifecycleTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, EditorLifecycleTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 } // namespace

@@ -48,11 +48,12 @@ struct VehiclePick {
 
 void answerVehiclePicker(QObject &context, bool confirm, VehiclePick &seen)
 {
-    console_tests::whenModal<transport::TVehicleForm>(context, [confirm, &seen](transport::TVehicleForm &form) {
-        seen.onlyOursChosen = form.OurRB->isChecked();
-        seen.rowsShown = form.VehicleDBG->model()->rowCount();
-        (confirm ? form.OKButton : form.CloseButton)->click();
-    });
+    console_tests::whenModal<transport::TVehicleForm>(
+        context, [confirm, &seen](transport::TVehicleForm &form) {
+            seen.onlyOursChosen = form.OurRB->isChecked();
+            seen.rowsShown = form.VehicleDBG->model()->rowCount();
+            (confirm ? form.OKButton : form.CloseButton)->click();
+        });
 }
 
 // One picker of the header: its button, the console module it asks (none: the module's own
@@ -70,48 +71,71 @@ TEST_P(EditorPickersTest, EachPickerWritesOnlyAConfirmedChoiceAndNamesAMissingMo
     openErrand(kSavedErrand);
     runEditor([&](Form &form) {
         VehiclePick seen;
-        const auto vehicle = [&form, &seen](FakeConsole &, bool confirm) { answerVehiclePicker(form, confirm, seen); };
+        const auto vehicle = [&form, &seen](FakeConsole &, bool confirm) {
+            answerVehiclePicker(form, confirm, seen);
+        };
         const PickerCase cases[] = {
-            {"DriverButton", ConsoleModule::Employee, korvel::_CMN_MOD_HR_RES_NAME,
+            {"DriverButton",
+             ConsoleModule::Employee,
+             korvel::_CMN_MOD_HR_RES_NAME,
              [](FakeConsole &c, bool confirm) {
-                 c.employee().chooser.answer = confirm ? std::optional<korvel::TEmployeeDesc>({2, "Petar", "Perić"})
-                                                       : std::nullopt;
+                 c.employee().chooser.answer =
+                     confirm ? std::optional<korvel::TEmployeeDesc>({2, "Petar", "Perić"})
+                             : std::nullopt;
              },
              {{"employeeid", "2"}, {"driver", "Petar Perić"}}},
-            {"PublisherButton", ConsoleModule::Security, korvel::_CMN_MOD_SECURITY_NAME,
+            {"PublisherButton",
+             ConsoleModule::Security,
+             korvel::_CMN_MOD_SECURITY_NAME,
              [](FakeConsole &c, bool confirm) {
                  c.security().userChooser.answer =
-                     confirm ? std::optional<korvel::TUserDesc>({9, "Žika", "Šarić"}) : std::nullopt;
+                     confirm ? std::optional<korvel::TUserDesc>({9, "Žika", "Šarić"})
+                             : std::nullopt;
              },
              {{"userid", "9"}, {"username", "Žika Šarić"}}},
-            {"PartnerButton", ConsoleModule::Partner, korvel::_CMN_MOD_PARTNER_NAME,
+            {"PartnerButton",
+             ConsoleModule::Partner,
+             korvel::_CMN_MOD_PARTNER_NAME,
              [](FakeConsole &c, bool confirm) {
                  c.partner().chooser.answer =
-                     confirm ? std::optional<korvel::TPartnerDesc>({"Agrotrans", 3, ""}) : std::nullopt;
+                     confirm ? std::optional<korvel::TPartnerDesc>({"Agrotrans", 3, ""})
+                             : std::nullopt;
              },
              // A partner without a contact person empties the typed one.
              {{"partnerid", "3"}, {"partnername", "Agrotrans"}, {"contactperson", ""}}},
-            {"TransporterButton", ConsoleModule::Partner, korvel::_CMN_MOD_PARTNER_NAME,
+            {"TransporterButton",
+             ConsoleModule::Partner,
+             korvel::_CMN_MOD_PARTNER_NAME,
              [](FakeConsole &c, bool confirm) {
-                 c.partner().chooser.answer =
-                     confirm ? std::optional<korvel::TPartnerDesc>({"Šećerana Crvenka", 4, "Nenad Ćirić"})
-                             : std::nullopt;
+                 c.partner().chooser.answer = confirm ? std::optional<korvel::TPartnerDesc>(
+                                                            {"Šećerana Crvenka", 4, "Nenad Ćirić"})
+                                                      : std::nullopt;
              },
              {{"transporterpartnerid", "4"},
               {"transporterpartnername", "Šećerana Crvenka"},
               {"transportercontactperson", "Nenad Ćirić"}}},
-            {"Button1", ConsoleModule::Partner, korvel::_CMN_MOD_PARTNER_NAME,
+            {"Button1",
+             ConsoleModule::Partner,
+             korvel::_CMN_MOD_PARTNER_NAME,
              [](FakeConsole &c, bool confirm) {
                  c.partner().chooser.answer =
-                     confirm ? std::optional<korvel::TPartnerDesc>({"Žitopromet", 5, "Ljiljana Đurić"})
-                             : std::nullopt;
+                     confirm
+                         ? std::optional<korvel::TPartnerDesc>({"Žitopromet", 5, "Ljiljana Đurić"})
+                         : std::nullopt;
              },
              {{"transporter2partnerid", "5"},
               {"transporter2partnername", "Žitopromet"},
               {"transporter2contactperson", "Ljiljana Đurić"}}},
             // The same vehicle, area first under "Vozilo*", number first under "Priključno vozilo".
-            {"VehicleButton", std::nullopt, "", vehicle, {{"vehicleid", "1"}, {"vehicle", "BG 123-AB"}}},
-            {"AdditionalVehicleButton", std::nullopt, "", vehicle,
+            {"VehicleButton",
+             std::nullopt,
+             "",
+             vehicle,
+             {{"vehicleid", "1"}, {"vehicle", "BG 123-AB"}}},
+            {"AdditionalVehicleButton",
+             std::nullopt,
+             "",
+             vehicle,
              {{"additionalvehicleid", "1"}, {"additionalvehicle", "123-AB BG"}}},
         };
         const auto errandRow = [] {
@@ -130,14 +154,16 @@ TEST_P(EditorPickersTest, EachPickerWritesOnlyAConfirmedChoiceAndNamesAMissingMo
                 click(form, c.button);
                 ASSERT_EQ(dialogs.shown.size(), before + 1);
                 EXPECT_EQ(dialogs.shown.back().type, MsgType::Error);
-                EXPECT_EQ(dialogs.shown.back().text, korvel::FormatText(korvel::_CMN_NO_MODULE, {c.moduleName}));
+                EXPECT_EQ(dialogs.shown.back().text,
+                          korvel::FormatText(korvel::_CMN_NO_MODULE, {c.moduleName}));
                 EXPECT_EQ(errands().state(), DataSetState::Browse);
                 console->setPresent(*c.module, true);
             }
 
             c.answer(*console, false);
             click(form, c.button);
-            EXPECT_EQ(errands().state(), DataSetState::Browse) << "a cancelled choice leaves the row as it was";
+            EXPECT_EQ(errands().state(), DataSetState::Browse)
+                << "a cancelled choice leaves the row as it was";
             EXPECT_EQ(errandRow(), saved);
 
             c.answer(*console, true);
@@ -154,7 +180,8 @@ TEST_P(EditorPickersTest, EachPickerWritesOnlyAConfirmedChoiceAndNamesAMissingMo
         EXPECT_EQ(dialogs.unexpected, 0);
         click(form, "OKButton");
     });
-    EXPECT_EQ(stored("SELECT contactperson FROM transporterrand WHERE transporterrandid = 1"), "Upisano ručno")
+    EXPECT_EQ(stored("SELECT contactperson FROM transporterrand WHERE transporterrandid = 1"),
+              "Upisano ručno")
         << "nothing was saved";
 }
 
@@ -174,11 +201,15 @@ TEST_P(EditorPickersTest, ChoicesOnANewErrandWaitForApplyAndAVehicleBringsNoDriv
 
         EXPECT_EQ(errands().state(), DataSetState::Insert);
         EXPECT_EQ(control<QLineEdit>(form, "VehicleDBE")->text(), QStringLiteral("BG 123-AB"));
-        EXPECT_EQ(control<QLineEdit>(form, "AdditionalVehicleDBE")->text(), QStringLiteral("123-AB BG"));
-        EXPECT_EQ(control<QLineEdit>(form, "ContactPersonDBE")->text(), QStringLiteral("Mira Kostić"));
-        EXPECT_TRUE(errands().fieldByName("employeeid").isNull()) << "the vehicle's driver is not taken";
+        EXPECT_EQ(control<QLineEdit>(form, "AdditionalVehicleDBE")->text(),
+                  QStringLiteral("123-AB BG"));
+        EXPECT_EQ(control<QLineEdit>(form, "ContactPersonDBE")->text(),
+                  QStringLiteral("Mira Kostić"));
+        EXPECT_TRUE(errands().fieldByName("employeeid").isNull())
+            << "the vehicle's driver is not taken";
         EXPECT_EQ(control<QLineEdit>(form, "DriverDBE")->text(), QString());
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2) << "nothing written before Apply";
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2)
+            << "nothing written before Apply";
         click(form, "CancelButton");
     });
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2);
@@ -233,12 +264,17 @@ TEST_P(EditorPickersTest, EachFromButtonAlsoSetsItsToDateAndEachToButtonOnlyItsO
             EXPECT_EQ(errandDates(), expected);
             EXPECT_EQ(errands().state(), DataSetState::Edit);
         }
-        EXPECT_EQ(services.datesAsked, std::vector<dataset::TDateTime>(std::size(kDateButtons) + 1, 0))
+        EXPECT_EQ(services.datesAsked,
+                  std::vector<dataset::TDateTime>(std::size(kDateButtons) + 1, 0))
             << "no date is handed to the dialog";
         EXPECT_EQ(control<QLineEdit>(form, "LEDateDBE")->text(), QStringLiteral("04.04.2024"));
         click(form, "ApplyButton");
-        EXPECT_EQ(stored("SELECT loadingstartdate FROM transporterrand WHERE transporterrandid = 1"), "2024-04-03");
-        EXPECT_EQ(stored("SELECT runloadingenddate FROM transporterrand WHERE transporterrandid = 1"), "2024-04-10");
+        EXPECT_EQ(
+            stored("SELECT loadingstartdate FROM transporterrand WHERE transporterrandid = 1"),
+            "2024-04-03");
+        EXPECT_EQ(
+            stored("SELECT runloadingenddate FROM transporterrand WHERE transporterrandid = 1"),
+            "2024-04-10");
 
         // Closed: the planned dates are locked, the realised ones still taken.
         action(form, "StatusClosed").execute();
@@ -255,7 +291,8 @@ TEST_P(EditorPickersTest, EachFromButtonAlsoSetsItsToDateAndEachToButtonOnlyItsO
         EXPECT_TRUE(control<QPushButton>(form, "ApplyButton")->isEnabled()) << "the row is pending";
         click(form, "OKButton");
     });
-    EXPECT_EQ(stored("SELECT runloadingenddate FROM transporterrand WHERE transporterrandid = 1"), "2024-05-20");
+    EXPECT_EQ(stored("SELECT runloadingenddate FROM transporterrand WHERE transporterrandid = 1"),
+              "2024-05-20");
     EXPECT_EQ(services.unexpected, 0);
 }
 
@@ -271,15 +308,17 @@ TEST_P(EditorPickersTest, TypedDatesAreTakenAsDayMonthYearAndAnythingElseIsRefus
         EXPECT_TRUE(dialogs.shown.empty());
 
         typeInto(form, "GoodsDBE", QStringLiteral("Šljunak"));
-        for (const char *typed : {"5.3.24", "32.01.2024", "29.02.2023", "abc", "2024-03-06", "6,3,2024"}) {
+        for (const char *typed :
+             {"5.3.24", "32.01.2024", "29.02.2023", "abc", "2024-03-06", "6,3,2024"}) {
             SCOPED_TRACE(typed);
             const std::size_t before = dialogs.shown.size();
             typeOver(form, "LEDateDBE", QString::fromUtf8(typed), "ImpCustomsDBE");
             ASSERT_EQ(dialogs.shown.size(), before + 1);
             EXPECT_EQ(dialogs.shown.back().type, MsgType::Error);
-            EXPECT_EQ(dialogs.shown.back().text, std::string("\"") + typed +
-                                                     "\" nije ispravan datum (polje \"Datum utovara do\"). Datum se "
-                                                     "upisuje u obliku dd.mm.gggg, na primer 05.03.2024.");
+            EXPECT_EQ(dialogs.shown.back().text,
+                      std::string("\"") + typed +
+                          "\" nije ispravan datum (polje \"Datum utovara do\"). Datum se "
+                          "upisuje u obliku dd.mm.gggg, na primer 05.03.2024.");
             EXPECT_TRUE(control(form, "LEDateDBE")->hasFocus()) << "the focus is back at the field";
             EXPECT_EQ(control<QLineEdit>(form, "LEDateDBE")->text(), QString::fromUtf8(typed));
             EXPECT_TRUE(errands().fieldByName("loadingenddate").isNull());
@@ -294,7 +333,9 @@ TEST_P(EditorPickersTest, TypedDatesAreTakenAsDayMonthYearAndAnythingElseIsRefus
         EXPECT_EQ(errands().state(), DataSetState::Edit);
         EXPECT_EQ(value("goods"), "Šljunak");
         EXPECT_EQ(value("loadingstartdate"), "2024-03-05");
-        EXPECT_EQ(stored("SELECT loadingstartdate FROM transporterrand WHERE transporterrandid = 1"), "<null>");
+        EXPECT_EQ(
+            stored("SELECT loadingstartdate FROM transporterrand WHERE transporterrandid = 1"),
+            "<null>");
 
         typeOver(form, "LEDateDBE", QStringLiteral("06.03.2024."), "ImpCustomsDBE");
         typeOver(form, "ContractedDateDBE", QStringLiteral(" "), "ImpCustomsDBE");
@@ -302,12 +343,15 @@ TEST_P(EditorPickersTest, TypedDatesAreTakenAsDayMonthYearAndAnythingElseIsRefus
         EXPECT_EQ(errands().state(), DataSetState::Browse);
         click(form, "OKButton");
     });
-    EXPECT_EQ(stored("SELECT loadingenddate FROM transporterrand WHERE transporterrandid = 1"), "2024-03-06");
+    EXPECT_EQ(stored("SELECT loadingenddate FROM transporterrand WHERE transporterrandid = 1"),
+              "2024-03-06");
     EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transporterrandid = 1"), "Šljunak");
-    EXPECT_EQ(stored("SELECT contracteddate FROM transporterrand WHERE transporterrandid = 1"), "<null>");
+    EXPECT_EQ(stored("SELECT contracteddate FROM transporterrand WHERE transporterrandid = 1"),
+              "<null>");
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EditorPickersTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, EditorPickersTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 } // namespace

@@ -27,10 +27,12 @@ protected:
     QString printed(const Report &report, const std::string &name)
     {
         const QString file = QDir(console_tests::outputDir())
-                                 .filePath(QString::fromStdString(name + "-" + ::testing::PrintToString(GetParam()) + ".pdf"));
-        korvel::console::WriteErrandReportPdf(
-            {report.dataSet, report.caption, report.dateText, report.card, report.lists.items, report.lists.products},
-            file);
+                                 .filePath(QString::fromStdString(
+                                     name + "-" + ::testing::PrintToString(GetParam()) + ".pdf"));
+        korvel::console::WriteErrandReportPdf({report.dataSet, report.caption, report.dateText,
+                                               report.card, report.lists.items,
+                                               report.lists.products},
+                                              file);
         return console_tests::pdfText(file).simplified();
     }
 };
@@ -45,7 +47,8 @@ TEST_P(EditorPrintTest, ANewErrandPrintsWhatTheEditorShowsAndStaysUnsaved)
         addItem(form, 4321, "Subotica");
         auto *goods = control<QLineEdit>(form, "GoodsDBE");
         goods->setFocus();
-        typeText(goods, QStringLiteral("Šljunak <rasuti>")); // still in the control when Print is clicked
+        typeText(goods,
+                 QStringLiteral("Šljunak <rasuti>")); // still in the control when Print is clicked
         click(form, "PrintButton");
 
         ASSERT_EQ(services.reports.size(), 1u);
@@ -59,10 +62,12 @@ TEST_P(EditorPrintTest, ANewErrandPrintsWhatTheEditorShowsAndStaysUnsaved)
         EXPECT_EQ(report.lists.items, &items());
         EXPECT_EQ(report.lists.products, &products());
         const QString page = printed(report, "new-errand");
-        for (const std::string &piece : {"Nalog za transport " + number, "Datum: " + report.dateText,
-                                        std::string("Relacija prevoza Niš - Skoplje"), std::string("Vozač Zoran Đukić"),
-                                        std::string("Roba Šljunak <rasuti>"), std::string("4321 Subotica")})
-            EXPECT_TRUE(page.contains(QString::fromStdString(piece))) << piece << "\n" << page.toStdString();
+        for (const std::string &piece :
+             {"Nalog za transport " + number, "Datum: " + report.dateText,
+              std::string("Relacija prevoza Niš - Skoplje"), std::string("Vozač Zoran Đukić"),
+              std::string("Roba Šljunak <rasuti>"), std::string("4321 Subotica")})
+            EXPECT_TRUE(page.contains(QString::fromStdString(piece))) << piece << "\n"
+                                                                      << page.toStdString();
 
         EXPECT_EQ(errands().state(), DataSetState::Insert) << "printing saves nothing";
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2);
@@ -93,9 +98,11 @@ TEST_P(EditorPrintTest, AClosedErrandPrintsItsUnsavedProductChangesAndTheCard)
         click(form, "PrintButton");
         ASSERT_EQ(services.reports.size(), 1u);
         const QString page = printed(services.reports[0], "closed-errand");
-        for (const char *piece : {"Nalog za transport PN-1", "Status Zatvoren", "Cement 7 10,50 73,50",
-                                  "Pesak 1 3,00 3,00", "Ukupno 76,50", "1000 Beograd 05.03.2024 08:00"})
-            EXPECT_TRUE(page.contains(QString::fromUtf8(piece))) << piece << "\n" << page.toStdString();
+        for (const char *piece :
+             {"Nalog za transport PN-1", "Status Zatvoren", "Cement 7 10,50 73,50",
+              "Pesak 1 3,00 3,00", "Ukupno 76,50", "1000 Beograd 05.03.2024 08:00"})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(piece))) << piece << "\n"
+                                                                 << page.toStdString();
 
         // The card's button is hidden; its command still prints the card.
         auto *card = control<QPushButton>(form, "PrintCardButton");
@@ -106,7 +113,8 @@ TEST_P(EditorPrintTest, AClosedErrandPrintsItsUnsavedProductChangesAndTheCard)
         EXPECT_EQ(services.reports[1].caption, "Karton odgovornog disponenta PN-1");
         click(form, "CancelButton");
     });
-    EXPECT_EQ(scalar("SELECT quantity FROM transporterrandproduct WHERE productid = 1"), 2) << "printing saved nothing";
+    EXPECT_EQ(scalar("SELECT quantity FROM transporterrandproduct WHERE productid = 1"), 2)
+        << "printing saved nothing";
 }
 
 // What printing makes of the errand's description: a null one takes the default of the module's
@@ -123,9 +131,10 @@ TEST_P(EditorPrintTest, ANullDescriptionTakesTheDefaultWithItsLinesEndedByCrLf)
 {
     const DescriptionCase cases[] = {
         {"null, no default", std::nullopt, std::nullopt, "", true},
-        {"null, two lines", std::nullopt, "Prvi red\nDrugi red: čuvati od kiše", "Prvi red\r\nDrugi red: čuvati od kiše\r\n",
-         true},
-        {"null, mixed breaks and an empty line", std::nullopt, "a\r\nb\rc\n\nd\r\n", "a\r\nb\r\nc\r\n\r\nd\r\n", true},
+        {"null, two lines", std::nullopt, "Prvi red\nDrugi red: čuvati od kiše",
+         "Prvi red\r\nDrugi red: čuvati od kiše\r\n", true},
+        {"null, mixed breaks and an empty line", std::nullopt, "a\r\nb\rc\n\nd\r\n",
+         "a\r\nb\r\nc\r\n\r\nd\r\n", true},
         {"null, one line", std::nullopt, "Jedan red", "Jedan red\r\n", true},
         {"emptied", "", "Prvi red", "", false},
         {"own text", "Moj opis", "Prvi red", "Moj opis", false},
@@ -133,11 +142,14 @@ TEST_P(EditorPrintTest, ANullDescriptionTakesTheDefaultWithItsLinesEndedByCrLf)
     korvel::TDBIniFile settings(*db);
     for (const DescriptionCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const dataset::Value description[] = {c.stored ? dataset::Value(*c.stored) : dataset::Value()};
-        db->execute("UPDATE transporterrand SET description = ? WHERE transporterrandid = 1", description);
+        const dataset::Value description[] = {c.stored ? dataset::Value(*c.stored)
+                                                       : dataset::Value()};
+        db->execute("UPDATE transporterrand SET description = ? WHERE transporterrandid = 1",
+                    description);
         db->execute("DELETE FROM dbinifile");
         if (c.setting)
-            settings.WriteString(transport::kTransportErrandSection, transport::kTransportErrandDescKey, *c.setting);
+            settings.WriteString(transport::kTransportErrandSection,
+                                 transport::kTransportErrandDescKey, *c.setting);
         openErrand(kSavedErrand);
         runEditor([&](Form &form) {
             click(form, "PrintButton");
@@ -147,7 +159,8 @@ TEST_P(EditorPrintTest, ANullDescriptionTakesTheDefaultWithItsLinesEndedByCrLf)
             EXPECT_EQ(control<QPushButton>(form, "ApplyButton")->isEnabled(), c.pending);
             if (c.setting && c.pending) {
                 const QString page = printed(services.reports.back(), "description");
-                EXPECT_TRUE(page.contains(QString::fromStdString("Opis " + c.setting->substr(0, 1))))
+                EXPECT_TRUE(
+                    page.contains(QString::fromStdString("Opis " + c.setting->substr(0, 1))))
                     << page.toStdString();
             }
             click(form, "CancelButton");
@@ -158,7 +171,8 @@ TEST_P(EditorPrintTest, ANullDescriptionTakesTheDefaultWithItsLinesEndedByCrLf)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EditorPrintTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, EditorPrintTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 } // namespace

@@ -26,7 +26,8 @@ std::string listed()
     std::string text;
     for (int row = 0; row < q.recordCount(); ++row) {
         q.setRecNo(row + 1);
-        text += q.fieldByName("productname").asString() + ":" + q.fieldByName("sort").asString() + " ";
+        text +=
+            q.fieldByName("productname").asString() + ":" + q.fieldByName("sort").asString() + " ";
     }
     if (at > 0)
         q.setRecNo(at);
@@ -35,8 +36,9 @@ std::string listed()
 
 std::string storedOrder(dataset::Connection &db, std::int64_t errand)
 {
-    auto cursor = db.query("SELECT productid, sort FROM transporterrandproduct WHERE transporterrandid = " +
-                           std::to_string(errand) + " ORDER BY sort");
+    auto cursor =
+        db.query("SELECT productid, sort FROM transporterrandproduct WHERE transporterrandid = " +
+                 std::to_string(errand) + " ORDER BY sort");
     std::string text;
     while (cursor->next())
         text += std::string(cursor->getText(0)) + ":" + std::string(cursor->getText(1)) + " ";
@@ -73,7 +75,10 @@ TEST_P(EditorProductsTest, AddingOnANewErrandSavesItFirstAndNumbersTheProducts)
     const std::int64_t key = errands().fieldByName("transporterrandid").asLargeInt();
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3);
     EXPECT_EQ(storedOrder(*db, key), "1:1 3:2 2:3 ");
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE quantity = 2.5 AND productid = 2"), 1);
+    EXPECT_EQ(
+        scalar(
+            "SELECT COUNT(*) FROM transporterrandproduct WHERE quantity = 2.5 AND productid = 2"),
+        1);
 }
 
 TEST_P(EditorProductsTest, RemovingTakesTheNotedProductAndClosesTheGap)
@@ -168,7 +173,8 @@ TEST_P(EditorProductsTest, WithoutAProductModuleAddingSaysSoAndAddsNothing)
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EditorProductsTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, EditorProductsTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 } // namespace

@@ -22,19 +22,45 @@ using dataset::DataSetState;
 class EditorStatusTest : public EditorTest {};
 
 // What a closed errand locks: the planned fields, their date buttons, the route items.
-const std::set<std::string> kLockTable = {
-    "NumberDBE", "DateDBE", "DateButton", "TransportRelationDBE", "StartCounterDBE", "EndCounterDBE",
-    "TransportErrandItemDBG", "TransportErrandItemDBN", "LSDateDBE", "LSDateButton", "LEDateDBE",
-    "LEDateButton", "USDateDBE", "USDateButton", "UEDateDBE", "UEDateButton", "ContactPersonDBE",
-    "PartnerNumberDBE", "TransporterContactPersonDBE", "ContractedDateDBE", "ContractedDateButton",
-    "Transporter2ContactPersonDBE", "LDBMemo", "UDBMemo", "ExpCustomsDBE", "BorderCrossDBE", "ImpCustomsDBE",
-    "GoodsDBE", "QuantityDBE", "WeightDBE", "PriceDBE", "TransporterPriceDBE", "Transporter2PriceDBE",
-    "PaymentDBE"};
+const std::set<std::string> kLockTable = {"NumberDBE",
+                                          "DateDBE",
+                                          "DateButton",
+                                          "TransportRelationDBE",
+                                          "StartCounterDBE",
+                                          "EndCounterDBE",
+                                          "TransportErrandItemDBG",
+                                          "TransportErrandItemDBN",
+                                          "LSDateDBE",
+                                          "LSDateButton",
+                                          "LEDateDBE",
+                                          "LEDateButton",
+                                          "USDateDBE",
+                                          "USDateButton",
+                                          "UEDateDBE",
+                                          "UEDateButton",
+                                          "ContactPersonDBE",
+                                          "PartnerNumberDBE",
+                                          "TransporterContactPersonDBE",
+                                          "ContractedDateDBE",
+                                          "ContractedDateButton",
+                                          "Transporter2ContactPersonDBE",
+                                          "LDBMemo",
+                                          "UDBMemo",
+                                          "ExpCustomsDBE",
+                                          "BorderCrossDBE",
+                                          "ImpCustomsDBE",
+                                          "GoodsDBE",
+                                          "QuantityDBE",
+                                          "WeightDBE",
+                                          "PriceDBE",
+                                          "TransporterPriceDBE",
+                                          "Transporter2PriceDBE",
+                                          "PaymentDBE"};
 
 // What the status-bound commands disable: the seven pickers and adding and removing products.
 const std::set<std::string> kStatusBoundButtons = {
-    "DriverButton", "PublisherButton", "PartnerButton", "TransporterButton", "Button1", "VehicleButton",
-    "AdditionalVehicleButton", "AddProductButton", "RemoveProductButton"};
+    "DriverButton",  "PublisherButton",         "PartnerButton",    "TransporterButton",  "Button1",
+    "VehicleButton", "AdditionalVehicleButton", "AddProductButton", "RemoveProductButton"};
 
 // Every control of the window that does not take changes now: read-only edits and grids (display
 // fields aside, which are read-only in every status) and disabled buttons and navigators.
@@ -43,7 +69,8 @@ std::set<std::string> lockedControls(Form &form)
     std::set<std::string> locked;
     const auto add = [&locked](const QObject *o) { locked.insert(o->objectName().toStdString()); };
     for (const QLineEdit *e : form.findChildren<QLineEdit *>())
-        if (!qobject_cast<const widgets::TDBText *>(e) && e->isReadOnly() && !e->objectName().isEmpty())
+        if (!qobject_cast<const widgets::TDBText *>(e) && e->isReadOnly() &&
+            !e->objectName().isEmpty())
             add(e);
     for (const QPlainTextEdit *m : form.findChildren<QPlainTextEdit *>())
         if (m->isReadOnly())
@@ -67,22 +94,28 @@ std::set<std::string> unite(const std::set<std::string> &a, const std::set<std::
     return all;
 }
 
-QString statusCaption(Form &form) { return control<widgets::TStatusBar>(form, "StatusBar")->panelText(1); }
+QString statusCaption(Form &form)
+{
+    return control<widgets::TStatusBar>(form, "StatusBar")->panelText(1);
+}
 
 TEST_P(EditorStatusTest, ClosingAndReopeningLockExactlyThePlannedData)
 {
     openErrand(kSavedErrand);
     runEditor([&](Form &form) {
         runIdle();
-        EXPECT_EQ(lockedControls(form), std::set<std::string>{}) << "an active errand locks nothing";
+        EXPECT_EQ(lockedControls(form), std::set<std::string>{})
+            << "an active errand locks nothing";
         EXPECT_EQ(statusCaption(form), QStringLiteral("Aktivan"));
         EXPECT_FALSE(action(form, "StatusActive").enabled());
         EXPECT_TRUE(action(form, "StatusClosed").enabled());
 
         typeInto(form, "GoodsDBE", QStringLiteral("Kukuruz")); // pending, written with the status
         action(form, "StatusClosed").execute();
-        EXPECT_EQ(stored("SELECT status FROM transporterrand WHERE transporterrandid = 1"), "z") << "saved at once";
-        EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transporterrandid = 1"), "Kukuruz");
+        EXPECT_EQ(stored("SELECT status FROM transporterrand WHERE transporterrandid = 1"), "z")
+            << "saved at once";
+        EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transporterrandid = 1"),
+                  "Kukuruz");
         EXPECT_EQ(statusCaption(form), QStringLiteral("Zatvoren"));
         runIdle();
         EXPECT_EQ(lockedControls(form), unite(kLockTable, kStatusBoundButtons));
@@ -104,14 +137,17 @@ TEST_P(EditorStatusTest, ClosingAndReopeningLockExactlyThePlannedData)
         click(form, "OKButton");
     });
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
-    EXPECT_EQ(stored("SELECT comment FROM transporterrand WHERE transporterrandid = 1"), "Istovareno");
-    EXPECT_EQ(stored("SELECT rloadingstartdate FROM transporterrand WHERE transporterrandid = 1"), "2024-03-06");
+    EXPECT_EQ(stored("SELECT comment FROM transporterrand WHERE transporterrandid = 1"),
+              "Istovareno");
+    EXPECT_EQ(stored("SELECT rloadingstartdate FROM transporterrand WHERE transporterrandid = 1"),
+              "2024-03-06");
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE quantity = 4"), 1);
 
     openErrand(kSavedErrand);
     runEditor([&](Form &form) {
         runIdle();
-        EXPECT_EQ(lockedControls(form), unite(kLockTable, kStatusBoundButtons)) << "locked from the start";
+        EXPECT_EQ(lockedControls(form), unite(kLockTable, kStatusBoundButtons))
+            << "locked from the start";
         EXPECT_EQ(statusCaption(form), QStringLiteral("Zatvoren"));
         action(form, "StatusActive").execute();
         EXPECT_EQ(stored("SELECT status FROM transporterrand WHERE transporterrandid = 1"), "a");
@@ -136,8 +172,11 @@ TEST_P(EditorStatusTest, ClosingANewErrandInsertsItThenStoresTheStatus)
     });
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3);
-    EXPECT_EQ(stored("SELECT status FROM transporterrand WHERE transportrelation = 'Niš - Skoplje'"), "z");
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE place = 'Zrenjanin' AND transporterrandid > 2"),
+    EXPECT_EQ(
+        stored("SELECT status FROM transporterrand WHERE transportrelation = 'Niš - Skoplje'"),
+        "z");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE place = 'Zrenjanin' AND "
+                     "transporterrandid > 2"),
               1);
 }
 
@@ -182,7 +221,8 @@ TEST_P(EditorStatusTest, TheTimeButtonOfAnItemActsOnlyOnAnActiveErrand)
     EXPECT_EQ(services.unexpected, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EditorStatusTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, EditorStatusTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 } // namespace

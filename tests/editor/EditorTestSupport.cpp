@@ -68,7 +68,8 @@ void EditorFixture::openErrand(std::int64_t id)
 {
     dataset::Query &q = errands();
     q.close();
-    q.setSql(transport::TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(id)));
+    q.setSql(transport::TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " +
+                                                         std::to_string(id)));
     q.open();
 }
 

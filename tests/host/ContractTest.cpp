@@ -40,13 +40,13 @@ TEST(TGUIDTest, RefusesMalformedText)
 {
     const char *const malformed[] = {
         "",
-        "308DC058-773F-4EB7-A04E-6772C8A35D60",   // no braces
-        "{308DC058-773F-4EB7-A04E-6772C8A35D6}",  // one digit short
+        "308DC058-773F-4EB7-A04E-6772C8A35D60",    // no braces
+        "{308DC058-773F-4EB7-A04E-6772C8A35D6}",   // one digit short
         "{308DC058-773F-4EB7-A04E-6772C8A35D600}", // one digit too many
-        "{308DC058-773F-4EB7-A04E 6772C8A35D60}", // blank for a dash
-        "{308DC0587-73F-4EB7-A04E-6772C8A35D60}", // dash misplaced
-        "{308DC058-773F-4EB7-A04E-6772C8A35D6G}", // not a hex digit
-        "[308DC058-773F-4EB7-A04E-6772C8A35D60]", // wrong brackets
+        "{308DC058-773F-4EB7-A04E 6772C8A35D60}",  // blank for a dash
+        "{308DC0587-73F-4EB7-A04E-6772C8A35D60}",  // dash misplaced
+        "{308DC058-773F-4EB7-A04E-6772C8A35D6G}",  // not a hex digit
+        "[308DC058-773F-4EB7-A04E-6772C8A35D60]",  // wrong brackets
     };
     for (const char *text : malformed)
         EXPECT_FALSE(TGUID::TryParse(text).has_value()) << text;
@@ -67,10 +67,10 @@ TEST(TGUIDTest, ComparesByEveryByte)
 TEST(TGUIDTest, EveryInterfaceHasItsOwnIdentifier)
 {
     const std::vector<TGUID> iids = {
-        IInterface::IID,       IConsole::IID,         ISnapin::IID,         ISnapinFactory::IID,
-        IViewer::IID,          INavigable::IID,       IOptionsTab::IID,     ISecurityModule::IID,
-        IEmployeeModule::IID,  IPartnerModule::IID,   IProductModule::IID,  IWarehouseModule::IID,
-        IDocumentModule::IID,  ITransportModule::IID, IVehicleModule::IID,
+        IInterface::IID,      IConsole::IID,         ISnapin::IID,        ISnapinFactory::IID,
+        IViewer::IID,         INavigable::IID,       IOptionsTab::IID,    ISecurityModule::IID,
+        IEmployeeModule::IID, IPartnerModule::IID,   IProductModule::IID, IWarehouseModule::IID,
+        IDocumentModule::IID, ITransportModule::IID, IVehicleModule::IID,
     };
     EXPECT_EQ(std::set<TGUID>(iids.begin(), iids.end()).size(), iids.size());
 }
@@ -327,11 +327,15 @@ TEST(ShortStringTest, CutsAtCharacterBoundaries)
         {"abc", 3, "abc"},
         {"abcdef", 3, "abc"},
         {"abc", 0, ""},
-        {"čćšđž", 2, "čć"},           // two bytes each
+        {"čćšđž", 2, "čć"}, // two bytes each
         {"aččb", 3, "ačč"},
-        {"€uro", 1, "€"},              // three bytes
-        {"𝄞x", 1, "𝄞"},                // four bytes
-        {"\x80\x80" "ab", 3, "\x80\x80" "a"}, // a stray byte counts as one character, as in lengths
+        {"€uro", 1, "€"}, // three bytes
+        {"𝄞x", 1, "𝄞"},   // four bytes
+        {"\x80\x80"
+         "ab",
+         3,
+         "\x80\x80"
+         "a"}, // a stray byte counts as one character, as in lengths
     };
     for (const CutCase &c : cases)
         EXPECT_EQ(CutToLength(c.text, c.maxChars), c.expected) << c.text << " / " << c.maxChars;

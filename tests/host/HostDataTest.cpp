@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "schema/ConsoleSchema.h"
 #include "dataset/Error.h"
 #include "host/CommonResourceString.h"
 #include "host/CustomDM.h"
 #include "host/DBIniFile.h"
+#include "schema/ConsoleSchema.h"
 #include "support/TestDatabases.h"
 #include "widgets/MessageDialogs.h"
 
@@ -100,8 +100,9 @@ TEST_P(HostDataTest, ValidatorNamesTheFieldAndKeepsTheRow)
 TEST_P(HostDataTest, DeleteAsksUnlessChangesAreCached)
 {
     VehicleDM dm(*db);
-    db->execute("INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, "
-                "vehiclebrandtype, mass, tonnage, volume) VALUES ('y', 'NS', '1', 'x', 'y', 1, 1, 1)");
+    db->execute(
+        "INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, "
+        "vehiclebrandtype, mass, tonnage, volume) VALUES ('y', 'NS', '1', 'x', 'y', 1, 1, 1)");
     dm.VehicleZQ.open();
     widgets::ScriptedMessageDialogs dialogs;
     dialogs.answer(widgets::MsgResult::No);
@@ -114,8 +115,9 @@ TEST_P(HostDataTest, DeleteAsksUnlessChangesAreCached)
     EXPECT_EQ(dialogs.shown[0].text, _CMN_DELETE_PROMT);
     EXPECT_EQ(dialogs.shown[0].buttons, widgets::MsgButtons::YesNo);
 
-    db->execute("INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, "
-                "vehiclebrandtype, mass, tonnage, volume) VALUES ('y', 'NS', '2', 'x', 'y', 1, 1, 1)");
+    db->execute(
+        "INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, "
+        "vehiclebrandtype, mass, tonnage, volume) VALUES ('y', 'NS', '2', 'x', 'y', 1, 1, 1)");
     dm.VehicleZQ.close();
     dm.VehicleZQ.setCachedUpdates(true);
     dm.VehicleZQ.open();
@@ -145,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, HostDataTest, ::testing::ValuesIn(testing_supp
 
 TEST(FormatText, FillsPlaceholdersInOrder)
 {
-    EXPECT_EQ(FormatText(_CMN_NO_MODULE, {_CMN_MOD_PARTNER_NAME}), "Modul \"Partneri\" nije dostupan.");
+    EXPECT_EQ(FormatText(_CMN_NO_MODULE, {_CMN_MOD_PARTNER_NAME}),
+              "Modul \"Partneri\" nije dostupan.");
     EXPECT_EQ(FormatText("%s-%d 100%%", {"a", "7"}), "a-7 100%");
     EXPECT_EQ(FormatText("%s %s", {"samo"}), "samo ");
 }

@@ -38,7 +38,8 @@ protected:
     void CustomApplyExecute() override
     {
         if (saveFails)
-            throw dataset::DatabaseError(dataset::ErrorCategory::Validation, "Polje \"Broj\" mora biti popunjeno.");
+            throw dataset::DatabaseError(dataset::ErrorCategory::Validation,
+                                         "Polje \"Broj\" mora biti popunjeno.");
         ++saves;
         pending = false;
     }
@@ -122,8 +123,12 @@ struct CloseCase {
 // "CloseBox_Yes_SaveFails": how the window is closed, the answer, and whether the save fails.
 std::string closeCaseName(const CloseCase &c)
 {
-    const char *by = c.by == CloseBy::CancelButton ? "CancelButton" : c.by == CloseBy::Escape ? "Escape" : "CloseBox";
-    const char *answer = c.answer == MsgResult::Yes ? "Yes" : c.answer == MsgResult::No ? "No" : "Cancel";
+    const char *by = c.by == CloseBy::CancelButton ? "CancelButton"
+                     : c.by == CloseBy::Escape     ? "Escape"
+                                                   : "CloseBox";
+    const char *answer = c.answer == MsgResult::Yes  ? "Yes"
+                         : c.answer == MsgResult::No ? "No"
+                                                     : "Cancel";
     return std::string(by) + "_" + answer + (c.saveFails ? "_SaveFails" : "");
 }
 
@@ -134,15 +139,9 @@ protected:
     void closeBy(CloseBy by)
     {
         switch (by) {
-        case CloseBy::CancelButton:
-            QTest::mouseClick(form.CancelButton, Qt::LeftButton);
-            break;
-        case CloseBy::Escape:
-            QTest::keyClick(&form, Qt::Key_Escape);
-            break;
-        case CloseBy::CloseBox:
-            form.close();
-            break;
+        case CloseBy::CancelButton: QTest::mouseClick(form.CancelButton, Qt::LeftButton); break;
+        case CloseBy::Escape: QTest::keyClick(&form, Qt::Key_Escape); break;
+        case CloseBy::CloseBox: form.close(); break;
         }
     }
 };
@@ -196,7 +195,9 @@ const CloseCase closeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Close, CloseQuestionTest, ::testing::ValuesIn(closeCases),
-                         [](const ::testing::TestParamInfo<CloseCase> &c) { return closeCaseName(c.param); });
+                         [](const ::testing::TestParamInfo<CloseCase> &c) {
+                             return closeCaseName(c.param);
+                         });
 
 TEST_F(DetailFormTest, AddedButtonsStandAtTheLeftEdgeAndBeforeOK)
 {

@@ -8,8 +8,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "data/TransportDMUnit.h"
 #include "HostUiSupport.h"
+#include "data/TransportDMUnit.h"
 #include "dataset/Statement.h"
 #include "host/CustomNavigatorForm.h"
 #include "widgets/ValueListEditor.h"
@@ -142,7 +142,10 @@ TEST_F(NavigatorFormTest, TheCaptionsStayInSightInANarrowPane)
 // (which takes the focus from the cell) or the button pressed from code.
 enum class FindBy { Button, ButtonFromCode };
 
-void PrintTo(FindBy by, std::ostream *os) { *os << (by == FindBy::Button ? "Button" : "ButtonFromCode"); }
+void PrintTo(FindBy by, std::ostream *os)
+{
+    *os << (by == FindBy::Button ? "Button" : "ButtonFromCode");
+}
 
 class FindTest : public NavigatorFormTest, public ::testing::WithParamInterface<FindBy> {};
 
@@ -157,12 +160,8 @@ TEST_P(FindTest, FindSearchesWithTheValueBeingTyped)
     QLineEdit *editor = typeInto(frame, QStringLiteral("number"), QStringLiteral("001"));
     ASSERT_NE(editor, nullptr);
     switch (GetParam()) {
-    case FindBy::Button:
-        QTest::mouseClick(frame.FindButton, Qt::LeftButton);
-        break;
-    case FindBy::ButtonFromCode:
-        frame.FindButton->click();
-        break;
+    case FindBy::Button: QTest::mouseClick(frame.FindButton, Qt::LeftButton); break;
+    case FindBy::ButtonFromCode: frame.FindButton->click(); break;
     }
 
     EXPECT_EQ(frame.parses, 1);
@@ -180,16 +179,13 @@ TEST_P(FindTest, FindSearchesWithTheValueBeingTyped)
 std::string findName(const ::testing::TestParamInfo<FindBy> &param)
 {
     switch (param.param) {
-    case FindBy::Button:
-        return "Button";
-    case FindBy::ButtonFromCode:
-        return "ButtonFromCode";
+    case FindBy::Button: return "Button";
+    case FindBy::ButtonFromCode: return "ButtonFromCode";
     }
     return {};
 }
 
-INSTANTIATE_TEST_SUITE_P(Find, FindTest,
-                         ::testing::Values(FindBy::Button, FindBy::ButtonFromCode),
+INSTANTIATE_TEST_SUITE_P(Find, FindTest, ::testing::Values(FindBy::Button, FindBy::ButtonFromCode),
                          findName);
 
 TEST_F(NavigatorFormTest, EnterDoesNotSearch)

@@ -56,7 +56,10 @@ public:
 
 class TestFactory final : public TCustomSnapinFactory {
 public:
-    IRef<ISnapin> CreateSnapin(IConsole *console) override { return KeepSnapin<TestSnapin>(console); }
+    IRef<ISnapin> CreateSnapin(IConsole *console) override
+    {
+        return KeepSnapin<TestSnapin>(console);
+    }
 };
 
 class SnapinFactoryTest : public ::testing::Test {
@@ -113,8 +116,8 @@ TEST_F(SnapinFactoryTest, ReleasingTheFactoryReleasesItsSnapin)
 
 struct FrameLog {
     int created = 0;
-    int destroyed = 0;     // frames whose destructor ran
-    int destroyCalls = 0;  // InternalDestroyFrame of the derived pane
+    int destroyed = 0;    // frames whose destructor ran
+    int destroyCalls = 0; // InternalDestroyFrame of the derived pane
 };
 
 class TestListFrame final : public TCustomViewerForm {
@@ -185,7 +188,10 @@ private:
 // The two panes through their interfaces, so that one set of cases covers both.
 struct ViewerPane {
     using Interface = IViewer;
-    static IRef<IViewer> make(IConsole *console, FrameLog &log) { return IRef<IViewer>(new TestViewer(console, log)); }
+    static IRef<IViewer> make(IConsole *console, FrameLog &log)
+    {
+        return IRef<IViewer>(new TestViewer(console, log));
+    }
     static void show(IViewer &pane) { pane.Show(); }
     static void hide(IViewer &pane) { pane.Hide(); }
     static QWidget *frame(IViewer &pane) { return pane.GetFrame(); }
@@ -279,7 +285,8 @@ TEST(ViewerTest, ReportsTheListFramesActionsWithTheirShortcutsAttached)
     ASSERT_EQ(viewer->GetActionList(), &frame->ActionList);
     const widgets::TAction *add = frame->ActionList.action(QStringLiteral("TestAdd"));
     ASSERT_NE(add, nullptr);
-    EXPECT_TRUE(frame->actions().contains(add->qaction())) << "EnableCommands attached the shortcut";
+    EXPECT_TRUE(frame->actions().contains(add->qaction()))
+        << "EnableCommands attached the shortcut";
     EXPECT_EQ(static_cast<TestViewer *>(viewer.get())->GetViewerType(), 7);
 }
 

@@ -20,15 +20,16 @@ namespace {
 
 class ErrandList final : public TCustomViewerForm {
 public:
-    explicit ErrandList(dataset::DataSource &source, QWidget *parent = nullptr) : TCustomViewerForm(parent)
+    explicit ErrandList(dataset::DataSource &source, QWidget *parent = nullptr)
+        : TCustomViewerForm(parent)
     {
         DBG->addColumn("number", 60);
         DBG->addColumn("transporterranddate");
         DBG->addColumn("status", 72);
         DBG->addColumn("vehicle", 80);
         DBG->setDataSource(&source);
-        widgets::TAction *add = ActionList.add(QStringLiteral("ErrandAdd"), QStringLiteral("Dodaj"), -1,
-                                               QKeySequence(QStringLiteral("Ctrl+Insert")),
+        widgets::TAction *add = ActionList.add(QStringLiteral("ErrandAdd"), QStringLiteral("Dodaj"),
+                                               -1, QKeySequence(QStringLiteral("Ctrl+Insert")),
                                                [this](widgets::TAction &) { ++adds; });
         ActionTB->addAction(add->qaction());
         PopupMenu.addAction(add);
@@ -68,7 +69,8 @@ TEST_F(ViewerFormTest, ColumnsVisibilityHidesAColumnAcrossAReopenUntilCheckedAga
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->actions().size(), 4);
     for (int c = 0; c < 4; ++c) {
-        EXPECT_EQ(menu->actions()[c]->text(), frame.DBG->model()->headerData(c, Qt::Horizontal).toString());
+        EXPECT_EQ(menu->actions()[c]->text(),
+                  frame.DBG->model()->headerData(c, Qt::Horizontal).toString());
         EXPECT_TRUE(menu->actions()[c]->isChecked());
     }
 

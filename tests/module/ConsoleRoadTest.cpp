@@ -32,9 +32,9 @@ using korvel::console::ConsoleSettings;
 using korvel::console::TConsole;
 using korvel::console::TMainWindow;
 using korvel::console::TSecurityModule;
+using module_tests::child;
 using testing_support::ModalScript;
 using testing_support::runIdle;
-using module_tests::child;
 
 void typeText(QWidget *widget, const QString &text)
 {
@@ -71,7 +71,10 @@ protected:
         cursor->next();
         return cursor->getInt(0);
     }
-    widgets::TDBGrid *list() { return child<widgets::TDBGrid>(*window->page(0)->viewerPane(), "DBG"); }
+    widgets::TDBGrid *list()
+    {
+        return child<widgets::TDBGrid>(*window->page(0)->viewerPane(), "DBG");
+    }
     // The row of the list that shows that number; -1 when none does.
     int rowOf(const QString &number)
     {
@@ -155,9 +158,10 @@ TEST_F(ConsoleRoadTest, TheConsolesOptionsDialogCarriesTheModulesPage)
     EXPECT_EQ(pattern->text(), QStringLiteral("{g}{g}{g}{g}/yy"));
     pattern->setText(QStringLiteral("{g}{g}{g}/yyyy"));
     options.accept();
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM dbinifile WHERE section = 'TransportErrand' AND keyname = "
-                     "'TranErrNumFmt' AND value = '{g}{g}{g}/yyyy'"),
-              1);
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM dbinifile WHERE section = 'TransportErrand' AND keyname = "
+               "'TranErrNumFmt' AND value = '{g}{g}{g}/yyyy'"),
+        1);
 }
 
 } // namespace

@@ -44,7 +44,8 @@ const QString kModule = QStringLiteral(KORVEL_TRANSPORT_MODULE);
 std::set<std::string> exportedSymbols(const std::string &path)
 {
     std::ifstream file(path, std::ios::binary);
-    const std::vector<char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<char> image((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
     std::set<std::string> names;
     if (image.size() < sizeof(Elf64_Ehdr))
         return names;
@@ -54,7 +55,8 @@ std::set<std::string> exportedSymbols(const std::string &path)
         if (sections[s].sh_type != SHT_DYNSYM)
             continue;
         const char *strings = image.data() + sections[sections[s].sh_link].sh_offset;
-        const auto *symbols = reinterpret_cast<const Elf64_Sym *>(image.data() + sections[s].sh_offset);
+        const auto *symbols =
+            reinterpret_cast<const Elf64_Sym *>(image.data() + sections[s].sh_offset);
         const std::size_t count = sections[s].sh_size / sizeof(Elf64_Sym);
         for (std::size_t i = 0; i < count; ++i) {
             const unsigned bind = ELF64_ST_BIND(symbols[i].st_info);
@@ -90,7 +92,8 @@ INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, emplo
         ASSERT_FALSE(libraryMapped());
         windowsBefore = QApplication::topLevelWidgets().size();
         ASSERT_TRUE(library.load()) << library.errorString().toStdString();
-        entry = reinterpret_cast<korvel::GetSnapinFactoryFunction *>(library.resolve(korvel::SnapinEntryName));
+        entry = reinterpret_cast<korvel::GetSnapinFactoryFunction *>(
+            library.resolve(korvel::SnapinEntryName));
         ASSERT_NE(entry, nullptr);
         factory = IRef<korvel::ISnapinFactory>::adopt(entry());
         ASSERT_TRUE(factory);
@@ -162,7 +165,8 @@ TEST_F(ModuleLibraryTest, TheSnapinsValuesAndInterfaces)
     EXPECT_EQ(snapin->GetDescription(), "Upravljanje prevozom");
     EXPECT_EQ(snapin->GetSnapinType(), 2019);
     ASSERT_NE(snapin->GetDataSet(), nullptr);
-    EXPECT_NE(snapin->GetDataSet()->findField("transporterrandid"), nullptr) << "the errand dataset";
+    EXPECT_NE(snapin->GetDataSet()->findField("transporterrandid"), nullptr)
+        << "the errand dataset";
     EXPECT_FALSE(snapin->GetDataSet()->active());
     const QImage image = snapin->GetImage();
     EXPECT_FALSE(image.isNull());
@@ -217,7 +221,8 @@ TEST_F(ModuleLibraryTest, ShowHandsTheListsGridToTheConsoleAndHideTakesItBack)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->objectName(), QStringLiteral("TransportViewerForm"));
     ASSERT_EQ(console->setActiveGridCalls.size(), 1u);
-    EXPECT_EQ(console->setActiveGridCalls[0], frame->findChild<widgets::TDBGrid *>(QStringLiteral("DBG")));
+    EXPECT_EQ(console->setActiveGridCalls[0],
+              frame->findChild<widgets::TDBGrid *>(QStringLiteral("DBG")));
     EXPECT_NE(viewer->GetActionList(), nullptr);
     viewer->Hide();
     ASSERT_EQ(console->setActiveGridCalls.size(), 2u);
@@ -226,7 +231,8 @@ TEST_F(ModuleLibraryTest, ShowHandsTheListsGridToTheConsoleAndHideTakesItBack)
     const auto navigator = snapin.query<korvel::INavigable>();
     navigator->ShowNavigator();
     ASSERT_NE(navigator->GetNavigatorFrame(), nullptr);
-    EXPECT_EQ(navigator->GetNavigatorFrame()->objectName(), QStringLiteral("TransportNavigatorForm"));
+    EXPECT_EQ(navigator->GetNavigatorFrame()->objectName(),
+              QStringLiteral("TransportNavigatorForm"));
 }
 
 TEST_F(ModuleLibraryTest, ServicesConnectFirstAlsoWhenTheTabWasNeverShown)
@@ -283,10 +289,12 @@ TEST_F(ModuleLibraryTest, AfterUnloadTheDataModuleIsGoneAndAReloadStartsAfresh)
     EXPECT_EQ(console->RefCount(), 1);
 
     ASSERT_TRUE(library.load());
-    entry = reinterpret_cast<korvel::GetSnapinFactoryFunction *>(library.resolve(korvel::SnapinEntryName));
+    entry = reinterpret_cast<korvel::GetSnapinFactoryFunction *>(
+        library.resolve(korvel::SnapinEntryName));
     factory = IRef<korvel::ISnapinFactory>::adopt(entry());
     snapin = createSnapin(*console);
-    EXPECT_EQ(snapin->GetDataSet()->connection(), nullptr) << "a new data module, without connection";
+    EXPECT_EQ(snapin->GetDataSet()->connection(), nullptr)
+        << "a new data module, without connection";
     EXPECT_FALSE(snapin->GetDataSet()->active());
 }
 

@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -118,10 +118,12 @@ TEST_P(OptionsTest, ANewPatternNumbersTheNextErrandAtOnceAndCancelStoresNothing)
 TEST_P(OptionsTest, ADescriptionOfThreeLinesIsStoredAsLinesWithLineEndsAndReadsBack)
 {
     runDialog([](TTransportOptionsForm &form) {
-        form.FOptionTab->TranErrDescMemo->setPlainText(QStringLiteral("Prvi red\nDrugi red\nTreći, ćirilica ž"));
+        form.FOptionTab->TranErrDescMemo->setPlainText(
+            QStringLiteral("Prvi red\nDrugi red\nTreći, ćirilica ž"));
         form.OKButton->click();
     });
-    EXPECT_EQ(stored(transport::kTransportErrandDescKey), "Prvi red\r\nDrugi red\r\nTreći, ćirilica ž\r\n");
+    EXPECT_EQ(stored(transport::kTransportErrandDescKey),
+              "Prvi red\r\nDrugi red\r\nTreći, ćirilica ž\r\n");
     runDialog([](TTransportOptionsForm &form) {
         EXPECT_EQ(form.FOptionTab->TranErrDescMemo->toPlainText(),
                   QStringLiteral("Prvi red\nDrugi red\nTreći, ćirilica ž"));
@@ -138,7 +140,8 @@ TEST_P(OptionsTest, AFailingStoreShowsTheErrorWritesNeitherKeyAndKeepsTheDialogO
         form.FOptionTab->TranErrDescMemo->setPlainText(QStringLiteral("opis"));
         // The description cannot be stored: the second write fails after the first went in.
         db->execute(GetParam() == dataset::Dialect::SQLite
-                        ? "CREATE TRIGGER refuse BEFORE INSERT ON dbinifile WHEN NEW.keyname = 'TransportErrandDesc' "
+                        ? "CREATE TRIGGER refuse BEFORE INSERT ON dbinifile WHEN NEW.keyname = "
+                          "'TransportErrandDesc' "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"
                         : "CREATE TRIGGER refuse BEFORE INSERT ON dbinifile FOR EACH ROW "
                           "IF NEW.keyname = 'TransportErrandDesc' THEN "

@@ -27,9 +27,9 @@ using testing_support::runIdle;
 
 // The errands of every case, by id (number, date, dispatcher, status, driver, vehicle, partner,
 // first transporter):
-//   1 "0105/24"  2024-03-05  Milica Šević     a  Zoran Đukić    BG 123-AB  Kod O'Brajena  Prevoz Sava
-//   2 "0501/24"  2024-03-05  Jovan Jovanović  z  Petar Petrović NS 456-CD  Prevoz Sava    Alfa Trans
-//   3 "05-A"     2024-03-04  Milica Šević     a  Zoran Đukić    NS 456-CD  Alfa Trans     -
+//   1 "0105/24"  2024-03-05  Milica Šević     a  Zoran Đukić    BG 123-AB  Kod O'Brajena  Prevoz
+//   Sava 2 "0501/24"  2024-03-05  Jovan Jovanović  z  Petar Petrović NS 456-CD  Prevoz Sava    Alfa
+//   Trans 3 "05-A"     2024-03-04  Milica Šević     a  Zoran Đukić    NS 456-CD  Alfa Trans     -
 //   4 "1205/24"  2024-03-06  Jovan Jovanović  a  -              -          -              -
 //   5 "0502/24"  2024-03-05  Milica Šević     a  Zoran Đukić    BG 123-AB  Kod O'Brajena  -
 // Errand 1 has two route items and one product; errand 2 one of each.
@@ -52,7 +52,8 @@ protected:
 };
 
 // The case runs once per engine.
-class RegisterTest : public RegisterFixture, public ::testing::WithParamInterface<dataset::Dialect> {
+class RegisterTest : public RegisterFixture,
+                     public ::testing::WithParamInterface<dataset::Dialect> {
 protected:
     void SetUp() override
     {

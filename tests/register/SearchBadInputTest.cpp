@@ -58,9 +58,9 @@ struct TypedKey {
     const char *key;
     int column; // in Row::columns
 };
-constexpr TypedKey kTypedKeys[] = {{"number", 0},        {"userfirstname", 1},  {"userlastname", 2},
-                                   {"driverfirstname", 3}, {"driverlastname", 4}, {"partner", 5},
-                                   {"transporter", 6}};
+constexpr TypedKey kTypedKeys[] = {
+    {"number", 0},         {"userfirstname", 1}, {"userlastname", 2}, {"driverfirstname", 3},
+    {"driverlastname", 4}, {"partner", 5},       {"transporter", 6}};
 
 class SearchBadInputTest : public RegisterTest {
 protected:
@@ -87,25 +87,28 @@ INSERT INTO transporterrand (transporterrandid, number, transporterranddate, use
     // Every errand's searched columns as the database holds them.
     std::vector<Row> rows()
     {
-        auto cursor = db->query("SELECT te.transporterrandid, te.transporterranddate, te.number, u.firstname, "
-                                "u.lastname, e.firstname, e.lastname, p.name, tp.name FROM transporterrand AS te "
-                                "LEFT JOIN user AS u ON te.userid = u.userid "
-                                "LEFT JOIN employee AS e ON te.employeeid = e.employeeid "
-                                "LEFT JOIN partner AS p ON te.partnerid = p.partnerid "
-                                "LEFT JOIN partner AS tp ON te.transporterpartnerid = tp.partnerid");
+        auto cursor = db->query(
+            "SELECT te.transporterrandid, te.transporterranddate, te.number, u.firstname, "
+            "u.lastname, e.firstname, e.lastname, p.name, tp.name FROM transporterrand AS te "
+            "LEFT JOIN user AS u ON te.userid = u.userid "
+            "LEFT JOIN employee AS e ON te.employeeid = e.employeeid "
+            "LEFT JOIN partner AS p ON te.partnerid = p.partnerid "
+            "LEFT JOIN partner AS tp ON te.transporterpartnerid = tp.partnerid");
         std::vector<Row> all;
         while (cursor->next()) {
             Row row{cursor->getInt(0), std::string(cursor->getText(1)), {}};
             for (int c = 2; c < 9; ++c)
-                row.columns.push_back(cursor->isNull(c) ? std::nullopt
-                                                        : std::optional<std::string>(cursor->getText(c)));
+                row.columns.push_back(cursor->isNull(c)
+                                          ? std::nullopt
+                                          : std::optional<std::string>(cursor->getText(c)));
             all.push_back(std::move(row));
         }
         return all;
     }
 
     // What LIKE finds for the text followed by "%", newest first.
-    std::vector<std::int64_t> found(const std::vector<Row> &all, int column, const std::string &text)
+    std::vector<std::int64_t> found(const std::vector<Row> &all, int column,
+                                    const std::string &text)
     {
         std::vector<const Row *> matching;
         for (const Row &row : all)
@@ -124,8 +127,9 @@ INSERT INTO transporterrand (transporterrandid, number, transporterranddate, use
     long long everything()
     {
         long long n = 0;
-        for (const char *table : {"transporterrand", "transporterranditem", "transporterrandproduct", "employee",
-                                  "user", "partner", "vehicle", "product"})
+        for (const char *table :
+             {"transporterrand", "transporterranditem", "transporterrandproduct", "employee",
+              "user", "partner", "vehicle", "product"})
             n += scalar(std::string("SELECT COUNT(*) FROM ") + table);
         return n;
     }
@@ -190,18 +194,21 @@ TEST_P(SearchBadInputTest, TheStatusKeyTakesOnlyItsCaptionsAndDateKeysOnlyDates)
             frame.FindButton->click();
             ASSERT_EQ(dialogs.shown.size(), 1u);
             EXPECT_EQ(dialogs.shown[0].type, widgets::MsgType::Error);
-            EXPECT_EQ(dialogs.shown[0].text, std::string("Polje \"") + caption +
-                                                 "\" nema ispravnu vrednost. Datum se upisuje kao dd.mm.gggg "
-                                                 "(na primer 05.03.2024).");
+            EXPECT_EQ(dialogs.shown[0].text,
+                      std::string("Polje \"") + caption +
+                          "\" nema ispravnu vrednost. Datum se upisuje kao dd.mm.gggg "
+                          "(na primer 05.03.2024).");
             EXPECT_EQ(listed(), lastFound) << "the list keeps the last search";
-            EXPECT_EQ(frame.SearchVLE->values(QString::fromLatin1(key)).toStdString(), text) << "the cell keeps it";
+            EXPECT_EQ(frame.SearchVLE->values(QString::fromLatin1(key)).toStdString(), text)
+                << "the cell keeps it";
         }
         frame.SearchVLE->setValues(QString::fromLatin1(key), QString());
     }
     EXPECT_EQ(everything(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SearchBadInputTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, SearchBadInputTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 } // namespace

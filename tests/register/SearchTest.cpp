@@ -61,9 +61,9 @@ TEST_P(SearchTest, FindsTheErrandsOfTheFilledKeysNewestFirst)
 
 const QString kNumber = QStringLiteral("number"), kFrom = QStringLiteral("datefrom"),
               kTo = QStringLiteral("dateto"), kStatus = QStringLiteral("status"),
-              kUserFirst = QStringLiteral("userfirstname"), kDriverLast = QStringLiteral("driverlastname"),
-              kPartner = QStringLiteral("partner"), kTransporter = QStringLiteral("transporter"),
-              kVehicle = QStringLiteral("vehicle");
+              kUserFirst = QStringLiteral("userfirstname"),
+              kDriverLast = QStringLiteral("driverlastname"), kPartner = QStringLiteral("partner"),
+              kTransporter = QStringLiteral("transporter"), kVehicle = QStringLiteral("vehicle");
 
 const SearchCase kSearchCases[] = {
     {"EveryCellEmpty", {}, {4, 5, 2, 1, 3}},
@@ -72,8 +72,12 @@ const SearchCase kSearchCases[] = {
     {"PartnerWithApostrophe", {{kPartner, QStringLiteral("Kod O'B")}}, {5, 1}},
     {"PartnerBeginsNotContains", {{kPartner, QStringLiteral("Trans")}}, {}},
     {"FirstTransporterOnly", {{kTransporter, QStringLiteral("Alfa")}}, {2}},
-    {"OneDayAsTheDateDialogWritesIt", {{kFrom, QStringLiteral("2024-03-05")}, {kTo, QStringLiteral("2024-03-05")}}, {5, 2, 1}},
-    {"OneDayTypedByHand", {{kFrom, QStringLiteral("05.03.2024")}, {kTo, QStringLiteral("5.3.2024.")}}, {5, 2, 1}},
+    {"OneDayAsTheDateDialogWritesIt",
+     {{kFrom, QStringLiteral("2024-03-05")}, {kTo, QStringLiteral("2024-03-05")}},
+     {5, 2, 1}},
+    {"OneDayTypedByHand",
+     {{kFrom, QStringLiteral("05.03.2024")}, {kTo, QStringLiteral("5.3.2024.")}},
+     {5, 2, 1}},
     {"FromADayOn", {{kFrom, QStringLiteral(" 05.03.2024 ")}}, {4, 5, 2, 1}},
     {"StatusClosed", {{kStatus, QStringLiteral("Zatvoren")}}, {2}},
     {"StatusActive", {{kStatus, QStringLiteral("Aktivan")}}, {4, 5, 1, 3}},
@@ -82,7 +86,9 @@ const SearchCase kSearchCases[] = {
     {"DriverLastNameSerbianLetterOtherCase", {{kDriverLast, QStringLiteral("đuk")}}, {5, 1, 3}},
     // A vehicle's text without a picked vehicle adds no condition.
     {"VehicleTextWithoutPick", {{kVehicle, QStringLiteral("BG 123-AB")}}, {4, 5, 2, 1, 3}},
-    {"SeveralKeysTogether", {{kNumber, QStringLiteral("05")}, {kStatus, QStringLiteral("Aktivan")}}, {5, 3}},
+    {"SeveralKeysTogether",
+     {{kNumber, QStringLiteral("05")}, {kStatus, QStringLiteral("Aktivan")}},
+     {5, 3}},
 };
 
 std::string searchName(const ::testing::TestParamInfo<SearchTest::ParamType> &info)
@@ -106,16 +112,17 @@ TEST_P(SearchFrameTest, TextThatIsNoDateIsRefusedWithAMessageAndNoSearch)
     frame.FindButton->click();
     const std::vector<std::int64_t> before = listed();
     ASSERT_EQ(before.size(), 3u);
-    for (const QString &text : {QStringLiteral("5.13.2024"), QStringLiteral("31.02.2024"),
-                                QStringLiteral("sutra"), QStringLiteral("2024-3-5"), QStringLiteral(" ")}) {
+    for (const QString &text :
+         {QStringLiteral("5.13.2024"), QStringLiteral("31.02.2024"), QStringLiteral("sutra"),
+          QStringLiteral("2024-3-5"), QStringLiteral(" ")}) {
         dialogs.shown.clear();
         frame.SearchVLE->setValues(kNumber, QString());
         frame.SearchVLE->setValues(kTo, text);
         frame.FindButton->click();
         ASSERT_EQ(dialogs.shown.size(), 1u) << text.toStdString();
         EXPECT_EQ(dialogs.shown[0].type, widgets::MsgType::Error);
-        EXPECT_EQ(dialogs.shown[0].text,
-                  "Polje \"Do datuma\" nema ispravnu vrednost. Datum se upisuje kao dd.mm.gggg (na primer 05.03.2024).");
+        EXPECT_EQ(dialogs.shown[0].text, "Polje \"Do datuma\" nema ispravnu vrednost. Datum se "
+                                         "upisuje kao dd.mm.gggg (na primer 05.03.2024).");
         EXPECT_EQ(listed(), before) << "the list keeps the last search";
         EXPECT_EQ(frame.SearchVLE->values(kTo), text) << "the cell keeps what was typed";
     }
@@ -222,8 +229,12 @@ TEST_P(SearchFrameTest, AVehiclePickedSearchesByItsIdAndClearedSearchesNoMore)
 TEST_P(SearchFrameTest, EveryFilledKeyIsOneConditionInItsOrderWithItsValueBound)
 {
     Frame frame;
-    const QString keys[] = {kNumber, kFrom, kTo, kStatus, kUserFirst, QStringLiteral("userlastname"),
-                            kVehicle, QStringLiteral("driverfirstname"), kDriverLast, kPartner, kTransporter};
+    const QString keys[] = {kNumber,     kFrom,
+                            kTo,         kStatus,
+                            kUserFirst,  QStringLiteral("userlastname"),
+                            kVehicle,    QStringLiteral("driverfirstname"),
+                            kDriverLast, kPartner,
+                            kTransporter};
     for (const QString &key : keys)
         frame.SearchVLE->setValues(key, QStringLiteral("x'"));
     frame.SearchVLE->setValues(kFrom, QStringLiteral("01.03.2024"));
@@ -231,12 +242,13 @@ TEST_P(SearchFrameTest, EveryFilledKeyIsOneConditionInItsOrderWithItsValueBound)
     frame.SearchVLE->setValues(kStatus, QStringLiteral("Zatvoren"));
     frame.FVehicleID = 2;
     const korvel::TSearchSQL sql = frame.ParseSQL();
-    EXPECT_EQ(sql.Conditions(), (std::vector<std::string>{
-                                    "te.number LIKE :search1", "te.number >= :search2", "te.number <= :search3",
-                                    "te.transporterranddate >= :search4", "te.transporterranddate <= :search5",
-                                    "u.firstname LIKE :search6", "u.lastname LIKE :search7",
-                                    "e.firstname LIKE :search8", "e.lastname LIKE :search9", "te.status = 'z'",
-                                    "p.name LIKE :search10", "tp.name LIKE :search11", "te.vehicleid = 2"}));
+    EXPECT_EQ(sql.Conditions(),
+              (std::vector<std::string>{
+                  "te.number LIKE :search1", "te.number >= :search2", "te.number <= :search3",
+                  "te.transporterranddate >= :search4", "te.transporterranddate <= :search5",
+                  "u.firstname LIKE :search6", "u.lastname LIKE :search7",
+                  "e.firstname LIKE :search8", "e.lastname LIKE :search9", "te.status = 'z'",
+                  "p.name LIKE :search10", "tp.name LIKE :search11", "te.vehicleid = 2"}));
     ASSERT_EQ(sql.Params().size(), 11u);
     EXPECT_EQ(sql.Params()[0].second.asText(), "x'%");
     EXPECT_EQ(sql.Params()[3].second.asText(), "2024-03-01");
@@ -253,19 +265,48 @@ TEST_P(SearchFrameTest, TheNumberRangeThatUsesTheIndexLosesNoNumberThatTheLikeFi
 {
     // Numbers that sort near a prefix's edges: other case, accents, the letters of two (nj, lj,
     // dž), blanks and tabs after the prefix, a character beyond the basic plane, the longest.
-    const char *numbers[] = {"nj-1", "NJ-2", "n-3", "N4", "njiva", "ljubav", "L-5", "dž-6", "Dz-7", "d-8",
-                             "05", "05\t1", "05 \t", "05\xF0\x9F\x9A\x9A", "05\xF0\x9F\x9A\x9Az",
-                             "05" "00000000000000000000000000" "\xF0\x9F\x9A\x9A" "z", "é-9", "e-10", "E-11", "Č-12", "c-13",
-                             "čaj", "caj", "0499", "0600", "_x", "%y"};
+    const char *numbers[] = {"nj-1",
+                             "NJ-2",
+                             "n-3",
+                             "N4",
+                             "njiva",
+                             "ljubav",
+                             "L-5",
+                             "dž-6",
+                             "Dz-7",
+                             "d-8",
+                             "05",
+                             "05\t1",
+                             "05 \t",
+                             "05\xF0\x9F\x9A\x9A",
+                             "05\xF0\x9F\x9A\x9Az",
+                             "05"
+                             "00000000000000000000000000"
+                             "\xF0\x9F\x9A\x9A"
+                             "z",
+                             "é-9",
+                             "e-10",
+                             "E-11",
+                             "Č-12",
+                             "c-13",
+                             "čaj",
+                             "caj",
+                             "0499",
+                             "0600",
+                             "_x",
+                             "%y"};
     db->execute("DELETE FROM transporterrand");
     int id = 100;
     for (const char *number : numbers) {
-        const dataset::Value args[] = {dataset::Value(static_cast<std::int64_t>(++id)), dataset::Value(number)};
-        db->execute("INSERT INTO transporterrand (transporterrandid, number, transporterranddate, status) "
-                    "VALUES (?, ?, '2024-03-05', 'a')",
-                    args);
+        const dataset::Value args[] = {dataset::Value(static_cast<std::int64_t>(++id)),
+                                       dataset::Value(number)};
+        db->execute(
+            "INSERT INTO transporterrand (transporterrandid, number, transporterranddate, status) "
+            "VALUES (?, ?, '2024-03-05', 'a')",
+            args);
     }
-    const char *prefixes[] = {"n", "N", "nj", "l", "lj", "d", "dž", "05", "05 ", "0", "e", "é", "č", "c", "_", "%"};
+    const char *prefixes[] = {"n",   "N", "nj", "l", "lj", "d", "dž", "05",
+                              "05 ", "0", "e",  "é", "č",  "c", "_",  "%"};
     Frame frame;
     for (const char *prefix : prefixes) {
         // What LIKE means, as the driver and the server agree on it. (MariaDB's own use of an
@@ -280,17 +321,28 @@ TEST_P(SearchFrameTest, TheNumberRangeThatUsesTheIndexLosesNoNumberThatTheLikeFi
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, SearchFrameTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, SearchFrameTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 TEST(SearchDateText, TypedDatesBecomeIsoDatesAndOtherTextNone)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"05.03.2024", "2024-03-05"}, {"5.3.2024", "2024-03-05"},   {"5.3.2024.", "2024-03-05"},
-        {"29.02.2024", "2024-02-29"}, {"2024-03-05", "2024-03-05"}, {"\t31.12.1999 ", "1999-12-31"},
-        {"29.02.2023", ""},           {"05.03.24", ""},             {"05/03/2024", ""},
-        {"5..2024", ""},              {"005.03.2024", ""},          {"2024-02-30", ""},
-        {"", ""},                     {"05.03.2024x", ""},          {"+5.3.2024", ""},
+        {"05.03.2024", "2024-03-05"},
+        {"5.3.2024", "2024-03-05"},
+        {"5.3.2024.", "2024-03-05"},
+        {"29.02.2024", "2024-02-29"},
+        {"2024-03-05", "2024-03-05"},
+        {"\t31.12.1999 ", "1999-12-31"},
+        {"29.02.2023", ""},
+        {"05.03.24", ""},
+        {"05/03/2024", ""},
+        {"5..2024", ""},
+        {"005.03.2024", ""},
+        {"2024-02-30", ""},
+        {"", ""},
+        {"05.03.2024x", ""},
+        {"+5.3.2024", ""},
     };
     for (const auto &[text, iso] : cases)
         EXPECT_EQ(transport::SearchDateText(text), iso) << text;

@@ -10,8 +10,8 @@
 #include <QToolBar>
 
 #include "RegisterTestSupport.h"
-#include "host/CommonResourceString.h"
 #include "editor/TransportErrandDetailUnit.h"
+#include "host/CommonResourceString.h"
 #include "options/TransportOptionsUnit.h"
 #include "register/TransportNavigatorUnit.h"
 #include "register/TransportViewerUnit.h"
@@ -45,18 +45,22 @@ protected:
         search.FindButton->click();
     }
     // Makes the errand with that id the current row.
-    void select(std::int64_t id) { ASSERT_TRUE(errands().locate("transporterrandid", dataset::Value(id))); }
+    void select(std::int64_t id)
+    {
+        ASSERT_TRUE(errands().locate("transporterrandid", dataset::Value(id)));
+    }
 };
 
 TEST_P(ViewerTest, ColumnsCommandsToolbarAndMenuAreThoseOfTheList)
 {
     Frame frame;
     const std::pair<const char *, int> columns[] = {
-        {"Broj", 60},       {"Datum", -1},   {"Status", 72},      {"Relacija prevoza", 140},
-        {"Vozilo", 80},     {"Vozač", 100},  {"Partner", 100},    {"Transporter", 100}};
+        {"Broj", 60},   {"Datum", -1},  {"Status", 72},   {"Relacija prevoza", 140},
+        {"Vozilo", 80}, {"Vozač", 100}, {"Partner", 100}, {"Transporter", 100}};
     ASSERT_EQ(frame.DBG->columnCount(), 8);
     for (int c = 0; c < 8; ++c) {
-        EXPECT_EQ(frame.DBG->model()->headerData(c, Qt::Horizontal).toString().toStdString(), columns[c].first)
+        EXPECT_EQ(frame.DBG->model()->headerData(c, Qt::Horizontal).toString().toStdString(),
+                  columns[c].first)
             << "before any search, too";
         EXPECT_EQ(frame.DBG->column(c).width, columns[c].second);
     }
@@ -67,10 +71,14 @@ TEST_P(ViewerTest, ColumnsCommandsToolbarAndMenuAreThoseOfTheList)
         QKeySequence shortcut;
     };
     const Command commands[] = {
-        {frame.TransportErrandAdd, "TransportErrandAdd", "Dodaj", 0, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
-        {frame.TransportErrandEdit, "TransportErrandEdit", "Uredi", 1, QKeySequence(Qt::CTRL | Qt::Key_Return)},
-        {frame.TransportErrandDelete, "TransportErrandDelete", "Izbriši", 2, QKeySequence(Qt::CTRL | Qt::Key_Delete)},
-        {frame.TransportOptions, "TransportOptions", "Opcije", 5, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {frame.TransportErrandAdd, "TransportErrandAdd", "Dodaj", 0,
+         QKeySequence(Qt::CTRL | Qt::Key_Insert)},
+        {frame.TransportErrandEdit, "TransportErrandEdit", "Uredi", 1,
+         QKeySequence(Qt::CTRL | Qt::Key_Return)},
+        {frame.TransportErrandDelete, "TransportErrandDelete", "Izbriši", 2,
+         QKeySequence(Qt::CTRL | Qt::Key_Delete)},
+        {frame.TransportOptions, "TransportOptions", "Opcije", 5,
+         QKeySequence(Qt::CTRL | Qt::Key_O)},
         {frame.ManageVehicle, "ManageVehicle", "Vozila", 6, QKeySequence(Qt::CTRL | Qt::Key_Z)},
     };
     for (const Command &c : commands) {
@@ -98,15 +106,18 @@ TEST_P(ViewerTest, ColumnsCommandsToolbarAndMenuAreThoseOfTheList)
         return out;
     };
     EXPECT_EQ(texts(frame.ActionTB->actions()),
-              (std::vector<std::string>{"Kolone", "-", "Dodaj", "Uredi", "Izbriši", "-", "Vozila", "-", "Opcije"}));
+              (std::vector<std::string>{"Kolone", "-", "Dodaj", "Uredi", "Izbriši", "-", "Vozila",
+                                        "-", "Opcije"}));
     EXPECT_EQ(texts(frame.PopupMenu.actions()),
-              (std::vector<std::string>{"Dodaj", "Uredi", "Izbriši", "-", "Vozila", "-", "Opcije", "-", "Kolone"}));
+              (std::vector<std::string>{"Dodaj", "Uredi", "Izbriši", "-", "Vozila", "-", "Opcije",
+                                        "-", "Kolone"}));
 }
 
 TEST_P(ViewerTest, EditAndDeleteDoNothingOnAClosedOrEmptyList)
 {
     Frame frame;
-    ModalScript noWindow([](QWidget &window) { ADD_FAILURE() << "opened " << window.metaObject()->className(); });
+    ModalScript noWindow(
+        [](QWidget &window) { ADD_FAILURE() << "opened " << window.metaObject()->className(); });
     for (int pass = 0; pass < 2; ++pass) {
         // First never opened, then open on a search that found nothing.
         EXPECT_TRUE(frame.TransportErrandEdit->execute());
@@ -140,7 +151,8 @@ TEST_P(ViewerTest, DeletingAsksTheConsoleAndTakesTheItemsAndProductsAlong)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 1"), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"), 0);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = 1"), 0);
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem"), 1) << "another errand's items stay";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem"), 1)
+        << "another errand's items stay";
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct"), 1);
 }
 
@@ -212,7 +224,10 @@ TEST_P(ViewerTest, ADoubleClickEditsExceptOnTheTitleRow)
     const Spot spots[] = {
         {"title row", header->geometry().center(), false},
         {"data row", frame.DBG->viewport()->mapTo(frame.DBG, firstRow.center()), true},
-        {"empty area below the rows", frame.DBG->viewport()->mapTo(frame.DBG, QPoint(firstRow.center().x(), frame.DBG->viewport()->height() - 5)), true},
+        {"empty area below the rows",
+         frame.DBG->viewport()->mapTo(
+             frame.DBG, QPoint(firstRow.center().x(), frame.DBG->viewport()->height() - 5)),
+         true},
     };
     for (const Spot &spot : spots) {
         QCursor::setPos(frame.DBG->mapToGlobal(spot.at));
@@ -251,7 +266,8 @@ TEST_P(ViewerTest, TheShortcutsRunTheirCommands)
         QTest::keyClick(frame.DBG, static_cast<Qt::Key>(press.key), Qt::ControlModifier);
         runIdle();
         if (*press.window != '\0') {
-            EXPECT_TRUE(close.ran()) << press.window << (dialogs.shown.empty() ? "" : dialogs.shown[0].text);
+            EXPECT_TRUE(close.ran())
+                << press.window << (dialogs.shown.empty() ? "" : dialogs.shown[0].text);
             EXPECT_EQ(close.windowClass(), press.window);
         } else {
             EXPECT_FALSE(close.ran());

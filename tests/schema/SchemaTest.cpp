@@ -47,7 +47,8 @@ std::int64_t insert(Connection &c, const std::string &table,
 }
 
 // The category of the error that `write` raises, or nothing when it succeeds.
-template <typename F> std::optional<ErrorCategory> errorOf(F write)
+template <typename F>
+std::optional<ErrorCategory> errorOf(F write)
 {
     try {
         write();
@@ -111,15 +112,46 @@ TEST_P(SchemaTest, HasTheColumnsTheModuleReadsAndWrites)
     // The module's tables and the invoice tables, column for column in order.
     const std::map<std::string, std::vector<std::string>> exact = {
         {"transporterrand",
-         {"transporterrandid", "number", "transporterranddate", "userid", "transportrelation",
-          "status", "employeeid", "vehicleid", "additionalvehicleid", "additionalstartcounter",
-          "additionalendcounter", "partnerid", "contactperson", "partnernumber",
-          "transporterpartnerid", "transportercontactperson", "contracteddate",
-          "transporter2partnerid", "transporter2contactperson", "loadingplace", "unloadingplace",
-          "loadingstartdate", "loadingenddate", "unloadingstartdate", "unloadingenddate",
-          "exportcustoms", "importcustoms", "bordercrossing", "goods", "quantity", "weight",
-          "price", "transporterprice", "transporter2price", "payment", "comment",
-          "rloadingstartdate", "rloadingenddate", "runloadingstartdate", "runloadingenddate",
+         {"transporterrandid",
+          "number",
+          "transporterranddate",
+          "userid",
+          "transportrelation",
+          "status",
+          "employeeid",
+          "vehicleid",
+          "additionalvehicleid",
+          "additionalstartcounter",
+          "additionalendcounter",
+          "partnerid",
+          "contactperson",
+          "partnernumber",
+          "transporterpartnerid",
+          "transportercontactperson",
+          "contracteddate",
+          "transporter2partnerid",
+          "transporter2contactperson",
+          "loadingplace",
+          "unloadingplace",
+          "loadingstartdate",
+          "loadingenddate",
+          "unloadingstartdate",
+          "unloadingenddate",
+          "exportcustoms",
+          "importcustoms",
+          "bordercrossing",
+          "goods",
+          "quantity",
+          "weight",
+          "price",
+          "transporterprice",
+          "transporter2price",
+          "payment",
+          "comment",
+          "rloadingstartdate",
+          "rloadingenddate",
+          "runloadingstartdate",
+          "runloadingenddate",
           "description"}},
         {"transporterranditem",
          {"transporterranditemid", "counterstatus", "place", "starttime", "endtime",
@@ -128,22 +160,62 @@ TEST_P(SchemaTest, HasTheColumnsTheModuleReadsAndWrites)
          {"transporterrandproductid", "transporterrandid", "productid", "quantity", "price",
           "sort"}},
         {"vehicle",
-         {"vehicleid", "our", "registrationarea", "registrationnumber", "employeeid",
-          "employeename", "vehiclebrandtype", "lastservicenumber", "lastservicedate",
-          "registrationdate", "mass", "tonnage", "volume", "chassisnumber", "enginepower",
-          "enginevolume", "yearmanufactured", "assurance", "assurancedate", "officialowner",
-          "monthlyrefund", "duerefund", "medicalcertificate"}},
+         {"vehicleid",
+          "our",
+          "registrationarea",
+          "registrationnumber",
+          "employeeid",
+          "employeename",
+          "vehiclebrandtype",
+          "lastservicenumber",
+          "lastservicedate",
+          "registrationdate",
+          "mass",
+          "tonnage",
+          "volume",
+          "chassisnumber",
+          "enginepower",
+          "enginevolume",
+          "yearmanufactured",
+          "assurance",
+          "assurancedate",
+          "officialowner",
+          "monthlyrefund",
+          "duerefund",
+          "medicalcertificate"}},
         {"document",
-         {"documentid", "comment", "documentcurrency", "documentdate", "valutedate",
-          "description", "direction", "exchangelistid", "inputcurrency", "number", "partnerid",
-          "status", "documenttype", "warehouseid", "userid", "statement", "inwarehouseid",
-          "reservationid", "relateddocumentid", "documentissuedate", "partneraddressid",
-          "vehicleid", "transporterrandid", "docreturn", "correctgoods", "documentadmissiondate",
+         {"documentid",
+          "comment",
+          "documentcurrency",
+          "documentdate",
+          "valutedate",
+          "description",
+          "direction",
+          "exchangelistid",
+          "inputcurrency",
+          "number",
+          "partnerid",
+          "status",
+          "documenttype",
+          "warehouseid",
+          "userid",
+          "statement",
+          "inwarehouseid",
+          "reservationid",
+          "relateddocumentid",
+          "documentissuedate",
+          "partneraddressid",
+          "vehicleid",
+          "transporterrandid",
+          "docreturn",
+          "correctgoods",
+          "documentadmissiondate",
           "documentchargetypeid"}},
         {"documentitem",
-         {"documentitemid", "cost", "costtype", "rebate", "rebatetype", "documentid", "margin",
-          "marginetype", "price", "price2", "itemvalue", "productid", "productname", "quantity",
-          "sort", "taxvalue", "taxid", "intax", "specialrebate", "specialrebatetype"}},
+         {"documentitemid", "cost",      "costtype",    "rebate",        "rebatetype",
+          "documentid",     "margin",    "marginetype", "price",         "price2",
+          "itemvalue",      "productid", "productname", "quantity",      "sort",
+          "taxvalue",       "taxid",     "intax",       "specialrebate", "specialrebatetype"}},
     };
     for (const auto &[table, columns] : exact)
         EXPECT_EQ(columnNames(*conn, table), columns) << table;
@@ -164,9 +236,9 @@ TEST_P(SchemaTest, HasTheColumnsTheModuleReadsAndWrites)
             EXPECT_NE(findColumn(*conn, table, column), nullptr) << table << "." << column;
 
     // Keys the database assigns, and the defaults a new row takes from the database.
-    for (const std::string table : {"transporterrand", "transporterranditem",
-                                    "transporterrandproduct", "vehicle", "document",
-                                    "documentitem", "employee", "user", "partner", "product"}) {
+    for (const std::string table :
+         {"transporterrand", "transporterranditem", "transporterrandproduct", "vehicle", "document",
+          "documentitem", "employee", "user", "partner", "product"}) {
         const auto *key = findColumn(*conn, table, table + "id");
         ASSERT_NE(key, nullptr) << table;
         EXPECT_TRUE(key->primaryKey && key->autoIncrement) << table;
@@ -176,8 +248,9 @@ TEST_P(SchemaTest, HasTheColumnsTheModuleReadsAndWrites)
     EXPECT_TRUE(findColumn(*conn, "transporterrand", "number")->defaultValue.isNull());
 
     const std::int64_t errand = insert(*conn, "transporterrand", {{"number", "1/26"}});
-    EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM transporterrand WHERE status = 'a' AND "
-                            "transporterrandid = ?",
+    EXPECT_EQ(scalar(*conn,
+                     "SELECT COUNT(*) FROM transporterrand WHERE status = 'a' AND "
+                     "transporterrandid = ?",
                      {errand}),
               1);
 }
@@ -187,8 +260,8 @@ TEST_P(SchemaTest, DemoDataHoldsTwoYearsOfConsistentErrands)
     korvel::installDemoData(*conn);
 
     const std::map<std::string, std::int64_t> counts = {
-        {"user", 4},    {"employee", 8},        {"partner", 10},   {"tax", 3},
-        {"product", 9}, {"warehouse", 2},       {"currency", 2},   {"vehicle", 15},
+        {"user", 4},     {"employee", 8},         {"partner", 10},  {"tax", 3},
+        {"product", 9},  {"warehouse", 2},        {"currency", 2},  {"vehicle", 15},
         {"document", 0}, {"transporterrand", 50}, {"dbinifile", 2},
     };
     for (const auto &[table, expected] : counts)
@@ -256,7 +329,8 @@ TEST_P(SchemaTest, DemoDataHoldsTwoYearsOfConsistentErrands)
 
     // Every errand finds its driver, vehicle, dispatcher and partner.
     for (const auto *display : {"driver", "vehicle", "username", "partnername"})
-        EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM (" + transport::TTransportDM::TransportErrandSQLText("") +
+        EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM (" +
+                                    transport::TTransportDM::TransportErrandSQLText("") +
                                     ") AS q WHERE q." + display + " IS NULL"),
                   0)
             << display;
@@ -265,12 +339,12 @@ TEST_P(SchemaTest, DemoDataHoldsTwoYearsOfConsistentErrands)
 TEST_P(SchemaTest, ErrandQueryJoinsDisplayTextsAndKeepsErrandsWithMissingRows)
 {
     const auto driver = insert(*conn, "employee", {{"firstname", "Đorđe"}, {"lastname", "Čavić"}});
-    const auto user = insert(*conn, "user", {{"username", "ana"}, {"firstname", "Ana"},
-                                              {"lastname", "Kovačević"}});
-    const auto truck = insert(*conn, "vehicle", {{"registrationarea", "BG"},
-                                                  {"registrationnumber", "123-AB"}});
-    const auto trailer = insert(*conn, "vehicle", {{"registrationarea", "ČA"},
-                                                    {"registrationnumber", "1002-ŠŽ"}});
+    const auto user = insert(
+        *conn, "user", {{"username", "ana"}, {"firstname", "Ana"}, {"lastname", "Kovačević"}});
+    const auto truck =
+        insert(*conn, "vehicle", {{"registrationarea", "BG"}, {"registrationnumber", "123-AB"}});
+    const auto trailer =
+        insert(*conn, "vehicle", {{"registrationarea", "ČA"}, {"registrationnumber", "1002-ŠŽ"}});
     const auto partner = insert(*conn, "partner", {{"name", "Žitopromet a.d."}});
     const auto transporter = insert(*conn, "partner", {{"name", "Transšped d.o.o."}});
     const auto transporter2 = insert(*conn, "partner", {{"name", "O'Brien & Đukić"}});
@@ -292,11 +366,15 @@ TEST_P(SchemaTest, ErrandQueryJoinsDisplayTextsAndKeepsErrandsWithMissingRows)
                                 {"additionalvehicleid", 9998},
                                 {"partnerid", 9997}});
 
-    const std::vector<std::string> display = {"driver",      "vehicle",
-                                              "username",    "additionalvehicle",
-                                              "partnername", "transporterpartnername",
+    const std::vector<std::string> display = {"driver",
+                                              "vehicle",
+                                              "username",
+                                              "additionalvehicle",
+                                              "partnername",
+                                              "transporterpartnername",
                                               "transporter2partnername"};
-    auto cursor = conn->query(transport::TTransportDM::TransportErrandSQLText("ORDER BY te.transporterrandid"));
+    auto cursor = conn->query(
+        transport::TTransportDM::TransportErrandSQLText("ORDER BY te.transporterrandid"));
     const int errandColumns = static_cast<int>(conn->tableColumns("transporterrand").size());
     ASSERT_EQ(cursor->columnCount(), errandColumns + 7);
     for (int i = 0; i < 7; ++i)
@@ -319,8 +397,8 @@ TEST_P(SchemaTest, ErrandQueryJoinsDisplayTextsAndKeepsErrandsWithMissingRows)
     EXPECT_EQ(seen, expected);
 
     // The module's lookup of one errand by its id uses the same query.
-    const auto one = rowsOf(
-        *conn, transport::TTransportDM::TransportErrandSQLText("WHERE te.transporterrandid = " + std::to_string(orphan)));
+    const auto one = rowsOf(*conn, transport::TTransportDM::TransportErrandSQLText(
+                                       "WHERE te.transporterrandid = " + std::to_string(orphan)));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0][1], "0002/26");
 }
@@ -331,20 +409,28 @@ TEST_P(SchemaTest, ProductQueryListsOnlyProductsThatExist)
     const auto other = insert(*conn, "transporterrand", {{"number", "0002/26"}});
     const auto sugar = insert(*conn, "product", {{"name", "Šećer 'Crvenka'"}, {"price", 98.5}});
     insert(*conn, "transporterrandproduct",
-           {{"transporterrandid", errand}, {"productid", sugar}, {"quantity", 2.5},
-            {"price", 98.5}, {"sort", 1}});
+           {{"transporterrandid", errand},
+            {"productid", sugar},
+            {"quantity", 2.5},
+            {"price", 98.5},
+            {"sort", 1}});
     insert(*conn, "transporterrandproduct",
-           {{"transporterrandid", errand}, {"productid", 4242}, {"quantity", 1.0},
-            {"price", 10.0}, {"sort", 2}});
+           {{"transporterrandid", errand},
+            {"productid", 4242},
+            {"quantity", 1.0},
+            {"price", 10.0},
+            {"sort", 2}});
     insert(*conn, "transporterrandproduct",
-           {{"transporterrandid", other}, {"productid", sugar}, {"quantity", 7.0},
-            {"price", 98.5}, {"sort", 1}});
+           {{"transporterrandid", other},
+            {"productid", sugar},
+            {"quantity", 7.0},
+            {"price", 98.5},
+            {"sort", 1}});
 
-    dataset::Statement products(*conn,
-                                "SELECT tep.*,CONCAT(p.name,'') AS productname "
-                                "FROM transporterrandproduct AS tep "
-                                "INNER JOIN product AS p ON p.productid = tep.productid "
-                                "WHERE tep.transporterrandid = :idtransporterrand");
+    dataset::Statement products(*conn, "SELECT tep.*,CONCAT(p.name,'') AS productname "
+                                       "FROM transporterrandproduct AS tep "
+                                       "INNER JOIN product AS p ON p.productid = tep.productid "
+                                       "WHERE tep.transporterrandid = :idtransporterrand");
     products.bind("idtransporterrand", errand);
     products.open();
     ASSERT_FALSE(products.eof());
@@ -363,21 +449,20 @@ struct NumberPair {
 TEST_P(SchemaTest, ErrandNumbersAreUniqueAsUsersCompareThem)
 {
     const NumberPair cases[] = {
-        {"0001/25", "0001/25", false},
-        {"ab/24", "AB/24", false},     // case does not make another number
-        {"šta/24", "ŠTA/24", false},   // nor on Serbian letters
-        {"ab/24", "ab/24 ", false},    // trailing blanks are ignored, as by MariaDB
-        {"čaj/24", "caj/24", true},    // č is a letter of its own
-        {"ćup/24", "čup/24", true},
-        {"đak/24", "dak/24", true},
-        {"žir/24", "zir/24", true},
+        {"0001/25", "0001/25", false}, {"ab/24", "AB/24", false}, // case does not make another
+                                                                  // number
+        {"šta/24", "ŠTA/24", false},                              // nor on Serbian letters
+        {"ab/24", "ab/24 ", false}, // trailing blanks are ignored, as by MariaDB
+        {"čaj/24", "caj/24", true}, // č is a letter of its own
+        {"ćup/24", "čup/24", true},    {"đak/24", "dak/24", true}, {"žir/24", "zir/24", true},
         {"0001/25", "0001/26", true},
     };
     for (const auto &c : cases) {
         conn->execute("DELETE FROM transporterrand");
         insert(*conn, "transporterrand", {{"number", c.stored}});
-        const auto error =
-            errorOf([&] { insert(*conn, "transporterrand", {{"number", c.second}}); });
+        const auto error = errorOf([&] {
+            insert(*conn, "transporterrand", {{"number", c.second}});
+        });
         if (c.allowed)
             EXPECT_FALSE(error.has_value()) << c.stored << " / " << c.second;
         else
@@ -404,17 +489,17 @@ TEST_P(SchemaTest, DeletingAnErrandDeletesItsItemsAndProducts)
                          {doomed}),
                   0)
             << table;
-        EXPECT_EQ(scalar(*conn, "SELECT COUNT(*) FROM " + table + " WHERE transporterrandid = ?",
-                         {kept}),
-                  1)
+        EXPECT_EQ(
+            scalar(*conn, "SELECT COUNT(*) FROM " + table + " WHERE transporterrandid = ?", {kept}),
+            1)
             << table;
     }
     // An item of an errand that does not exist is refused.
-    EXPECT_EQ(errorOf([&] {
-                  insert(*conn, "transporterranditem",
-                         {{"place", "Niš"}, {"transporterrandid", doomed}});
-              }),
-              ErrorCategory::Constraint);
+    EXPECT_EQ(
+        errorOf([&] {
+            insert(*conn, "transporterranditem", {{"place", "Niš"}, {"transporterrandid", doomed}});
+        }),
+        ErrorCategory::Constraint);
 }
 
 TEST_P(SchemaTest, KeysOfDeletedErrandsAreNotGivenAgain)
@@ -463,8 +548,8 @@ TEST_P(SchemaTest, ValuesThatDoNotFitTheirColumnAreRefused)
         const auto error = errorOf([&] { insert(*conn, table, {{column, c.value}}); });
         if (c.fits) {
             EXPECT_FALSE(error.has_value()) << table << "." << column << " = " << c.value;
-            EXPECT_EQ(rowsOf(*conn, "SELECT " + column + " FROM " + table + " WHERE " + table +
-                                        "id = ?",
+            EXPECT_EQ(rowsOf(*conn,
+                             "SELECT " + column + " FROM " + table + " WHERE " + table + "id = ?",
                              {conn->lastInsertId()}),
                       (std::vector<std::vector<std::string>>{{c.value}}))
                 << "stored unchanged";
@@ -543,11 +628,12 @@ TEST(SchemaEngines, EveryTableIsInnoDbWithAPrimaryKeyAsAClusterNeedsIt)
     if (!maria)
         GTEST_SKIP() << "MariaDB is not configured";
     korvel::createConsoleSchema(*maria);
-    dataset::Statement tables(*maria, "SELECT t.TABLE_NAME, t.ENGINE, (SELECT COUNT(*) FROM "
-                                      "information_schema.TABLE_CONSTRAINTS AS c WHERE c.TABLE_SCHEMA = "
-                                      "t.TABLE_SCHEMA AND c.TABLE_NAME = t.TABLE_NAME AND c.CONSTRAINT_TYPE = "
-                                      "'PRIMARY KEY') FROM information_schema.TABLES AS t WHERE t.TABLE_SCHEMA = "
-                                      "DATABASE()");
+    dataset::Statement tables(
+        *maria, "SELECT t.TABLE_NAME, t.ENGINE, (SELECT COUNT(*) FROM "
+                "information_schema.TABLE_CONSTRAINTS AS c WHERE c.TABLE_SCHEMA = "
+                "t.TABLE_SCHEMA AND c.TABLE_NAME = t.TABLE_NAME AND c.CONSTRAINT_TYPE = "
+                "'PRIMARY KEY') FROM information_schema.TABLES AS t WHERE t.TABLE_SCHEMA = "
+                "DATABASE()");
     std::size_t count = 0;
     for (tables.open(); !tables.eof(); tables.next(), ++count) {
         EXPECT_EQ(tables.value(1).asText(), "InnoDB") << tables.value(0).asText();

@@ -49,7 +49,8 @@ int ScriptedConsoleServices::ChangeOptions()
     return answer;
 }
 
-void ScriptedConsoleServices::ExecuteErrandReport(dataset::Query &dataSet, const std::string &caption,
+void ScriptedConsoleServices::ExecuteErrandReport(dataset::Query &dataSet,
+                                                  const std::string &caption,
                                                   const std::string &dateText, bool card,
                                                   const korvel::TErrandReportLists &lists)
 {

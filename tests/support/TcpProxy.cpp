@@ -47,7 +47,8 @@ void TcpProxy::listen()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port_));
     socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(listener_, 8) != 0 ||
+    if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        ::listen(listener_, 8) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
         throw std::runtime_error("proxy: no loopback port");
     port_ = ntohs(address.sin_port);
@@ -75,7 +76,8 @@ bool TcpProxy::forward(int from, int to)
     if (n <= 0)
         return false;
     for (ssize_t sent = 0; sent < n;) {
-        const ssize_t w = ::send(to, buffer + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
+        const ssize_t w =
+            ::send(to, buffer + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
         if (w <= 0)
             return false;
         sent += w;
@@ -130,9 +132,10 @@ void TcpProxy::run()
         std::vector<Pair> open;
         for (std::size_t i = 0; i < polled; ++i) {
             const pollfd &c = fds[1 + 2 * i], &s = fds[2 + 2 * i];
-            const bool alive =
-                (!(c.revents & (POLLIN | POLLHUP | POLLERR)) || forward(pairs_[i].client, pairs_[i].server)) &&
-                (!(s.revents & (POLLIN | POLLHUP | POLLERR)) || forward(pairs_[i].server, pairs_[i].client));
+            const bool alive = (!(c.revents & (POLLIN | POLLHUP | POLLERR)) ||
+                                forward(pairs_[i].client, pairs_[i].server)) &&
+                               (!(s.revents & (POLLIN | POLLHUP | POLLERR)) ||
+                                forward(pairs_[i].server, pairs_[i].client));
             if (alive) {
                 open.push_back(pairs_[i]);
             } else {

@@ -3,10 +3,10 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <stdexcept>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -45,7 +45,8 @@ public:
 class ScratchSqlite : public ScratchDatabase {
 public:
     ScratchSqlite(std::unique_ptr<dataset::Connection> inner, std::string path)
-        : ScratchDatabase(std::move(inner)), path_(std::move(path)) {}
+        : ScratchDatabase(std::move(inner)), path_(std::move(path))
+    {}
     ~ScratchSqlite() override
     {
         inner_.reset();
@@ -66,9 +67,11 @@ private:
 
 class ScratchMariaDb : public ScratchDatabase {
 public:
-    ScratchMariaDb(std::unique_ptr<dataset::Connection> admin, std::unique_ptr<dataset::Connection> inner,
-                   dataset::MariaDbSettings settings)
-        : ScratchDatabase(std::move(inner)), admin_(std::move(admin)), settings_(std::move(settings)) {}
+    ScratchMariaDb(std::unique_ptr<dataset::Connection> admin,
+                   std::unique_ptr<dataset::Connection> inner, dataset::MariaDbSettings settings)
+        : ScratchDatabase(std::move(inner)), admin_(std::move(admin)),
+          settings_(std::move(settings))
+    {}
     ~ScratchMariaDb() override
     {
         try {
@@ -92,7 +95,9 @@ private:
 
 } // namespace
 
-InterposedConnection::InterposedConnection(std::unique_ptr<dataset::Connection> inner) : inner_(std::move(inner)) {}
+InterposedConnection::InterposedConnection(std::unique_ptr<dataset::Connection> inner)
+    : inner_(std::move(inner))
+{}
 
 InterposedConnection::~InterposedConnection() = default;
 
@@ -102,19 +107,22 @@ void InterposedConnection::announce(std::string_view statement)
         beforeStatement(statement);
 }
 
-std::int64_t InterposedConnection::execute(std::string_view sql, std::span<const dataset::Value> args)
+std::int64_t InterposedConnection::execute(std::string_view sql,
+                                           std::span<const dataset::Value> args)
 {
     announce(sql);
     return inner_->execute(sql, args);
 }
 
-std::unique_ptr<dataset::Cursor> InterposedConnection::query(std::string_view sql, std::span<const dataset::Value> args)
+std::unique_ptr<dataset::Cursor> InterposedConnection::query(std::string_view sql,
+                                                             std::span<const dataset::Value> args)
 {
     announce(sql);
     return inner_->query(sql, args);
 }
 
-std::unique_ptr<dataset::Cursor> InterposedConnection::stream(std::string_view sql, std::span<const dataset::Value> args)
+std::unique_ptr<dataset::Cursor> InterposedConnection::stream(std::string_view sql,
+                                                              std::span<const dataset::Value> args)
 {
     announce(sql);
     return inner_->stream(sql, args);
@@ -159,7 +167,8 @@ void killConnection(dataset::Connection &victim, dataset::Connection &admin)
     own.reset();
     admin.execute("KILL CONNECTION " + id);
     for (int i = 0; i < 500; ++i) {
-        auto left = admin.query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id);
+        auto left =
+            admin.query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = " + id);
         if (left->next() && left->getInt(0) == 0)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -184,7 +193,10 @@ std::optional<dataset::MariaDbSettings> testMariaDbSettings()
     return s;
 }
 
-std::vector<dataset::Dialect> allDialects() { return {dataset::Dialect::SQLite, dataset::Dialect::MariaDB}; }
+std::vector<dataset::Dialect> allDialects()
+{
+    return {dataset::Dialect::SQLite, dataset::Dialect::MariaDB};
+}
 
 std::string dialectName(const ::testing::TestParamInfo<dataset::Dialect> &info)
 {
@@ -210,18 +222,23 @@ std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect)
         return nullptr;
     }
     dataset::MariaDbSettings s = *settings;
-    const std::string name = "korvel_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    const std::string name =
+        "korvel_test_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     auto admin = dataset::createMariaDbConnection(s);
     admin->open();
     admin->execute("DROP DATABASE IF EXISTS " + name);
-    admin->execute("CREATE DATABASE " + name + " CHARACTER SET utf8mb4 COLLATE utf8mb4_croatian_ci");
+    admin->execute("CREATE DATABASE " + name +
+                   " CHARACTER SET utf8mb4 COLLATE utf8mb4_croatian_ci");
     s.database = name;
     auto inner = dataset::createMariaDbConnection(s);
     inner->open();
     return std::make_unique<ScratchMariaDb>(std::move(admin), std::move(inner), s);
 }
 
-void PrintTo(Servers servers, std::ostream *os) { *os << (servers == Servers::MariaDB ? "MariaDB" : "Galera"); }
+void PrintTo(Servers servers, std::ostream *os)
+{
+    *os << (servers == Servers::MariaDB ? "MariaDB" : "Galera");
+}
 
 std::vector<Servers> allServers() { return {Servers::MariaDB, Servers::Galera}; }
 
@@ -262,16 +279,19 @@ std::unique_ptr<ServerDatabase> ServerDatabase::fresh(Servers servers)
         nodes.push_back(*one);
     }
     if (nodes.empty()) {
-        const char *required = servers == Servers::Galera ? "KORVEL_REQUIRE_GALERA" : "KORVEL_REQUIRE_MARIADB";
+        const char *required =
+            servers == Servers::Galera ? "KORVEL_REQUIRE_GALERA" : "KORVEL_REQUIRE_MARIADB";
         if (!env(required).empty())
             ADD_FAILURE() << required << " is set but the servers' KORVEL_TEST_* settings are not";
         return nullptr;
     }
-    const std::string name = "korvel_shared_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
+    const std::string name =
+        "korvel_shared_" + std::to_string(getpid()) + "_" + std::to_string(counter++);
     auto admin = dataset::createMariaDbConnection(nodes.front());
     admin->open();
     admin->execute("DROP DATABASE IF EXISTS " + name);
-    admin->execute("CREATE DATABASE " + name + " CHARACTER SET utf8mb4 COLLATE utf8mb4_croatian_ci");
+    admin->execute("CREATE DATABASE " + name +
+                   " CHARACTER SET utf8mb4 COLLATE utf8mb4_croatian_ci");
     for (auto &node : nodes)
         node.database = name;
     std::unique_ptr<ServerDatabase> database(new ServerDatabase(std::move(nodes)));
@@ -316,7 +336,8 @@ std::unique_ptr<dataset::Connection> ServerDatabase::connectSynced(int n) const
     c->open();
     c->execute("SET SESSION wsrep_sync_wait = 1");
     if (c->query("SELECT 1 FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?",
-                 std::vector<dataset::Value>{name})->next())
+                 std::vector<dataset::Value>{name})
+            ->next())
         c->execute("USE " + name);
     else
         ADD_FAILURE() << "node " << n << " has no database " << name;

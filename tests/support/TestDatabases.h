@@ -31,9 +31,9 @@ std::string dialectName(const ::testing::TestParamInfo<dataset::Dialect> &info);
 // no database chosen; nullopt when there is none.
 std::optional<dataset::MariaDbSettings> testMariaDbSettings();
 
-// A connection to an empty database of that engine (SQLite: a temporary file), dropped when the connection is released.
-// For MariaDB the test is skipped when no server is configured, unless KORVEL_REQUIRE_MARIADB
-// is set (as in CI), when it fails instead.
+// A connection to an empty database of that engine (SQLite: a temporary file), dropped when the
+// connection is released. For MariaDB the test is skipped when no server is configured, unless
+// KORVEL_REQUIRE_MARIADB is set (as in CI), when it fails instead.
 std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect);
 
 // A second, independent connection to the database of a connection made by freshDatabase.
@@ -55,8 +55,10 @@ public:
     void open() override { inner_->open(); }
     void close() override { inner_->close(); }
     std::int64_t execute(std::string_view sql, std::span<const dataset::Value> args) override;
-    std::unique_ptr<dataset::Cursor> query(std::string_view sql, std::span<const dataset::Value> args) override;
-    std::unique_ptr<dataset::Cursor> stream(std::string_view sql, std::span<const dataset::Value> args) override;
+    std::unique_ptr<dataset::Cursor> query(std::string_view sql,
+                                           std::span<const dataset::Value> args) override;
+    std::unique_ptr<dataset::Cursor> stream(std::string_view sql,
+                                            std::span<const dataset::Value> args) override;
     std::int64_t lastInsertId() override { return inner_->lastInsertId(); }
     void startTransaction() override;
     void commit() override;
@@ -112,12 +114,14 @@ public:
     std::unique_ptr<dataset::Connection> connectSynced(int n) const;
 
 private:
-    explicit ServerDatabase(std::vector<dataset::MariaDbSettings> nodes) : nodes_(std::move(nodes)) {}
+    explicit ServerDatabase(std::vector<dataset::MariaDbSettings> nodes) : nodes_(std::move(nodes))
+    {}
     std::vector<dataset::MariaDbSettings> nodes_;
 };
 
 // The error that `f` raises; none when it returns.
-template <class F> std::optional<dataset::DatabaseError> errorOf(F &&f)
+template <class F>
+std::optional<dataset::DatabaseError> errorOf(F &&f)
 {
     try {
         f();

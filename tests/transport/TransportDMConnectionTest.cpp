@@ -36,10 +36,13 @@ TEST_P(TransportDMWithoutConnectionTest, RaisesTheConsolesConnectionError)
 
 const Lookup lookups[] = {
     {"GetTransportErrandNum", [](TTransportDM &dm) { dm.GetTransportErrandNum(dataset::today()); }},
-    {"GetActiveVehicleTransportErrandID", [](TTransportDM &dm) { dm.GetActiveVehicleTransportErrandID(1); }},
+    {"GetActiveVehicleTransportErrandID",
+     [](TTransportDM &dm) { dm.GetActiveVehicleTransportErrandID(1); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lookups, TransportDMWithoutConnectionTest, ::testing::ValuesIn(lookups),
-                         [](const ::testing::TestParamInfo<Lookup> &lookup) { return std::string(lookup.param.name); });
+                         [](const ::testing::TestParamInfo<Lookup> &lookup) {
+                             return std::string(lookup.param.name);
+                         });
 
 } // namespace

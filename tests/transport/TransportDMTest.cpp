@@ -50,10 +50,13 @@ INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, emplo
         GlobalConsole = nullptr;
     }
 
-    void addErrand(const std::string &number, const std::string &date, const char *status = "a", int vehicle = 1)
+    void addErrand(const std::string &number, const std::string &date, const char *status = "a",
+                   int vehicle = 1)
     {
-        Statement st(*db, "INSERT INTO transporterrand (number, transporterranddate, transportrelation, status, "
-                          "employeeid, vehicleid) VALUES (:n, :d, 'Beograd - Beč', :s, 1, :v)");
+        Statement st(
+            *db,
+            "INSERT INTO transporterrand (number, transporterranddate, transportrelation, status, "
+            "employeeid, vehicleid) VALUES (:n, :d, 'Beograd - Beč', :s, 1, :v)");
         st.bind("n", number).bind("d", date).bind("s", status).bind("v", vehicle);
         st.execute();
     }
@@ -161,15 +164,17 @@ TEST_P(TransportDMTest, NumbersAreTrimmedAndMustBeUnique)
     EXPECT_EQ(postError(), "");
     q.edit();
     q.fieldByName("number").setString("0002/24");
-    EXPECT_EQ(postError(), "Vrednost polja \"Broj\" (\"0002/24\") već postoji u bazi; upišite drugu.");
+    EXPECT_EQ(postError(),
+              "Vrednost polja \"Broj\" (\"0002/24\") već postoji u bazi; upišite drugu.");
     q.cancel();
 }
 
 TEST_P(TransportDMTest, ANumberHeldTwiceFailsForEveryHolder)
 {
     // Numbers stored before the unique index existed: neither holder may keep it.
-    db->execute(GetParam() == Dialect::SQLite ? "DROP INDEX transporterrand_number"
-                                              : "DROP INDEX transporterrand_number ON transporterrand");
+    db->execute(GetParam() == Dialect::SQLite
+                    ? "DROP INDEX transporterrand_number"
+                    : "DROP INDEX transporterrand_number ON transporterrand");
     addErrand("7/24", "2024-01-10");
     addErrand("7/24", "2024-01-11");
     openErrands("WHERE te.transporterrandid > 0");
@@ -198,8 +203,12 @@ TEST_P(TransportDMTest, StatusAndOwnershipTexts)
     dataset::Field &our = v.fieldByName("our");
     ASSERT_TRUE(v.locate("registrationarea", "NS"));
     EXPECT_EQ(our.displayText(), korvel::_NO_CAP);
-    for (const auto &[text, expected] : std::vector<std::pair<std::string, bool>>{
-             {korvel::_YES_CAP, true}, {"da", false}, {" Da", false}, {"Da ", false}, {korvel::_NO_CAP, false}}) {
+    for (const auto &[text, expected] :
+         std::vector<std::pair<std::string, bool>>{{korvel::_YES_CAP, true},
+                                                   {"da", false},
+                                                   {" Da", false},
+                                                   {"Da ", false},
+                                                   {korvel::_NO_CAP, false}}) {
         v.edit();
         our.setText(text);
         EXPECT_EQ(our.asBoolean(), expected) << text;
@@ -229,7 +238,8 @@ TEST_P(TransportDMTest, ActiveErrandOfAVehicle)
 TEST_P(TransportDMTest, NumberingCountsThePeriodOfTheDate)
 {
     EXPECT_EQ(dm->TranErrNumFmt, "{g}{g}{g}{g}/yy"); // the default, nothing stored
-    for (const char *d : {"2023-12-31", "2024-01-01", "2024-02-29", "2024-03-01", "2024-12-31", "2025-01-01"})
+    for (const char *d :
+         {"2023-12-31", "2024-01-01", "2024-02-29", "2024-03-01", "2024-12-31", "2025-01-01"})
         addErrand(std::string("x") + d, d);
     const TDateTime leapDay = encodeDate(2024, 2, 29);
     EXPECT_EQ(dm->GetTransportErrandNum(leapDay), "0005/24");
@@ -264,17 +274,35 @@ TEST_P(TransportDMTest, ProposalIsTheFirstFreeNumberFromCountPlusOne)
     };
     const TDateTime march = encodeDate(2024, 3, 5);
     const Case cases[] = {
-        {"count plus one is free", {{"0001/24", "2024-01-02"}, {"0005/24", "2024-01-03"}}, {}, "{g}{g}{g}{g}/yy",
-         march, "0003/24"},
-        {"after a deletion", {{"0001/24", "2024-01-02"}, {"0002/24", "2024-01-03"}, {"0003/24", "2024-01-04"}},
-         {"0002/24"}, "{g}{g}{g}{g}/yy", march, "0004/24"},
+        {"count plus one is free",
+         {{"0001/24", "2024-01-02"}, {"0005/24", "2024-01-03"}},
+         {},
+         "{g}{g}{g}{g}/yy",
+         march,
+         "0003/24"},
+        {"after a deletion",
+         {{"0001/24", "2024-01-02"}, {"0002/24", "2024-01-03"}, {"0003/24", "2024-01-04"}},
+         {"0002/24"},
+         "{g}{g}{g}{g}/yy",
+         march,
+         "0004/24"},
         {"after two deletions and a typed number",
-         {{"0001/24", "2024-01-02"}, {"0002/24", "2024-01-03"}, {"0003/24", "2024-01-04"}, {"0004/24", "2024-01-05"},
-          {"0005/24", "2024-01-06"}, {"0006/24", "2024-02-01"}},
-         {"0002/24", "0003/24"}, "{g}{g}{g}{g}/yy", march, "0007/24"},
+         {{"0001/24", "2024-01-02"},
+          {"0002/24", "2024-01-03"},
+          {"0003/24", "2024-01-04"},
+          {"0004/24", "2024-01-05"},
+          {"0005/24", "2024-01-06"},
+          {"0006/24", "2024-02-01"}},
+         {"0002/24", "0003/24"},
+         "{g}{g}{g}{g}/yy",
+         march,
+         "0007/24"},
         {"December with a monthly pattern",
-         {{"a", "2024-11-30"}, {"b", "2024-12-01"}, {"c", "2024-12-31"}, {"d", "2025-01-01"}}, {}, "{m}{m}/mm.yy",
-         encodeDate(2024, 12, 31), "03/12.24"},
+         {{"a", "2024-11-30"}, {"b", "2024-12-01"}, {"c", "2024-12-31"}, {"d", "2025-01-01"}},
+         {},
+         "{m}{m}/mm.yy",
+         encodeDate(2024, 12, 31),
+         "03/12.24"},
         {"a pattern that prints no count", {{"0-24", "2024-01-02"}}, {}, "'{g}'-yy", march, "0-24"},
     };
     for (const Case &c : cases) {
@@ -297,7 +325,8 @@ TEST_P(TransportDMTest, ValidatorTestsTheNumberBeforeTheVehicle)
     appendErrand();
     dm->TransportErrandZQ.fieldByName("vehicle").clear();
     dm->TransportErrandZQ.fieldByName("number").setString("0001/24");
-    EXPECT_EQ(postError(), "Vrednost polja \"Broj\" (\"0001/24\") već postoji u bazi; upišite drugu.");
+    EXPECT_EQ(postError(),
+              "Vrednost polja \"Broj\" (\"0001/24\") već postoji u bazi; upišite drugu.");
     dm->TransportErrandZQ.cancel();
 }
 
@@ -360,7 +389,8 @@ TEST_P(TransportDMTest, PostNewErrandKeepsTypedNumbersAndOtherRefusals)
     // A number the user typed over the proposal stays refused, and stays.
     appendErrand();
     number.setString("0001/24");
-    EXPECT_EQ(refusal("0003/24"), "Vrednost polja \"Broj\" (\"0001/24\") već postoji u bazi; upišite drugu.");
+    EXPECT_EQ(refusal("0003/24"),
+              "Vrednost polja \"Broj\" (\"0001/24\") već postoji u bazi; upišite drugu.");
     EXPECT_EQ(q.state(), DataSetState::Insert);
     EXPECT_EQ(number.asString(), "0001/24");
     q.cancel();
@@ -405,7 +435,8 @@ TEST_P(TransportDMTest, DeletingAProductClosesTheGapInItsOrder)
     for (const char *order : {"sort", "sort DESC"}) {
         db->execute("DELETE FROM transporterrandproduct");
         for (int sort = 1; sort <= 4; ++sort) {
-            Statement st(*db, "INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, price, "
+            Statement st(*db, "INSERT INTO transporterrandproduct (transporterrandid, productid, "
+                              "quantity, price, "
                               "sort) VALUES (:e, 1, 1, 10, :s)");
             st.bind("e", errand).bind("s", sort).execute();
         }
@@ -429,7 +460,8 @@ TEST_P(TransportDMTest, DeletingAProductClosesTheGapInItsOrder)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, TransportDMTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, TransportDMTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 TEST(TransportDMWithoutConnection, BuildsItsChecksAndReadsNoOptions)
@@ -439,7 +471,8 @@ TEST(TransportDMWithoutConnection, BuildsItsChecksAndReadsNoOptions)
     EXPECT_TRUE(dm.TransportErrandZQ.fieldByName("number").required());
     EXPECT_TRUE(dm.TransportErrandZQ.fieldByName("vehicle").required()); // marked by its check
     EXPECT_TRUE(dm.VehicleZQ.fieldByName("registrationnumber").required());
-    EXPECT_EQ(dm.TransportErrandItemZQ.fieldByName("starttime").displayFormat(), "dd.mm.yyyy hh:nn");
+    EXPECT_EQ(dm.TransportErrandItemZQ.fieldByName("starttime").displayFormat(),
+              "dd.mm.yyyy hh:nn");
     EXPECT_EQ(dm.TransportErrandProductZQ.fieldByName("quantity").displayFormat(), "0.###");
     dm.LoadOptions();
     EXPECT_TRUE(dm.TranErrNumFmt.empty());

@@ -28,23 +28,28 @@ TEST_P(WorkedExamples, GiveTheNumberOfTheTable)
         EXPECT_STREQ(c.expected, "");
         return;
     }
-    EXPECT_EQ(FormatTransportErrandNumber(c.pattern, period->token, c.existing + 1, date), c.expected);
+    EXPECT_EQ(FormatTransportErrandNumber(c.pattern, period->token, c.existing + 1, date),
+              c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, WorkedExamples,
-    ::testing::Values(NumberCase{"{g}{g}{g}{g}/yy", 41, "0042/24"}, NumberCase{"{g}{g}{g}{g}/yy", 12344, "12345/24"},
-                      NumberCase{"{m}{m}{m}.mm.yyyy", 6, "007.03.2024"},
-                      NumberCase{"{d}{d}{d}/dd.mm.yy", 2, "003/05.03.24"}, NumberCase{"{g}{g}{g}{g}-{m}", 41, "0042-{3}"},
-                      NumberCase{"2024-{g}{g}{g}", 41, "2024-042"}, NumberCase{"2024-{g}{g}{g}", 1233, "2124-234"},
-                      NumberCase{"PN-{g}{g}{g}/yy", 41, "P0-042/24"},
-                      NumberCase{"\"'PN'\"-{g}{g}{g}/yy", 41, "PN-042/24"}, NumberCase{"PN/yy", 0, ""},
-                      // Tokens in capitals are no tokens; markers typed into the pattern are restored.
-                      NumberCase{"{G}{M}{D}", 0, ""}, NumberCase{"{g}{g}{x}yy{z}mm", 4, "05/24.03"},
-                      // Separators alone, and a count that outgrows its positions.
-                      NumberCase{"{d}//..", 0, "1//.."}, NumberCase{"{m}/yy", 99, "100/24"},
-                      // A marker that the number picture itself writes is restored as well.
-                      NumberCase{"{g}{'x'}", 0, "1/"}, NumberCase{"{'x'}{m}{m}/yy", 0, "/01/24"}));
+    ::testing::Values(
+        NumberCase{"{g}{g}{g}{g}/yy", 41, "0042/24"},
+        NumberCase{"{g}{g}{g}{g}/yy", 12344, "12345/24"},
+        NumberCase{"{m}{m}{m}.mm.yyyy", 6, "007.03.2024"},
+        NumberCase{"{d}{d}{d}/dd.mm.yy", 2, "003/05.03.24"},
+        NumberCase{"{g}{g}{g}{g}-{m}", 41, "0042-{3}"},
+        NumberCase{"2024-{g}{g}{g}", 41, "2024-042"},
+        NumberCase{"2024-{g}{g}{g}", 1233, "2124-234"},
+        NumberCase{"PN-{g}{g}{g}/yy", 41, "P0-042/24"},
+        NumberCase{"\"'PN'\"-{g}{g}{g}/yy", 41, "PN-042/24"}, NumberCase{"PN/yy", 0, ""},
+        // Tokens in capitals are no tokens; markers typed into the pattern are restored.
+        NumberCase{"{G}{M}{D}", 0, ""}, NumberCase{"{g}{g}{x}yy{z}mm", 4, "05/24.03"},
+        // Separators alone, and a count that outgrows its positions.
+        NumberCase{"{d}//..", 0, "1//.."}, NumberCase{"{m}/yy", 99, "100/24"},
+        // A marker that the number picture itself writes is restored as well.
+        NumberCase{"{g}{'x'}", 0, "1/"}, NumberCase{"{'x'}{m}{m}/yy", 0, "/01/24"}));
 
 TEST(TransportErrandNumberPeriod, BoundsOfYearMonthAndDay)
 {

@@ -45,8 +45,19 @@ using widgets::MsgType;
 namespace {
 
 // Grid columns the cases touch.
-enum Col { Our = 0, Area = 1, Number = 2, Driver = 3, BrandType = 4, RegistrationDate = 5, Mass = 6,
-           YearManufactured = 12, AssuranceDate = 14, LastServiceDate = 16, MonthlyRefund = 18 };
+enum Col {
+    Our = 0,
+    Area = 1,
+    Number = 2,
+    Driver = 3,
+    BrandType = 4,
+    RegistrationDate = 5,
+    Mass = 6,
+    YearManufactured = 12,
+    AssuranceDate = 14,
+    LastServiceDate = 16,
+    MonthlyRefund = 18
+};
 
 // Three vehicles, listed as the query orders them: NS 9-ŠĐ (2, another firm's, a typed driver),
 // BG 123-AB (1, ours, driven by employee 1), ČA 145-ČT (3, ours). Vehicle 1 has active errands
@@ -109,7 +120,10 @@ protected:
     {
         return form.VehicleDBG->model()->index(row, column);
     }
-    static QString shown(TVehicleForm &form, int row, int column) { return cell(form, row, column).data().toString(); }
+    static QString shown(TVehicleForm &form, int row, int column)
+    {
+        return cell(form, row, column).data().toString();
+    }
     static void select(TVehicleForm &form, int row, int column)
     {
         form.VehicleDBG->setFocus();
@@ -117,7 +131,8 @@ protected:
     }
     static QLineEdit *editor(TVehicleForm &form)
     {
-        return qobject_cast<QLineEdit *>(form.VehicleDBG->indexWidget(form.VehicleDBG->currentIndex()));
+        return qobject_cast<QLineEdit *>(
+            form.VehicleDBG->indexWidget(form.VehicleDBG->currentIndex()));
     }
     static std::vector<std::string> listed(TVehicleForm &form)
     {
@@ -176,8 +191,9 @@ TEST_P(VehicleFormSQLite, RegisterLayoutAsTheUserSeesIt)
 
         // The navigator: first to cancel, without edit and refresh.
         using widgets::NavButton;
-        for (NavButton b : {NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last,
-                            NavButton::Insert, NavButton::Delete, NavButton::Post, NavButton::Cancel})
+        for (NavButton b :
+             {NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last,
+              NavButton::Insert, NavButton::Delete, NavButton::Post, NavButton::Cancel})
             EXPECT_TRUE(form.DBNavigator->button(b) && form.DBNavigator->button(b)->isVisible());
         for (NavButton b : {NavButton::Edit, NavButton::Refresh})
             EXPECT_FALSE(form.DBNavigator->button(b) && form.DBNavigator->button(b)->isVisible());
@@ -203,16 +219,27 @@ TEST_P(VehicleFormSQLite, RegisterLayoutAsTheUserSeesIt)
             int width; // 0: standard
         };
         const Column columns[] = {
-            {"our", "Naše", 0}, {"registrationarea", "Reg. područje", 72},
-            {"registrationnumber", "Reg. broj", 100}, {"employeename", "Ime vozača", 100},
-            {"vehiclebrandtype", "Marka i tip vozila", 112}, {"registrationdate", "Datum registracije", 0},
-            {"mass", "Masa", 60}, {"tonnage", "Nosivost", 60}, {"volume", "Zapremina", 60},
-            {"chassisnumber", "Broj šasije", 120}, {"enginepower", "Snaga mot.", 68},
-            {"enginevolume", "Zapremina mot.", 80}, {"yearmanufactured", "Godina proiz.", 0},
-            {"assurance", "Osiguranje", 80}, {"assurancedate", "Datum osig.", 0},
-            {"lastservicenumber", "Broj poslednje kontrole", 0}, {"lastservicedate", "Datum poslednje kontrole", 0},
-            {"officialowner", "Zvan. vlasnik", 80}, {"monthlyrefund", "Mesečna rata", 0},
-            {"duerefund", "Dospela naknada", 0}, {"medicalcertificate", "Lek. uverenje", 80},
+            {"our", "Naše", 0},
+            {"registrationarea", "Reg. područje", 72},
+            {"registrationnumber", "Reg. broj", 100},
+            {"employeename", "Ime vozača", 100},
+            {"vehiclebrandtype", "Marka i tip vozila", 112},
+            {"registrationdate", "Datum registracije", 0},
+            {"mass", "Masa", 60},
+            {"tonnage", "Nosivost", 60},
+            {"volume", "Zapremina", 60},
+            {"chassisnumber", "Broj šasije", 120},
+            {"enginepower", "Snaga mot.", 68},
+            {"enginevolume", "Zapremina mot.", 80},
+            {"yearmanufactured", "Godina proiz.", 0},
+            {"assurance", "Osiguranje", 80},
+            {"assurancedate", "Datum osig.", 0},
+            {"lastservicenumber", "Broj poslednje kontrole", 0},
+            {"lastservicedate", "Datum poslednje kontrole", 0},
+            {"officialowner", "Zvan. vlasnik", 80},
+            {"monthlyrefund", "Mesečna rata", 0},
+            {"duerefund", "Dospela naknada", 0},
+            {"medicalcertificate", "Lek. uverenje", 80},
         };
         widgets::TDBGrid &grid = *form.VehicleDBG;
         ASSERT_EQ(grid.columnCount(), 21);
@@ -223,11 +250,13 @@ TEST_P(VehicleFormSQLite, RegisterLayoutAsTheUserSeesIt)
             const QString title = grid.model()->headerData(c, Qt::Horizontal).toString();
             EXPECT_EQ(title, QString::fromUtf8(columns[c].title));
             EXPECT_GE(grid.columnWidth(c), columns[c].width);
-            EXPECT_GT(grid.columnWidth(c), metrics.horizontalAdvance(title)) << "the title is not cut";
-            EXPECT_EQ(grid.column(c).ellipsis, c == Driver || c == RegistrationDate || c == AssuranceDate ||
-                                                   c == LastServiceDate);
+            EXPECT_GT(grid.columnWidth(c), metrics.horizontalAdvance(title))
+                << "the title is not cut";
+            EXPECT_EQ(grid.column(c).ellipsis, c == Driver || c == RegistrationDate ||
+                                                   c == AssuranceDate || c == LastServiceDate);
         }
-        EXPECT_EQ(grid.column(Our).pickList, (QStringList{QStringLiteral("Da"), QStringLiteral("Ne")}));
+        EXPECT_EQ(grid.column(Our).pickList,
+                  (QStringList{QStringLiteral("Da"), QStringLiteral("Ne")}));
         EXPECT_EQ(listed(form), kAll);
         EXPECT_EQ(shown(form, 1, Our), QStringLiteral("Da"));
         EXPECT_EQ(shown(form, 0, Our), QStringLiteral("Ne"));
@@ -239,8 +268,8 @@ TEST_P(VehicleFormSQLite, RegisterLayoutAsTheUserSeesIt)
         select(form, 0, Number);
         const QPoint at = grid.visualRect(cell(form, 0, Number)).center();
         for (const int delta : {-120, -120, 120}) {
-            QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton,
-                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), {}, QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QCoreApplication::sendEvent(grid.viewport(), &wheel);
         }
         EXPECT_EQ(vehicles().currentRow(), 1);
@@ -274,11 +303,30 @@ TEST_P(VehicleFormTest, PickerListsByOwnershipAndFillsTheRecordOfTheAcceptedRow)
 {
     const korvel::TVehicleDesc untouched{77, 5, 6, "X", "Y", "Z"};
     const PickCase cases[] = {
-        {"only ours, OK", true, false, kOurs, 0, Accept::OKButton, true,
+        {"only ours, OK",
+         true,
+         false,
+         kOurs,
+         0,
+         Accept::OKButton,
+         true,
          {1, 1, 3, "BG 123-AB", "123-AB BG", "Zoran Đukić"}},
-        {"only ours, then all, double click", true, true, kOurs, 0, Accept::DoubleClick, true,
+        {"only ours, then all, double click",
+         true,
+         true,
+         kOurs,
+         0,
+         Accept::DoubleClick,
+         true,
          {2, 0, 0, "NS 9-ŠĐ", "9-ŠĐ NS", "Petar Perić"}},
-        {"all, OK", false, false, kAll, 2, Accept::OKButton, true, {3, 0, 0, "ČA 145-ČT", "145-ČT ČA", "Saša Marković"}},
+        {"all, OK",
+         false,
+         false,
+         kAll,
+         2,
+         Accept::OKButton,
+         true,
+         {3, 0, 0, "ČA 145-ČT", "145-ČT ČA", "Saša Marković"}},
         {"all, cancelled", false, false, kAll, 1, Accept::Cancel, false, untouched},
     };
     for (const PickCase &c : cases) {
@@ -380,7 +428,8 @@ TEST_P(VehicleFormSQLite, OwnershipFilterWorksOnTheLoadedRowsWithoutAskingTheDat
     onForm([this](TVehicleForm &form) {
         // A vehicle stored after the register opened is not among the loaded rows.
         db->execute("INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, "
-                    "vehiclebrandtype, mass, tonnage, volume) VALUES ('y', 'KG', '1-AA', 'x', 'x', 1, 1, 1)");
+                    "vehiclebrandtype, mass, tonnage, volume) VALUES ('y', 'KG', '1-AA', 'x', 'x', "
+                    "1, 1, 1)");
         const struct {
             QRadioButton *radio;
             std::vector<std::string> rows;
@@ -417,11 +466,12 @@ TEST_P(VehicleFormTest, LockedCellsTakeNoTypingAndCtrlDeleteDeletesAfterTheConso
             Qt::Key key;
             Qt::KeyboardModifiers modifiers;
         };
-        const Key keys[] = {{Qt::Key_X, Qt::NoModifier}, {Qt::Key_Delete, Qt::NoModifier},
-                            {Qt::Key_Delete, Qt::ShiftModifier}, {Qt::Key_Backspace, Qt::NoModifier},
-                            {Qt::Key_V, Qt::ControlModifier}, {Qt::Key_Insert, Qt::ShiftModifier}};
-        for (const int column : {int(Our), int(RegistrationDate), int(AssuranceDate), int(LastServiceDate),
-                                 int(Driver)}) {
+        const Key keys[] = {
+            {Qt::Key_X, Qt::NoModifier},         {Qt::Key_Delete, Qt::NoModifier},
+            {Qt::Key_Delete, Qt::ShiftModifier}, {Qt::Key_Backspace, Qt::NoModifier},
+            {Qt::Key_V, Qt::ControlModifier},    {Qt::Key_Insert, Qt::ShiftModifier}};
+        for (const int column : {int(Our), int(RegistrationDate), int(AssuranceDate),
+                                 int(LastServiceDate), int(Driver)}) {
             for (const Key &k : keys) {
                 SCOPED_TRACE(testing::Message() << "column " << column << ", key " << k.key);
                 select(form, 1, column);
@@ -533,16 +583,21 @@ TEST_P(VehicleFormTest, RefusedNewRowsStayInInsertWithTheUsersInput)
         {"tonnage", "Polje \"Nosivost\" mora imati vrednost."},
         {"volume", "Polje \"Zapremina\" mora imati vrednost."},
     };
-    const std::pair<const char *, const char *> filled[] = {
-        {"registrationarea", "SU"}, {"registrationnumber", "55-ŽŽ"}, {"employeename", "Đorđe Ćirić"},
-        {"vehiclebrandtype", "Scania R"}, {"mass", "7000"}, {"tonnage", "9000"}, {"volume", "80"}};
+    const std::pair<const char *, const char *> filled[] = {{"registrationarea", "SU"},
+                                                            {"registrationnumber", "55-ŽŽ"},
+                                                            {"employeename", "Đorđe Ćirić"},
+                                                            {"vehiclebrandtype", "Scania R"},
+                                                            {"mass", "7000"},
+                                                            {"tonnage", "9000"},
+                                                            {"volume", "80"}};
     onForm([&](TVehicleForm &form) {
         dataset::Query &q = vehicles();
         for (const Case &c : cases) {
             SCOPED_TRACE(c.empty);
             form.DBNavigator->btnClick(widgets::NavButton::Insert);
             ASSERT_EQ(q.state(), DataSetState::Insert);
-            EXPECT_EQ(shown(form, q.currentRow(), Our), QStringLiteral("Da")) << "a new vehicle is ours";
+            EXPECT_EQ(shown(form, q.currentRow(), Our), QStringLiteral("Da"))
+                << "a new vehicle is ours";
             for (const auto &[field, text] : filled)
                 if (std::string(field) != c.empty)
                     q.fieldByName(field).setText(text);
@@ -574,7 +629,8 @@ TEST_P(VehicleFormTest, TypedValuesThatAreNoNumbersAreRefusedAndKeptForCorrectio
     } cases[] = {
         {Mass, "abc", "Vrednost \"abc\" nije ceo broj (polje \"Masa\").", "mass", "7800"},
         {Mass, "12,5", "Vrednost \"12,5\" nije ceo broj (polje \"Masa\").", "mass", "7800"},
-        {YearManufactured, "99999", "Vrednost \"99999\" nije u dozvoljenom opsegu (polje \"Godina proiz.\").",
+        {YearManufactured, "99999",
+         "Vrednost \"99999\" nije u dozvoljenom opsegu (polje \"Godina proiz.\").",
          "yearmanufactured", "<null>"},
         {MonthlyRefund, "1.234,5", "", "monthlyrefund", "1234.5"},
         {Mass, "8100", "", "mass", "8100"},
@@ -616,7 +672,8 @@ enum class CloseBy { CloseButton, Escape, CloseBox, OKButton };
 
 TEST_P(VehicleFormTest, ClosingPostsThePendingEditAndARefusedPostKeepsTheFormOpen)
 {
-    const CloseBy ways[] = {CloseBy::CloseButton, CloseBy::Escape, CloseBy::CloseBox, CloseBy::OKButton};
+    const CloseBy ways[] = {CloseBy::CloseButton, CloseBy::Escape, CloseBy::CloseBox,
+                            CloseBy::OKButton};
     int n = 0;
     for (const CloseBy by : ways) {
         SCOPED_TRACE(static_cast<int>(by));
@@ -720,11 +777,12 @@ TEST_P(VehicleFormSQLite, PrintHandsTheWizardTheChoiceAndGivesTheConsoleItsGridB
     }
     EXPECT_EQ(console->activeGrid, &consolesGrid);
     EXPECT_EQ(console->setActiveGridCalls,
-              (std::vector<widgets::TDBGrid *>{formsGrid, &consolesGrid, formsGrid, &consolesGrid, formsGrid,
-                                               &consolesGrid}));
+              (std::vector<widgets::TDBGrid *>{formsGrid, &consolesGrid, formsGrid, &consolesGrid,
+                                               formsGrid, &consolesGrid}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, VehicleFormTest, ::testing::ValuesIn(testing_support::allDialects()),
+INSTANTIATE_TEST_SUITE_P(Engines, VehicleFormTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 INSTANTIATE_TEST_SUITE_P(Engines, VehicleFormSQLite, ::testing::Values(Dialect::SQLite),
                          testing_support::dialectName);

@@ -148,13 +148,17 @@ TEST_P(ActionErrors, ReachTheErrorDisplay)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ActionErrors,
-    ::testing::Values(
-        ErrorCase{"DatabaseError",
-                  [] { throw dataset::DatabaseError(dataset::ErrorCategory::Required, "Polje \"Broj\" mora imati vrednost."); },
-                  1, "Polje \"Broj\" mora imati vrednost."},
-        ErrorCase{"Abort", [] { dataset::abortOperation(); }, 0, ""},
-        ErrorCase{"StandardException", [] { throw std::runtime_error("Nema veze."); }, 1, "Nema veze."},
-        ErrorCase{"Other", [] { throw 42; }, 1, "Došlo je do neočekivane greške."}),
+    ::testing::Values(ErrorCase{"DatabaseError",
+                                [] {
+                                    throw dataset::DatabaseError(
+                                        dataset::ErrorCategory::Required,
+                                        "Polje \"Broj\" mora imati vrednost.");
+                                },
+                                1, "Polje \"Broj\" mora imati vrednost."},
+                      ErrorCase{"Abort", [] { dataset::abortOperation(); }, 0, ""},
+                      ErrorCase{"StandardException", [] { throw std::runtime_error("Nema veze."); },
+                                1, "Nema veze."},
+                      ErrorCase{"Other", [] { throw 42; }, 1, "Došlo je do neočekivane greške."}),
     [](const auto &param) { return std::string(param.param.name); });
 
 TEST(Actions, ListGivesImagesAndFindsActionsByName)

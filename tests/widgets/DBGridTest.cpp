@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "WidgetTestSupport.h"
-#include "support/TestDatabases.h"
 #include "dataset/Field.h"
+#include "support/TestDatabases.h"
 #include "widgets/ApplicationEvents.h"
 #include "widgets/DBGrid.h"
 #include "widgets/MessageDialogs.h"
@@ -133,7 +133,7 @@ TEST_F(GridForm, PickListOffersItsValuesAndAChoiceEditsTheRow)
     EXPECT_EQ(combo->itemText(0), QStringLiteral("y"));
     EXPECT_EQ(combo->itemText(1), QStringLiteral("n"));
     EXPECT_EQ(combo->currentText(), QStringLiteral("n")); // the row's value
-    EXPECT_EQ(query.state(), DataSetState::Browse);    // opening the list changes nothing
+    EXPECT_EQ(query.state(), DataSetState::Browse);       // opening the list changes nothing
 
     combo->setCurrentIndex(0);
     Q_EMIT combo->activated(0);
@@ -155,7 +155,8 @@ TEST_F(GridForm, EllipsisButtonRunsItsHandlerOnTheCurrentCell)
     };
     const QRect r = grid->visualRect(cell(1, Date));
     // Left of the button the click only selects the cell.
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.topLeft() + QPoint(5, r.height() / 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      r.topLeft() + QPoint(5, r.height() / 2));
     EXPECT_EQ(clicks, 0);
     EXPECT_EQ(query.currentRow(), 1);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
@@ -291,7 +292,9 @@ TEST_F(GridForm, UntouchedNewRowIsDroppedWhenTheGridLosesFocus)
 TEST_F(GridForm, WheelTurnsBecomeArrowKeysThroughTheApplicationHook)
 {
     TApplicationEvents events;
-    events.onMessage = [](QObject *receiver, QEvent *event) { return wheelToArrowKeys(receiver, event); };
+    events.onMessage = [](QObject *receiver, QEvent *event) {
+        return wheelToArrowKeys(receiver, event);
+    };
     grid->setCurrentIndex(cell(0, Number));
     auto wheel = [this](int delta) {
         const QPoint at = grid->visualRect(cell(0, Number)).center();

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "WidgetTestSupport.h"
-#include "support/TestDatabases.h"
 #include "dataset/Error.h"
+#include "support/TestDatabases.h"
 #include "widgets/DBEdit.h"
 #include "widgets/DBMemo.h"
 #include "widgets/DBNavigator.h"
@@ -92,7 +92,8 @@ TEST_F(DataForm, AValueLongerThanTheFieldShowsWholeAndThePostRefusesItUntilShort
     // Text that the edit did not type: a proposal made by code, or a row another program stored.
     query.edit();
     query.fieldByName("registrationnumber").setString("ABCDEFGHIJKLMN");
-    EXPECT_EQ(number->text(), QStringLiteral("ABCDEFGHIJKLMN")) << "what the field holds, not its beginning";
+    EXPECT_EQ(number->text(), QStringLiteral("ABCDEFGHIJKLMN"))
+        << "what the field holds, not its beginning";
     const auto refused = testing_support::errorOf([&] { query.post(); });
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->message(), "Polje \"Broj\" može imati najviše 10 znakova.");
@@ -229,5 +230,6 @@ TEST_P(NavigatorDelete, DeletesAsConfirmed)
 INSTANTIATE_TEST_SUITE_P(Cases, NavigatorDelete,
                          ::testing::Values(DeleteCase{"ConfirmedYes", true, MsgResult::Yes, true},
                                            DeleteCase{"ConfirmedNo", true, MsgResult::No, false},
-                                           DeleteCase{"WithoutConfirmation", false, MsgResult::No, true}),
+                                           DeleteCase{"WithoutConfirmation", false, MsgResult::No,
+                                                      true}),
                          [](const auto &param) { return std::string(param.param.name); });

@@ -24,8 +24,9 @@ protected:
     {
         VehicleTable::SetUp();
         // Enough rows for several reports.
-        db->execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
-                    "INSERT INTO vehicle (registrationarea, registrationnumber) SELECT 'KG', i FROM n");
+        db->execute(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
+            "INSERT INTO vehicle (registrationarea, registrationnumber) SELECT 'KG', i FROM n");
         query.close();
     }
 
@@ -49,7 +50,8 @@ TEST_F(LoadProgressTest, ALongLoadCountsItsRowsAndCancelStopsItWithTheDatasetClo
         // Pressed while the rows come in, from the event loop that the window keeps turning.
         QTimer::singleShot(0, [&] {
             QProgressDialog *shown = window();
-            ASSERT_NE(shown, nullptr) << "the window is up once the load takes longer than the moment";
+            ASSERT_NE(shown, nullptr)
+                << "the window is up once the load takes longer than the moment";
             label = shown->labelText();
             EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BusyCursor);
             shown->findChild<QPushButton *>()->click();
@@ -59,7 +61,8 @@ TEST_F(LoadProgressTest, ALongLoadCountsItsRowsAndCancelStopsItWithTheDatasetClo
         cancelled = e.category() == dataset::ErrorCategory::Abort;
     }
     EXPECT_TRUE(cancelled) << "a cancelled load raises Abort";
-    EXPECT_EQ(label, QStringLiteral("Učitano vozila: ") + QLocale().toString(2000)) << "the rows of the first report";
+    EXPECT_EQ(label, QStringLiteral("Učitano vozila: ") + QLocale().toString(2000))
+        << "the rows of the first report";
     EXPECT_FALSE(query.active());
     EXPECT_EQ(window(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -22,12 +22,17 @@ protected:
     {
         for (const char *key : {"number", "status", "vehicle", "partner"})
             vle.insertRow(QString::fromLatin1(key));
-        vle.setItemProps(QStringLiteral("number"), {QStringLiteral("Broj"), CellButton::None, {}, false});
+        vle.setItemProps(QStringLiteral("number"),
+                         {QStringLiteral("Broj"), CellButton::None, {}, false});
         vle.setItemProps(QStringLiteral("status"),
-                         {QStringLiteral("Status"), CellButton::PickList,
-                          {QStringLiteral("Aktivan"), QStringLiteral("Zatvoren")}, false});
-        vle.setItemProps(QStringLiteral("vehicle"), {QStringLiteral("Vozilo"), CellButton::Ellipsis, {}, false});
-        vle.setItemProps(QStringLiteral("partner"), {QStringLiteral("Partner"), CellButton::Ellipsis, {}, false});
+                         {QStringLiteral("Status"),
+                          CellButton::PickList,
+                          {QStringLiteral("Aktivan"), QStringLiteral("Zatvoren")},
+                          false});
+        vle.setItemProps(QStringLiteral("vehicle"),
+                         {QStringLiteral("Vozilo"), CellButton::Ellipsis, {}, false});
+        vle.setItemProps(QStringLiteral("partner"),
+                         {QStringLiteral("Partner"), CellButton::Ellipsis, {}, false});
         // As the search pane does: the vehicle is only picked, never typed.
         vle.onKeyPress = [this](QChar &key) {
             if (vle.key(vle.row()) == QStringLiteral("vehicle"))
@@ -85,7 +90,8 @@ TEST_F(SearchPane, EllipsisButtonsRunTheHandlerForTheirRow)
 {
     for (int row : {2, 3}) {
         const QRect r = valueCell(row);
-        QTest::mouseClick(vle.viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
+        QTest::mouseClick(vle.viewport(), Qt::LeftButton, {},
+                          QPoint(r.right() - 4, r.center().y()));
     }
     // The number row has no button.
     const QRect r = valueCell(0);

@@ -23,16 +23,30 @@ namespace workstations {
 namespace {
 
 // One column of the errand per workstation.
-constexpr const char *kColumns[] = {
-    "contactperson", "partnernumber", "transportercontactperson", "transporter2contactperson",
-    "exportcustoms", "importcustoms", "bordercrossing",           "goods",
-    "quantity",      "weight",        "price",                    "transporterprice",
-    "transporter2price", "payment",   "comment",                  "transportrelation"};
+constexpr const char *kColumns[] = {"contactperson",
+                                    "partnernumber",
+                                    "transportercontactperson",
+                                    "transporter2contactperson",
+                                    "exportcustoms",
+                                    "importcustoms",
+                                    "bordercrossing",
+                                    "goods",
+                                    "quantity",
+                                    "weight",
+                                    "price",
+                                    "transporterprice",
+                                    "transporter2price",
+                                    "payment",
+                                    "comment",
+                                    "transportrelation"};
 constexpr int kWorkstations = static_cast<int>(std::size(kColumns));
 constexpr int kEditsEach = 10;
 constexpr std::int64_t kErrand = 10, kDeleted = 20;
 
-std::string valueOf(int w, int edit) { return "w" + std::to_string(w) + "-" + std::to_string(edit); }
+std::string valueOf(int w, int edit)
+{
+    return "w" + std::to_string(w) + "-" + std::to_string(edit);
+}
 std::string turnOf(int w) { return w < 0 ? std::string("start") : "after " + std::to_string(w); }
 
 class ErrandEditsTest : public WorkstationsTest {
@@ -44,13 +58,16 @@ protected:
             return;
         for (const std::int64_t id : {kErrand, kDeleted}) {
             const std::string key = std::to_string(id);
-            db->execute("INSERT INTO transporterrand (transporterrandid, number, transporterranddate, "
-                        "transportrelation, status, employeeid, vehicleid, description) VALUES (" + key +
-                        ", 'PN-" + key + "', '2024-05-20', 'Beograd - Beč', 'a', 1, 1, 'start')");
+            db->execute(
+                "INSERT INTO transporterrand (transporterrandid, number, transporterranddate, "
+                "transportrelation, status, employeeid, vehicleid, description) VALUES (" +
+                key + ", 'PN-" + key + "', '2024-05-20', 'Beograd - Beč', 'a', 1, 1, 'start')");
             for (const char *place : {"Beograd", "Beč"})
-                db->execute("INSERT INTO transporterranditem (counterstatus, place, starttime, endtime, "
-                            "transporterrandid) VALUES (1, '" + std::string(place) +
-                            "', '2024-05-20 06:00:00', '2024-05-20 12:00:00', " + key + ")");
+                db->execute(
+                    "INSERT INTO transporterranditem (counterstatus, place, starttime, endtime, "
+                    "transporterrandid) VALUES (1, '" +
+                    std::string(place) + "', '2024-05-20 06:00:00', '2024-05-20 12:00:00', " + key +
+                    ")");
         }
     }
 };
@@ -59,7 +76,8 @@ protected:
 void openErrand(TTransportDM &dm, Connection &connection, std::int64_t id)
 {
     dm.SetZConnection(&connection);
-    dm.TransportErrandZQ.setSql(TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(id)));
+    dm.TransportErrandZQ.setSql(
+        TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(id)));
     dm.TransportErrandZQ.open();
 }
 
@@ -103,8 +121,11 @@ Tally editOneErrand(Connection &connection, int w)
         }
         pauseBetweenSaves();
     }
-    if (!waitUntil(connection, "SELECT description FROM transporterrand WHERE transporterrandid = 10", turnOf(w - 1))) {
-        tally.gaveUpOn(std::runtime_error("the turn of workstation " + std::to_string(w) + " never came"));
+    if (!waitUntil(connection,
+                   "SELECT description FROM transporterrand WHERE transporterrandid = 10",
+                   turnOf(w - 1))) {
+        tally.gaveUpOn(
+            std::runtime_error("the turn of workstation " + std::to_string(w) + " never came"));
         return tally;
     }
     post(errand, "description", turnOf(w));
@@ -118,12 +139,16 @@ TEST_P(ErrandEditsTest, EachColumnKeepsItsLastWriteAndTheLaterWriterWins)
     // A column whose last value is not its workstation's last write is a lost update.
     std::int64_t lostEdits = 0;
     for (int w = 0; w < kWorkstations; ++w)
-        lostEdits += stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 10 AND " +
-                            std::string(kColumns[w]) + " = '" + valueOf(w, kEditsEach - 1) + "'") != 1;
-    const std::int64_t laterWon = stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 10 AND "
-                                         "description = '" + turnOf(kWorkstations - 1) + "'");
-    const std::int64_t untouched = stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 10 AND "
-                                          "number = 'PN-10' AND status = 'a' AND vehicleid = 1");
+        lostEdits +=
+            stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 10 AND " +
+                   std::string(kColumns[w]) + " = '" + valueOf(w, kEditsEach - 1) + "'") != 1;
+    const std::int64_t laterWon =
+        stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 10 AND "
+               "description = '" +
+               turnOf(kWorkstations - 1) + "'");
+    const std::int64_t untouched =
+        stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 10 AND "
+               "number = 'PN-10' AND status = 'a' AND vehicleid = 1");
     report("edits of one errand", kWorkstations, kEditsEach + 1, t,
            {{"columns with their last write", kWorkstations - lostEdits},
             {"lost", lostEdits},
@@ -148,7 +173,8 @@ Tally editDeletedErrand(Connection &connection, int w)
         std::string edited = "0";
         for (int other = 1; other < kWorkstations; ++other)
             edited += std::string(" + (") + kColumns[other] + " LIKE 'w%')";
-        if (!waitUntil(connection, "SELECT " + edited + " FROM transporterrand WHERE transporterrandid = 20",
+        if (!waitUntil(connection,
+                       "SELECT " + edited + " FROM transporterrand WHERE transporterrandid = 20",
                        std::to_string(kWorkstations - 1))) {
             tally.gaveUpOn(std::runtime_error("the others never edited the errand"));
             return tally;
@@ -167,7 +193,8 @@ Tally editDeletedErrand(Connection &connection, int w)
             ++tally.saved;
             pauseBetweenSaves();
         } catch (const DatabaseError &e) {
-            const bool kept = errand.state() == DataSetState::Edit && errand.fieldByName(kColumns[w]).asString() == typed;
+            const bool kept = errand.state() == DataSetState::Edit &&
+                              errand.fieldByName(kColumns[w]).asString() == typed;
             if (e.category() != ErrorCategory::Conflict || !kept)
                 tally.gaveUpOn(e);
             else
@@ -182,19 +209,24 @@ Tally editDeletedErrand(Connection &connection, int w)
 TEST_P(ErrandEditsTest, ARowDeletedMeanwhileIsReportedAsAConflictAndKeepsTheInput)
 {
     const Tally t = runWorkstations(kWorkstations, editDeletedErrand);
-    const std::int64_t left = stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 20") +
-                              stored("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 20");
-    const std::int64_t other = stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 10 AND "
-                                      "description = 'start'");
+    const std::int64_t left =
+        stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 20") +
+        stored("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 20");
+    const std::int64_t other =
+        stored("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = 10 AND "
+               "description = 'start'");
     report("edits of an errand deleted meanwhile", kWorkstations, 1, t,
-           {{"reported deleted", t.conflicts}, {"rows left of it", left}, {"other errand untouched", other}});
+           {{"reported deleted", t.conflicts},
+            {"rows left of it", left},
+            {"other errand untouched", other}});
     EXPECT_EQ(t.conflicts, kWorkstations - 1);
     EXPECT_EQ(t.gaveUp, 0);
     EXPECT_EQ(left, 0) << "neither the errand nor its items come back";
     EXPECT_EQ(other, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, ErrandEditsTest, ::testing::ValuesIn(testing_support::allServers()),
+INSTANTIATE_TEST_SUITE_P(Servers, ErrandEditsTest,
+                         ::testing::ValuesIn(testing_support::allServers()),
                          testing_support::serversName);
 
 } // namespace

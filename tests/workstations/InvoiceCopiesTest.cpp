@@ -32,19 +32,23 @@ protected:
         if (IsSkipped())
             return;
         db->execute("INSERT INTO tax (taxid, name, value) VALUES (1, 'PDV', 20)");
-        db->execute("INSERT INTO warehouse (warehouseid, name, status) VALUES (1, 'Glavni', 'primary')");
+        db->execute(
+            "INSERT INTO warehouse (warehouseid, name, status) VALUES (1, 'Glavni', 'primary')");
         db->execute("INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary')");
         for (int p = 1; p <= kProductsEach; ++p)
-            db->execute("INSERT INTO product (productid, name, price, taxid) VALUES (" + std::to_string(p) +
-                        ", 'Proizvod " + std::to_string(p) + "', 10, 1)");
+            db->execute("INSERT INTO product (productid, name, price, taxid) VALUES (" +
+                        std::to_string(p) + ", 'Proizvod " + std::to_string(p) + "', 10, 1)");
         for (int e = 1; e <= kErrands; ++e) {
             const std::string id = std::to_string(e);
-            db->execute("INSERT INTO transporterrand (transporterrandid, number, transporterranddate, "
-                        "transportrelation, status, employeeid, vehicleid, partnernumber) VALUES (" + id + ", 'PN-" +
-                        id + "', '2024-05-20', 'Beograd - Beč', 'a', 1, 1, 'P" + id + "')");
+            db->execute(
+                "INSERT INTO transporterrand (transporterrandid, number, transporterranddate, "
+                "transportrelation, status, employeeid, vehicleid, partnernumber) VALUES (" +
+                id + ", 'PN-" + id + "', '2024-05-20', 'Beograd - Beč', 'a', 1, 1, 'P" + id + "')");
             for (int p = 1; p <= kProductsEach; ++p)
-                db->execute("INSERT INTO transporterrandproduct (transporterrandid, productid, quantity, price, sort) "
-                            "VALUES (" + id + ", " + std::to_string(p) + ", 2, 10, " + std::to_string(p) + ")");
+                db->execute("INSERT INTO transporterrandproduct (transporterrandid, productid, "
+                            "quantity, price, sort) "
+                            "VALUES (" +
+                            id + ", " + std::to_string(p) + ", 2, 10, " + std::to_string(p) + ")");
         }
     }
 };
@@ -57,13 +61,15 @@ Tally copyErrand(Connection &connection, int w)
     TTransportDM dm;
     dm.SetZConnection(&connection);
     const std::int64_t errandId = 1 + w % kErrands;
-    dm.TransportErrandZQ.setSql(TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(errandId)));
+    dm.TransportErrandZQ.setSql(TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " +
+                                                                 std::to_string(errandId)));
     dm.TransportErrandZQ.open();
     Query &products = dm.TransportErrandProductZQ;
     products.setParam("idtransporterrand", Value(errandId));
     products.open();
     products.setSortedFields("sort");
-    const korvel::IRef<korvel::IDocumentModule> documents = korvel::console::CreateDocumentModule(connection);
+    const korvel::IRef<korvel::IDocumentModule> documents =
+        korvel::console::CreateDocumentModule(connection);
     const TDateTime date = dm.TransportErrandZQ.fieldByName("transporterranddate").asDateTime();
     for (int copy = 0; copy < kCopiesEach; ++copy) {
         try {
@@ -87,17 +93,22 @@ TEST_P(InvoiceCopiesTest, EveryCopyIsWholeUnderANumberOfItsOwnWithoutGaps)
     const std::int64_t sameNumber = duplicates("document", "number");
     // A document without all its lines numbered 1 to kProductsEach, or a line without document.
     const std::int64_t halfWritten =
-        stored("SELECT COUNT(*) FROM document AS d WHERE (SELECT COUNT(DISTINCT i.sort) FROM documentitem AS i "
-               "WHERE i.documentid = d.documentid AND i.sort BETWEEN 1 AND " + std::to_string(kProductsEach) +
-               ") <> " + std::to_string(kProductsEach) + " OR (SELECT COUNT(*) FROM documentitem AS i "
-               "WHERE i.documentid = d.documentid) <> " + std::to_string(kProductsEach)) +
+        stored("SELECT COUNT(*) FROM document AS d WHERE (SELECT COUNT(DISTINCT i.sort) FROM "
+               "documentitem AS i "
+               "WHERE i.documentid = d.documentid AND i.sort BETWEEN 1 AND " +
+               std::to_string(kProductsEach) + ") <> " + std::to_string(kProductsEach) +
+               " OR (SELECT COUNT(*) FROM documentitem AS i "
+               "WHERE i.documentid = d.documentid) <> " +
+               std::to_string(kProductsEach)) +
         orphans("documentitem", "document");
     // Numbers R-2024-0001 up to the count, each once: a copy that was undone gave its number back.
-    const std::int64_t lastNumber = stored("SELECT lastnumber FROM documentcounter WHERE documenttype = 'R' "
-                                           "AND numberyear = 2024");
-    const std::int64_t inSequence = stored("SELECT COUNT(DISTINCT number) FROM document WHERE number LIKE 'R-2024-%' "
-                                           "AND CAST(SUBSTRING(number, 8, 4) AS SIGNED) BETWEEN 1 AND " +
-                                           std::to_string(documents));
+    const std::int64_t lastNumber =
+        stored("SELECT lastnumber FROM documentcounter WHERE documenttype = 'R' "
+               "AND numberyear = 2024");
+    const std::int64_t inSequence =
+        stored("SELECT COUNT(DISTINCT number) FROM document WHERE number LIKE 'R-2024-%' "
+               "AND CAST(SUBSTRING(number, 8, 4) AS SIGNED) BETWEEN 1 AND " +
+               std::to_string(documents));
     const std::int64_t lostDocuments = lost("document", t.keys);
     report("invoice copies", kWorkstations, kCopiesEach, t,
            {{"stored", documents},
@@ -116,7 +127,8 @@ TEST_P(InvoiceCopiesTest, EveryCopyIsWholeUnderANumberOfItsOwnWithoutGaps)
     EXPECT_EQ(halfWritten, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, InvoiceCopiesTest, ::testing::ValuesIn(testing_support::allServers()),
+INSTANTIATE_TEST_SUITE_P(Servers, InvoiceCopiesTest,
+                         ::testing::ValuesIn(testing_support::allServers()),
                          testing_support::serversName);
 
 } // namespace

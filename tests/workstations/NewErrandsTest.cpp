@@ -34,7 +34,8 @@ Tally saveNewErrands(Connection &connection, int)
     Query &items = dm.TransportErrandItemZQ;
     const DataSetEvent rule = errand.beforePost;
     errand.beforePost = [&](Query &q) {
-        tally.refused += q.state() == DataSetState::Insert; // every insert; the saves come off below
+        tally.refused +=
+            q.state() == DataSetState::Insert; // every insert; the saves come off below
         rule(q);
     };
     errand.open();
@@ -94,11 +95,14 @@ TEST_P(NewErrandsTest, SavedAtOnceEveryErrandIsStoredUnderItsOwnNumberWithItsIte
     const std::int64_t sameNumber = duplicates("transporterrand", "number");
     // An errand without both its items, or an item without its errand.
     const std::int64_t halfWritten =
-        stored("SELECT COUNT(*) FROM transporterrand AS te WHERE (SELECT COUNT(*) FROM transporterranditem AS i "
-               "WHERE i.transporterrandid = te.transporterrandid) <> " + std::to_string(kItemsEach)) +
+        stored("SELECT COUNT(*) FROM transporterrand AS te WHERE (SELECT COUNT(*) FROM "
+               "transporterranditem AS i "
+               "WHERE i.transporterrandid = te.transporterrandid) <> " +
+               std::to_string(kItemsEach)) +
         orphans("transporterranditem", "transporterrand");
     const std::int64_t lostErrands = lost("transporterrand", t.keys);
-    report("new errands with " + std::to_string(kItemsEach) + " items", kWorkstations, kErrandsEach, t,
+    report("new errands with " + std::to_string(kItemsEach) + " items", kWorkstations, kErrandsEach,
+           t,
            {{"stored", rows},
             {"duplicates", sameNumber},
             {"refusals", engineRefusals() - refusalsBefore},
@@ -113,7 +117,8 @@ TEST_P(NewErrandsTest, SavedAtOnceEveryErrandIsStoredUnderItsOwnNumberWithItsIte
     EXPECT_EQ(halfWritten, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, NewErrandsTest, ::testing::ValuesIn(testing_support::allServers()),
+INSTANTIATE_TEST_SUITE_P(Servers, NewErrandsTest,
+                         ::testing::ValuesIn(testing_support::allServers()),
                          testing_support::serversName);
 
 } // namespace

@@ -17,7 +17,7 @@ namespace workstations {
 namespace {
 
 // Eight columns of each of four shared vehicles (ids 11 to 14): one workstation each.
-constexpr const char *kColumns[] = {"mass",          "tonnage",       "volume",    "enginepower",
+constexpr const char *kColumns[] = {"mass",         "tonnage",       "volume",    "enginepower",
                                     "enginevolume", "chassisnumber", "assurance", "officialowner"};
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 constexpr int kVehicles = 4;
@@ -38,9 +38,11 @@ protected:
         if (IsSkipped())
             return;
         for (int v = 0; v < kVehicles; ++v)
-            db->execute("INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, employeename, "
-                        "vehiclebrandtype, mass, tonnage, volume) VALUES (" + std::to_string(11 + v) +
-                        ", 'y', 'NS', 'NS-" + std::to_string(v) + "', 'Vozač', 'MAN', 1, 1, 1)");
+            db->execute("INSERT INTO vehicle (vehicleid, our, registrationarea, "
+                        "registrationnumber, employeename, "
+                        "vehiclebrandtype, mass, tonnage, volume) VALUES (" +
+                        std::to_string(11 + v) + ", 'y', 'NS', 'NS-" + std::to_string(v) +
+                        "', 'Vozač', 'MAN', 1, 1, 1)");
     }
 };
 
@@ -75,7 +77,8 @@ Tally editVehicles(Connection &connection, int w)
         try {
             vehicles.append();
             vehicles.fieldByName("registrationarea").setString("KG");
-            vehicles.fieldByName("registrationnumber").setString("W" + std::to_string(w) + "-" + std::to_string(edit));
+            vehicles.fieldByName("registrationnumber")
+                .setString("W" + std::to_string(w) + "-" + std::to_string(edit));
             vehicles.fieldByName("employeename").setString("Vozač " + std::to_string(w));
             vehicles.fieldByName("vehiclebrandtype").setString("Iveco");
             for (const char *column : {"mass", "tonnage", "volume"})
@@ -97,14 +100,18 @@ TEST_P(VehicleEditsTest, EachColumnKeepsItsLastWriteAndEveryAddedVehicleIsStored
     const Tally t = runWorkstations(kWorkstations, editVehicles);
     std::int64_t lostEdits = 0;
     for (int w = 0; w < kWorkstations; ++w)
-        lostEdits += stored("SELECT COUNT(*) FROM vehicle WHERE vehicleid = " + std::to_string(vehicleOf(w)) + " AND " +
-                            columnOf(w) + " = '" + valueOf(w, kEditsEach - 1) + "'") != 1;
+        lostEdits += stored("SELECT COUNT(*) FROM vehicle WHERE vehicleid = " +
+                            std::to_string(vehicleOf(w)) + " AND " + columnOf(w) + " = '" +
+                            valueOf(w, kEditsEach - 1) + "'") != 1;
     const std::int64_t added = stored("SELECT COUNT(*) FROM vehicle WHERE registrationarea = 'KG'");
-    const std::int64_t samePlate = duplicates("vehicle", "registrationnumber", "registrationarea = 'KG'");
-    const std::int64_t untouched = stored("SELECT COUNT(*) FROM vehicle WHERE vehicleid BETWEEN 11 AND 14 AND "
-                                          "registrationarea = 'NS' AND employeename = 'Vozač' AND our = 'y'");
+    const std::int64_t samePlate =
+        duplicates("vehicle", "registrationnumber", "registrationarea = 'KG'");
+    const std::int64_t untouched =
+        stored("SELECT COUNT(*) FROM vehicle WHERE vehicleid BETWEEN 11 AND 14 AND "
+               "registrationarea = 'NS' AND employeename = 'Vozač' AND our = 'y'");
     const std::int64_t lostVehicles = lost("vehicle", t.keys);
-    report("vehicle edits and " + std::to_string(kAddedEach) + " new vehicles", kWorkstations, kEditsEach, t,
+    report("vehicle edits and " + std::to_string(kAddedEach) + " new vehicles", kWorkstations,
+           kEditsEach, t,
            {{"stored new", added},
             {"duplicates", samePlate},
             {"refusals", engineRefusals() - refusalsBefore},
@@ -120,7 +127,8 @@ TEST_P(VehicleEditsTest, EachColumnKeepsItsLastWriteAndEveryAddedVehicleIsStored
     EXPECT_EQ(untouched, kVehicles);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, VehicleEditsTest, ::testing::ValuesIn(testing_support::allServers()),
+INSTANTIATE_TEST_SUITE_P(Servers, VehicleEditsTest,
+                         ::testing::ValuesIn(testing_support::allServers()),
                          testing_support::serversName);
 
 } // namespace

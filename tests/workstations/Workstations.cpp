@@ -25,8 +25,8 @@ constexpr unsigned kWorkstationSeconds = 120;
 std::string toLine(const Tally &t)
 {
     std::ostringstream out;
-    out << t.saved << ' ' << t.refused << ' ' << t.conflicts << ' ' << t.gaveUp << ' ' << t.reruns << ' '
-        << t.keys.size();
+    out << t.saved << ' ' << t.refused << ' ' << t.conflicts << ' ' << t.gaveUp << ' ' << t.reruns
+        << ' ' << t.keys.size();
     for (const std::int64_t key : t.keys)
         out << ' ' << key;
     std::string error = t.error.substr(0, 1000);
@@ -87,10 +87,12 @@ void Tally::gaveUpOn(const std::exception &e)
 void pauseBetweenSaves()
 {
     static std::minstd_rand random(static_cast<unsigned>(::getpid()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 150)(random)));
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 150)(random)));
 }
 
-Tally WorkstationsTest::runWorkstations(int count, const std::function<Tally(dataset::Connection &, int)> &workstation)
+Tally WorkstationsTest::runWorkstations(
+    int count, const std::function<Tally(dataset::Connection &, int)> &workstation)
 {
     // Every workstation waits at the start line until all of them are running; each answers
     // on a pipe of its own.
@@ -152,9 +154,12 @@ void WorkstationsTest::SetUp()
         GTEST_SKIP() << "the servers of this test are not configured";
     db = servers->connect(0);
     korvel::createConsoleSchema(*db);
-    db->execute("INSERT INTO employee (employeeid, firstname, lastname) VALUES (1, 'Zoran', 'Đukić')");
-    db->execute("INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, employeename, "
-                "vehiclebrandtype, mass, tonnage, volume) VALUES (1, 'y', 'BG', '123-AB', 'Z', 'Volvo', 1, 1, 1)");
+    db->execute(
+        "INSERT INTO employee (employeeid, firstname, lastname) VALUES (1, 'Zoran', 'Đukić')");
+    db->execute(
+        "INSERT INTO vehicle (vehicleid, our, registrationarea, registrationnumber, employeename, "
+        "vehiclebrandtype, mass, tonnage, volume) VALUES (1, 'y', 'BG', '123-AB', 'Z', 'Volvo', 1, "
+        "1, 1)");
     transport::GlobalConsole = nullptr; // no console: new errands get no dispatcher
 }
 
@@ -168,20 +173,23 @@ std::int64_t WorkstationsTest::stored(const std::string &sql)
         values.push_back(st.eof() ? 0 : st.value(0).asInt());
     }
     for (std::size_t n = 1; n < values.size(); ++n)
-        EXPECT_EQ(values[n], values.front()) << "node " << n + 1 << " and node 1 disagree on: " << sql;
+        EXPECT_EQ(values[n], values.front())
+            << "node " << n + 1 << " and node 1 disagree on: " << sql;
     return values.front();
 }
 
-std::int64_t WorkstationsTest::duplicates(const std::string &table, const std::string &column, const std::string &where)
+std::int64_t WorkstationsTest::duplicates(const std::string &table, const std::string &column,
+                                          const std::string &where)
 {
-    return stored("SELECT COUNT(*) - COUNT(DISTINCT " + column + ") FROM " + table + " WHERE " + where);
+    return stored("SELECT COUNT(*) - COUNT(DISTINCT " + column + ") FROM " + table + " WHERE " +
+                  where);
 }
 
 std::int64_t WorkstationsTest::orphans(const std::string &child, const std::string &parent)
 {
     const std::string key = parent + "id";
-    return stored("SELECT COUNT(*) FROM " + child + " AS c WHERE NOT EXISTS (SELECT 1 FROM " + parent +
-                  " AS p WHERE p." + key + " = c." + key + ")");
+    return stored("SELECT COUNT(*) FROM " + child + " AS c WHERE NOT EXISTS (SELECT 1 FROM " +
+                  parent + " AS p WHERE p." + key + " = c." + key + ")");
 }
 
 std::int64_t WorkstationsTest::engineRefusals()
@@ -189,8 +197,9 @@ std::int64_t WorkstationsTest::engineRefusals()
     std::int64_t sum = 0;
     for (int n = 0; n < servers->nodeCount(); ++n) {
         auto node = servers->connect(n);
-        dataset::Statement st(*node, "SHOW GLOBAL STATUS WHERE Variable_name IN "
-                                     "('Innodb_deadlocks', 'wsrep_local_cert_failures', 'wsrep_local_bf_aborts')");
+        dataset::Statement st(
+            *node, "SHOW GLOBAL STATUS WHERE Variable_name IN "
+                   "('Innodb_deadlocks', 'wsrep_local_cert_failures', 'wsrep_local_bf_aborts')");
         for (st.open(); !st.eof(); st.next())
             sum += st.value(1).asInt();
     }
@@ -204,15 +213,18 @@ std::int64_t WorkstationsTest::lost(const std::string &table, const std::vector<
     dataset::Statement st(*node, "SELECT " + table + "id FROM " + table);
     for (st.open(); !st.eof(); st.next())
         present.insert(st.value(0).asInt());
-    return std::count_if(keys.begin(), keys.end(), [&](std::int64_t key) { return !present.count(key); });
+    return std::count_if(keys.begin(), keys.end(),
+                         [&](std::int64_t key) { return !present.count(key); });
 }
 
 void WorkstationsTest::report(const std::string &what, int workstations, int each, const Tally &t,
                               const std::vector<std::pair<std::string, std::int64_t>> &counted)
 {
     std::ostringstream line;
-    line << (GetParam() == testing_support::Servers::Galera ? "Galera (3 nodes)" : "MariaDB (1 server)") << ", "
-         << workstations << " workstations x " << each << " " << what << ": saved " << t.saved;
+    line << (GetParam() == testing_support::Servers::Galera ? "Galera (3 nodes)"
+                                                            : "MariaDB (1 server)")
+         << ", " << workstations << " workstations x " << each << " " << what << ": saved "
+         << t.saved;
     for (const auto &[name, value] : counted)
         line << ", " << name << " " << value;
     line << ", retries " << t.reruns << ", gave up " << t.gaveUp;

@@ -20,11 +20,11 @@ namespace workstations {
 
 // What one workstation did, or all of them together.
 struct Tally {
-    std::int64_t saved = 0;         // operations done
-    std::int64_t refused = 0;       // refusals it got past itself (its proposed number taken meanwhile)
-    std::int64_t conflicts = 0;     // rows it found deleted by another workstation (the Conflict error)
-    std::int64_t gaveUp = 0;        // operations that ended in an error
-    std::int64_t reruns = 0;        // work its connection ran again after the engine undid it
+    std::int64_t saved = 0;     // operations done
+    std::int64_t refused = 0;   // refusals it got past itself (its proposed number taken meanwhile)
+    std::int64_t conflicts = 0; // rows it found deleted by another workstation (the Conflict error)
+    std::int64_t gaveUp = 0;    // operations that ended in an error
+    std::int64_t reruns = 0;    // work its connection ran again after the engine undid it
     std::vector<std::int64_t> keys; // keys of the rows it stored
     std::string error;              // the first error it did not expect
 
@@ -46,13 +46,16 @@ protected:
     // Runs `workstation` for w = 0 .. count-1 at once, each in a process of its own with a
     // connection of its own to node w of the servers, in turn. Answers what they did together,
     // with their connections' re-runs; one that died or hung (more than 120 s) tells an error.
-    Tally runWorkstations(int count, const std::function<Tally(dataset::Connection &, int w)> &workstation);
+    Tally runWorkstations(int count,
+                          const std::function<Tally(dataset::Connection &, int w)> &workstation);
     // The answer of a one-value query on every node, after each has applied all commits; the
     // nodes must agree. Answers the first node's value.
     std::int64_t stored(const std::string &sql);
     // How many rows of the table share the column's value with another (those where holds).
-    std::int64_t duplicates(const std::string &table, const std::string &column, const std::string &where = "1 = 1");
-    // How many rows of the child table name a row of the parent table (by parentid) that is not there.
+    std::int64_t duplicates(const std::string &table, const std::string &column,
+                            const std::string &where = "1 = 1");
+    // How many rows of the child table name a row of the parent table (by parentid) that is not
+    // there.
     std::int64_t orphans(const std::string &child, const std::string &parent);
     // The engine's count of undone transactions over all nodes: deadlocks, and on a cluster
     // commits that failed certification or were aborted by a replicated write. The servers

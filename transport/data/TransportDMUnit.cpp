@@ -50,7 +50,8 @@ struct ColumnValue {
 };
 
 // Inserts one row: the column names are the code's own, every value is bound.
-void InsertRow(dataset::Connection &connection, const char *table, std::initializer_list<ColumnValue> row)
+void InsertRow(dataset::Connection &connection, const char *table,
+               std::initializer_list<ColumnValue> row)
 {
     std::string columns;
     std::string marks;
@@ -60,7 +61,8 @@ void InsertRow(dataset::Connection &connection, const char *table, std::initiali
         marks += marks.empty() ? "?" : ", ?";
         values.push_back(cell.value);
     }
-    connection.execute("INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + marks + ")", values);
+    connection.execute(
+        "INSERT INTO " + std::string(table) + " (" + columns + ") VALUES (" + marks + ")", values);
 }
 
 } // namespace
@@ -108,7 +110,8 @@ void TTransportDM::CreateFields()
 {
     TransportErrandZQ.setSql(TransportErrandSQL("WHERE te.transporterrandid = -1"));
     addFields(TransportErrandZQ, kTransportErrandFields);
-    TransportErrandZQ.fieldByName("status").onGetText = [](dataset::Field &f, std::string &text, bool) {
+    TransportErrandZQ.fieldByName("status").onGetText = [](dataset::Field &f, std::string &text,
+                                                           bool) {
         // The texts of the two codes; anything else, and an empty list, show nothing.
         const std::string code = f.dataSet().isEmpty() ? std::string() : f.asString();
         text = code == "z"   ? korvel::_ERRAND_STATUS_CLOSED_CAPTION
@@ -119,11 +122,13 @@ void TTransportDM::CreateFields()
     TransportErrandZQ.beforePost = [this](dataset::Query &q) { TransportErrandZQBeforePost(q); };
     TransportErrandZQ.beforeDelete = [this](dataset::Query &q) { CommonBeforeDelete(q); };
 
-    TransportErrandItemZQ.setSql({"SELECT * FROM transporterranditem",
-                                  "WHERE transporterrandid = :IDTransportErrand"});
+    TransportErrandItemZQ.setSql(
+        {"SELECT * FROM transporterranditem", "WHERE transporterrandid = :IDTransportErrand"});
     addFields(TransportErrandItemZQ, kTransportErrandItemFields);
     TransportErrandItemZQ.setCachedUpdates(true);
-    TransportErrandItemZQ.onNewRecord = [this](dataset::Query &q) { TransportErrandItemZQNewRecord(q); };
+    TransportErrandItemZQ.onNewRecord = [this](dataset::Query &q) {
+        TransportErrandItemZQNewRecord(q);
+    };
     TransportErrandItemZQ.beforePost = [this](dataset::Query &q) { CommonBeforePost(q); };
     TransportErrandItemZQ.beforeDelete = [this](dataset::Query &q) { CommonBeforeDelete(q); };
 
@@ -133,16 +138,23 @@ void TTransportDM::CreateFields()
                                      "WHERE tep.transporterrandid = :idtransporterrand"});
     addFields(TransportErrandProductZQ, kTransportErrandProductFields);
     TransportErrandProductZQ.setCachedUpdates(true);
-    TransportErrandProductZQ.beforePost = [this](dataset::Query &q) { TransportErrandProductZQBeforePost(q); };
-    TransportErrandProductZQ.beforeDelete = [this](dataset::Query &q) { TransportErrandProductZQBeforeDelete(q); };
+    TransportErrandProductZQ.beforePost = [this](dataset::Query &q) {
+        TransportErrandProductZQBeforePost(q);
+    };
+    TransportErrandProductZQ.beforeDelete = [this](dataset::Query &q) {
+        TransportErrandProductZQBeforeDelete(q);
+    };
 
-    VehicleZQ.setSql({"SELECT * FROM vehicle", "ORDER BY our, registrationarea, registrationnumber"});
+    VehicleZQ.setSql(
+        {"SELECT * FROM vehicle", "ORDER BY our, registrationarea, registrationnumber"});
     addFields(VehicleZQ, kVehicleFields);
     dataset::Field &our = VehicleZQ.fieldByName("our");
     our.onGetText = [](dataset::Field &f, std::string &text, bool) {
         text = f.asBoolean() ? korvel::_YES_CAP : korvel::_NO_CAP;
     };
-    our.onSetText = [](dataset::Field &f, std::string_view text) { f.setBoolean(text == korvel::_YES_CAP); };
+    our.onSetText = [](dataset::Field &f, std::string_view text) {
+        f.setBoolean(text == korvel::_YES_CAP);
+    };
     VehicleZQ.onNewRecord = [this](dataset::Query &q) { VehicleZQNewRecord(q); };
     VehicleZQ.beforePost = [this](dataset::Query &q) { CommonBeforePost(q); };
     VehicleZQ.beforeDelete = [this](dataset::Query &q) { CommonBeforeDelete(q); };
@@ -159,7 +171,8 @@ void TTransportDM::CreateFieldValidations()
 {
     const auto entry = [this](dataset::Query &q, const char *field, korvel::TFieldTest test,
                               const char *invalid = korvel::_CMN_FIELD_INVALIDE_ERR) {
-        FieldValidations.push_back({&q.fieldByName(field), std::move(test), korvel::_CMN_FIELD_REQUIRED_ERR, invalid});
+        FieldValidations.push_back(
+            {&q.fieldByName(field), std::move(test), korvel::_CMN_FIELD_REQUIRED_ERR, invalid});
     };
     entry(TransportErrandZQ, "transporterranddate", korvel::TestDate);
     // A number that another errand holds is told as such, not as a bad value.
@@ -176,7 +189,8 @@ void TTransportDM::CreateFieldValidations()
 void TTransportDM::SetZConnection(dataset::Connection *connection)
 {
     TCustomDM::SetZConnection(connection);
-    for (dataset::Query *q : {&TransportErrandZQ, &TransportErrandItemZQ, &TransportErrandProductZQ, &VehicleZQ})
+    for (dataset::Query *q :
+         {&TransportErrandZQ, &TransportErrandItemZQ, &TransportErrandProductZQ, &VehicleZQ})
         q->setConnection(connection);
 }
 
@@ -185,7 +199,8 @@ void TTransportDM::LoadOptions()
     if (!ZConnection())
         return;
     const korvel::TDBIniFile ini(*ZConnection());
-    TranErrNumFmt = ini.ReadString(kTransportErrandSection, kTranErrNumFmtKey, kDefaultTranErrNumFmt);
+    TranErrNumFmt =
+        ini.ReadString(kTransportErrandSection, kTranErrNumFmtKey, kDefaultTranErrNumFmt);
 }
 
 std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
@@ -212,7 +227,8 @@ std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
 
 bool TTransportDM::TransportErrandNumberStored(const std::string &number)
 {
-    dataset::Statement st(*ZConnection(), "SELECT COUNT(*) FROM transporterrand WHERE number = :number");
+    dataset::Statement st(*ZConnection(),
+                          "SELECT COUNT(*) FROM transporterrand WHERE number = :number");
     st.bind("number", std::string(dataset::trimmed(number)));
     st.open();
     return st.value(0).asInt() > 0;
@@ -252,18 +268,20 @@ std::string TTransportDM::PostNewTransportErrand(const std::string &proposedNumb
         // a short random wait, longer after every refusal, lets one after another through.
         static std::minstd_rand jitter(std::random_device{}());
         const int most = std::min(posts * 4, 100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter)));
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter)));
         number.setString(proposal);
     }
 }
 
-std::int32_t TTransportDM::CreateTransportErrandDocument(const std::string &Comment, std::int32_t PartnerID,
-                                                         std::int32_t WarehouseID, const std::string &CurrencyCode,
-                                                         const std::function<std::string()> &NewDocumentNumber)
+std::int32_t TTransportDM::CreateTransportErrandDocument(
+    const std::string &Comment, std::int32_t PartnerID, std::int32_t WarehouseID,
+    const std::string &CurrencyCode, const std::function<std::string()> &NewDocumentNumber)
 {
     dataset::Connection &connection = korvel::RequireConnection(ZConnection());
     const dataset::Query &errand = TransportErrandZQ;
-    const dataset::Value day(dataset::toIsoDate(errand.fieldByName("transporterranddate").asDateTime()));
+    const dataset::Value day(
+        dataset::toIsoDate(errand.fieldByName("transporterranddate").asDateTime()));
     const dataset::Value null;
     dataset::Query &products = TransportErrandProductZQ;
     std::int32_t documentId = 0;
@@ -280,7 +298,8 @@ std::int32_t TTransportDM::CreateTransportErrandDocument(const std::string &Comm
                        {"direction", -1},
                        {"exchangelistid", null},
                        {"inputcurrency", null},
-                       {"number", NewDocumentNumber() + " " + errand.fieldByName("partnernumber").asString()},
+                       {"number",
+                        NewDocumentNumber() + " " + errand.fieldByName("partnernumber").asString()},
                        {"partnerid", PartnerID},
                        {"status", "n"},
                        {"documenttype", "R"},
@@ -299,8 +318,9 @@ std::int32_t TTransportDM::CreateTransportErrandDocument(const std::string &Comm
                        {"documentadmissiondate", null},
                        {"documentchargetypeid", null}});
             documentId = GetLastInsertID();
-            dataset::Statement product(connection, "SELECT p.name, p.taxid, t.value FROM product AS p "
-                                                   "LEFT JOIN tax AS t ON p.taxid = t.taxid WHERE p.productid = :id");
+            dataset::Statement product(
+                connection, "SELECT p.name, p.taxid, t.value FROM product AS p "
+                            "LEFT JOIN tax AS t ON p.taxid = t.taxid WHERE p.productid = :id");
             int sort = 1;
             for (products.first(); !products.eof(); products.next()) {
                 const std::int64_t productId = products.fieldByName("productid").asLargeInt();
@@ -364,9 +384,11 @@ bool TTransportDM::GetUser(std::int32_t &ID, std::string &Name, bool WithoutID)
 
 std::int32_t TTransportDM::GetActiveVehicleTransportErrandID(std::int32_t VehicleID)
 {
-    dataset::Statement st(korvel::RequireConnection(ZConnection()),
-                          "SELECT transporterrandid FROM transporterrand WHERE vehicleid = " + std::to_string(VehicleID) +
-                              " AND status = 'a' ORDER BY transporterranddate DESC, transporterrandid DESC");
+    dataset::Statement st(
+        korvel::RequireConnection(ZConnection()),
+        "SELECT transporterrandid FROM transporterrand WHERE vehicleid = " +
+            std::to_string(VehicleID) +
+            " AND status = 'a' ORDER BY transporterranddate DESC, transporterrandid DESC");
     st.open();
     return st.eof() ? 0 : static_cast<std::int32_t>(st.value(0).asInt());
 }
@@ -398,14 +420,19 @@ void TTransportDM::TransportErrandZQBeforePost(dataset::Query &dataSet)
 
 void TTransportDM::TransportErrandItemZQNewRecord(dataset::Query &dataSet)
 {
-    dataSet.fieldByName("transporterrandid").setInteger(TransportErrandZQ.fieldByName("transporterrandid").asInteger());
+    dataSet.fieldByName("transporterrandid")
+        .setInteger(TransportErrandZQ.fieldByName("transporterrandid").asInteger());
 }
 
-void TTransportDM::VehicleZQNewRecord(dataset::Query &dataSet) { dataSet.fieldByName("our").setBoolean(true); }
+void TTransportDM::VehicleZQNewRecord(dataset::Query &dataSet)
+{
+    dataSet.fieldByName("our").setBoolean(true);
+}
 
 void TTransportDM::TransportErrandProductZQBeforePost(dataset::Query &dataSet)
 {
-    dataSet.fieldByName("transporterrandid").setInteger(TransportErrandZQ.fieldByName("transporterrandid").asInteger());
+    dataSet.fieldByName("transporterrandid")
+        .setInteger(TransportErrandZQ.fieldByName("transporterrandid").asInteger());
     CommonBeforePost(dataSet);
 }
 
@@ -456,7 +483,8 @@ bool TestUniqueNumber(dataset::Field &field)
         return false;
     if (count != 1)
         return false;
-    return st.value("transporterrandid").asInt() == dataSet.fieldByName("transporterrandid").asLargeInt();
+    return st.value("transporterrandid").asInt() ==
+           dataSet.fieldByName("transporterrandid").asLargeInt();
 }
 
 } // namespace transport

@@ -52,9 +52,10 @@ public:
     // row afterwards. When the engine undoes the transaction to settle a conflict with another
     // workstation, all of it is written again, under a number taken anew. Answers the new
     // document's key.
-    std::int32_t CreateTransportErrandDocument(const std::string &Comment, std::int32_t PartnerID,
-                                               std::int32_t WarehouseID, const std::string &CurrencyCode,
-                                               const std::function<std::string()> &NewDocumentNumber);
+    std::int32_t
+    CreateTransportErrandDocument(const std::string &Comment, std::int32_t PartnerID,
+                                  std::int32_t WarehouseID, const std::string &CurrencyCode,
+                                  const std::function<std::string()> &NewDocumentNumber);
     // Reads the number pattern from the settings store when a connection is set.
     void LoadOptions();
     // A user's id and display name from the console's security module (a new errand asks

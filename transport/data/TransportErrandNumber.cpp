@@ -7,7 +7,8 @@ namespace {
 
 void replaceAll(std::string &text, std::string_view from, std::string_view to)
 {
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
 
@@ -22,21 +23,24 @@ constexpr std::string_view kDotShield = "\xEE\x80\x81";   // U+E001
 } // namespace
 
 std::optional<TransportErrandNumberPeriod> TransportErrandNumberPeriodOf(std::string_view pattern,
-                                                                        dataset::TDateTime date)
+                                                                         dataset::TDateTime date)
 {
     const dataset::DateParts d = dataset::decodeDateTime(date);
     if (pattern.find("{g}") != std::string_view::npos)
-        return TransportErrandNumberPeriod{"{g}", dataset::toIsoDate(dataset::encodeDate(d.year, 1, 1)),
-                                           dataset::toIsoDate(dataset::encodeDate(d.year + 1, 1, 1))};
+        return TransportErrandNumberPeriod{
+            "{g}", dataset::toIsoDate(dataset::encodeDate(d.year, 1, 1)),
+            dataset::toIsoDate(dataset::encodeDate(d.year + 1, 1, 1))};
     if (pattern.find("{m}") != std::string_view::npos) {
         const int nextYear = d.month == 12 ? d.year + 1 : d.year;
         const int nextMonth = d.month == 12 ? 1 : d.month + 1;
-        return TransportErrandNumberPeriod{"{m}", dataset::toIsoDate(dataset::encodeDate(d.year, d.month, 1)),
-                                           dataset::toIsoDate(dataset::encodeDate(nextYear, nextMonth, 1))};
+        return TransportErrandNumberPeriod{
+            "{m}", dataset::toIsoDate(dataset::encodeDate(d.year, d.month, 1)),
+            dataset::toIsoDate(dataset::encodeDate(nextYear, nextMonth, 1))};
     }
     if (pattern.find("{d}") != std::string_view::npos) {
         const dataset::TDateTime day = dataset::encodeDate(d.year, d.month, d.day);
-        return TransportErrandNumberPeriod{"{d}", dataset::toIsoDate(day), dataset::toIsoDate(day + 1)};
+        return TransportErrandNumberPeriod{"{d}", dataset::toIsoDate(day),
+                                           dataset::toIsoDate(day + 1)};
     }
     return std::nullopt;
 }

@@ -21,7 +21,7 @@ struct TransportErrandNumberPeriod {
 // The period that the pattern asks for ("{g}" over "{m}" over "{d}", wherever they stand);
 // none when the pattern has no counting token.
 std::optional<TransportErrandNumberPeriod> TransportErrandNumberPeriodOf(std::string_view pattern,
-                                                                        dataset::TDateTime date);
+                                                                         dataset::TDateTime date);
 
 // The number for a pattern, its period's token, the count N (errands of the period plus one)
 // and the errand's date.

@@ -25,8 +25,8 @@
 #include "host/ModuleIntf.h"
 #include "shell/TransportRegistration.h"
 #include "shell/TransportResourceString.h"
-#include "vehicles/VehicleUnit.h"
 #include "ui_TransportErrandDetailUnit.h"
+#include "vehicles/VehicleUnit.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/PopupMenu.h"
@@ -38,16 +38,19 @@ using dataset::DataSetState;
 using widgets::TAction;
 
 // What a save that stopped after the errand row tells besides the error itself.
-constexpr const char *_ERRAND_SAVED_ITEMS_NOT = "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.";
-constexpr const char *_ERRAND_SAVED_PRODUCTS_NOT = "Putni nalog i stavke su sačuvani, ali proizvodi nisu upisani.";
+constexpr const char *_ERRAND_SAVED_ITEMS_NOT =
+    "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.";
+constexpr const char *_ERRAND_SAVED_PRODUCTS_NOT =
+    "Putni nalog i stavke su sačuvani, ali proizvodi nisu upisani.";
 // The editor's caption, also named in the comment of an invoice copied from the errand.
 constexpr const char *kCaption = "Putni nalog";
 // A typed date that is not one: the text and the field's label.
-constexpr const char *_ERRAND_DATE_INVALID =
-    "\"%s\" nije ispravan datum (polje \"%s\"). Datum se upisuje u obliku dd.mm.gggg, na primer 05.03.2024.";
+constexpr const char *_ERRAND_DATE_INVALID = "\"%s\" nije ispravan datum (polje \"%s\"). Datum se "
+                                             "upisuje u obliku dd.mm.gggg, na primer 05.03.2024.";
 // A proposal that another workstation took meanwhile: the number the errand was stored under.
 constexpr const char *_ERRAND_NUMBER_TAKEN =
-    "Broj \"%s\" je u međuvremenu dobio drugi putni nalog; ovaj putni nalog je sačuvan pod brojem \"%s\".";
+    "Broj \"%s\" je u međuvremenu dobio drugi putni nalog; ovaj putni nalog je sačuvan pod brojem "
+    "\"%s\".";
 
 constexpr int kStatusCaptionPanel = 1;
 
@@ -75,7 +78,10 @@ private:
     dataset::Query &q_;
 };
 
-std::int64_t errandKey() { return TransportDM->TransportErrandZQ.fieldByName("transporterrandid").asLargeInt(); }
+std::int64_t errandKey()
+{
+    return TransportDM->TransportErrandZQ.fieldByName("transporterrandid").asLargeInt();
+}
 
 // Gives every row of a detail list that is not linked to an errand (key null or 0) the key of
 // the edited errand, then writes the list's pending changes in one transaction. Afterwards the
@@ -106,7 +112,8 @@ void SaveAfterErrand(const std::function<void()> &step, const char *whatIsSaved)
     } catch (const dataset::DatabaseError &e) {
         if (e.category() == dataset::ErrorCategory::Abort)
             throw;
-        throw dataset::DatabaseError(e.category(), std::string(e.what()) + "\n\n" + whatIsSaved, e.engineCode());
+        throw dataset::DatabaseError(e.category(), std::string(e.what()) + "\n\n" + whatIsSaved,
+                                     e.engineCode());
     }
 }
 
@@ -154,8 +161,9 @@ void SetTypedDate(dataset::Field &field, std::string_view text)
             return;
         }
     }
-    throw dataset::DatabaseError(dataset::ErrorCategory::Validation,
-                                 korvel::FormatText(_ERRAND_DATE_INVALID, {typed, field.displayLabel()}));
+    throw dataset::DatabaseError(
+        dataset::ErrorCategory::Validation,
+        korvel::FormatText(_ERRAND_DATE_INVALID, {typed, field.displayLabel()}));
 }
 
 // "1\n2" and "1\r2\r\n" both give "1\r\n2\r\n": every line, the last one included, ends with
@@ -166,7 +174,8 @@ std::string LinesEndedByCrLf(std::string_view text)
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find_first_of("\r\n", start);
-        lines.append(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        lines.append(text.substr(start, end == std::string_view::npos ? std::string_view::npos
+                                                                      : end - start));
         lines += "\r\n";
         if (end == std::string_view::npos)
             break;
@@ -260,8 +269,9 @@ void TTransportErrandDetailForm::CreateLists()
 
     widgets::TDBNavigator *navigator = ui->TransportErrandItemDBN;
     using widgets::NavButton;
-    navigator->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next, NavButton::Last,
-                                  NavButton::Insert, NavButton::Delete, NavButton::Post, NavButton::Cancel});
+    navigator->setVisibleButtons({NavButton::First, NavButton::Prior, NavButton::Next,
+                                  NavButton::Last, NavButton::Insert, NavButton::Delete,
+                                  NavButton::Post, NavButton::Cancel});
     navigator->setFlat(true);
     navigator->setConfirmDelete(false);
     navigator->setDataSource(&TransportDM->TransportErrandItemDS);
@@ -277,10 +287,12 @@ void TTransportErrandDetailForm::CreateLists()
     TransErrandProdPM->setObjectName(QStringLiteral("TransErrandProdPM"));
     QAction *up = TransErrandProdPM->addAction(QStringLiteral("Na gore"));
     up->setObjectName(QStringLiteral("Moveup1"));
-    connect(up, &QAction::triggered, this, [this] { widgets::RunGuarded([this] { Moveup1Click(); }); });
+    connect(up, &QAction::triggered, this,
+            [this] { widgets::RunGuarded([this] { Moveup1Click(); }); });
     QAction *down = TransErrandProdPM->addAction(QStringLiteral("Na dole"));
     down->setObjectName(QStringLiteral("Movedown1"));
-    connect(down, &QAction::triggered, this, [this] { widgets::RunGuarded([this] { Movedown1Click(); }); });
+    connect(down, &QAction::triggered, this,
+            [this] { widgets::RunGuarded([this] { Movedown1Click(); }); });
     TransErrandProdPM->attachTo(products);
 }
 
@@ -306,10 +318,12 @@ void TTransportErrandDetailForm::CreateActions()
     picker("TransportErrandPartner", &Form::TransportErrandPartnerExecute, ui->PartnerButton);
     picker("TransportErrandTransporterPartner", &Form::TransportErrandTransporterPartnerExecute,
            ui->TransporterButton);
-    picker("TransportErrandTransporter2Partner", &Form::TransportErrandTransporter2PartnerExecute, ui->Button1);
+    picker("TransportErrandTransporter2Partner", &Form::TransportErrandTransporter2PartnerExecute,
+           ui->Button1);
     statusBound("TransportErrandProductAdd", "Dodaj", &Form::TransportErrandProductAddExecute)
         ->connectButton(ui->AddProductButton);
-    statusBound("TransportErrandProductRemove", "Izbaci", &Form::TransportErrandProductRemoveExecute)
+    statusBound("TransportErrandProductRemove", "Izbaci",
+                &Form::TransportErrandProductRemoveExecute)
         ->connectButton(ui->RemoveProductButton);
 
     TAction *active = ActionList.add(QStringLiteral("StatusActive"), QStringLiteral("Aktivan"));
@@ -338,8 +352,10 @@ void TTransportErrandDetailForm::CreateBottomButtons()
     // The status menu drops down under the button, which draws its small triangle.
     StatusButton = button("StatusButton", "&Status", BottomSide::Right);
     StatusButton->setMenu(StatusPM);
-    connect(CopyButton, &QPushButton::clicked, this, [this] { widgets::RunGuarded([this] { CopyButtonClick(); }); });
-    connect(PrintButton, &QPushButton::clicked, this, [this] { widgets::RunGuarded([this] { PrintButtonClick(); }); });
+    connect(CopyButton, &QPushButton::clicked, this,
+            [this] { widgets::RunGuarded([this] { CopyButtonClick(); }); });
+    connect(PrintButton, &QPushButton::clicked, this,
+            [this] { widgets::RunGuarded([this] { PrintButtonClick(); }); });
     connect(PrintCardButton, &QPushButton::clicked, this,
             [this] { widgets::RunGuarded([this] { PrintCardButtonClick(); }); });
 }
@@ -368,9 +384,10 @@ void TTransportErrandDetailForm::SetUpDateFields()
     for (const auto &date : dates) {
         date.edit->setMinimumWidth(widthFor(date.edit, 0, QStringLiteral("00.00.0000"), 14));
         errand.fieldByName(date.column).onSetText = SetTypedDate;
-        connect(date.button, &QPushButton::clicked, this, [this, column = date.column, to = date.toColumn] {
-            widgets::RunGuarded([this, column, to] { DateButtonClick(column, to); });
-        });
+        connect(date.button, &QPushButton::clicked, this,
+                [this, column = date.column, to = date.toColumn] {
+                    widgets::RunGuarded([this, column, to] { DateButtonClick(column, to); });
+                });
     }
 }
 
@@ -419,13 +436,15 @@ void TTransportErrandDetailForm::PostTransportErrand()
     errand.fieldByName("transporterrandid").setInteger(TransportDM->GetLastInsertID());
     errand.post();
     if (!stored.empty())
-        widgets::ShowInformation(korvel::FormatText(_ERRAND_NUMBER_TAKEN, {FProposedNumber, stored}));
+        widgets::ShowInformation(
+            korvel::FormatText(_ERRAND_NUMBER_TAKEN, {FProposedNumber, stored}));
 }
 
 void TTransportErrandDetailForm::DiscardChanges()
 {
     TransportDM->TransportErrandZQ.cancel();
-    for (dataset::Query *list : {&TransportDM->TransportErrandItemZQ, &TransportDM->TransportErrandProductZQ})
+    for (dataset::Query *list :
+         {&TransportDM->TransportErrandItemZQ, &TransportDM->TransportErrandProductZQ})
         if (list->active())
             list->cancelUpdates();
 }
@@ -448,9 +467,11 @@ void TTransportErrandDetailForm::WriteStatus()
 {
     const std::string status = ErrandStatus();
     if (status == "a")
-        ui->StatusBar->setPanelText(kStatusCaptionPanel, QString::fromUtf8(korvel::_ERRAND_STATUS_ACTIVE_CAPTION));
+        ui->StatusBar->setPanelText(kStatusCaptionPanel,
+                                    QString::fromUtf8(korvel::_ERRAND_STATUS_ACTIVE_CAPTION));
     else if (status == "z")
-        ui->StatusBar->setPanelText(kStatusCaptionPanel, QString::fromUtf8(korvel::_ERRAND_STATUS_CLOSED_CAPTION));
+        ui->StatusBar->setPanelText(kStatusCaptionPanel,
+                                    QString::fromUtf8(korvel::_ERRAND_STATUS_CLOSED_CAPTION));
 }
 
 void TTransportErrandDetailForm::SetActivity()
@@ -459,19 +480,37 @@ void TTransportErrandDetailForm::SetActivity()
     if (status != "a" && status != "z")
         return;
     const bool locked = status == "z";
-    const std::initializer_list<QLineEdit *> edits = {
-        ui->NumberDBE, ui->DateDBE, ui->TransportRelationDBE, ui->StartCounterDBE, ui->EndCounterDBE,
-        ui->LSDateDBE, ui->LEDateDBE, ui->USDateDBE, ui->UEDateDBE, ui->ContactPersonDBE, ui->PartnerNumberDBE,
-        ui->TransporterContactPersonDBE, ui->ContractedDateDBE, ui->Transporter2ContactPersonDBE,
-        ui->ExpCustomsDBE, ui->BorderCrossDBE, ui->ImpCustomsDBE, ui->GoodsDBE, ui->QuantityDBE, ui->WeightDBE,
-        ui->PriceDBE, ui->TransporterPriceDBE, ui->Transporter2PriceDBE, ui->PaymentDBE};
+    const std::initializer_list<QLineEdit *> edits = {ui->NumberDBE,
+                                                      ui->DateDBE,
+                                                      ui->TransportRelationDBE,
+                                                      ui->StartCounterDBE,
+                                                      ui->EndCounterDBE,
+                                                      ui->LSDateDBE,
+                                                      ui->LEDateDBE,
+                                                      ui->USDateDBE,
+                                                      ui->UEDateDBE,
+                                                      ui->ContactPersonDBE,
+                                                      ui->PartnerNumberDBE,
+                                                      ui->TransporterContactPersonDBE,
+                                                      ui->ContractedDateDBE,
+                                                      ui->Transporter2ContactPersonDBE,
+                                                      ui->ExpCustomsDBE,
+                                                      ui->BorderCrossDBE,
+                                                      ui->ImpCustomsDBE,
+                                                      ui->GoodsDBE,
+                                                      ui->QuantityDBE,
+                                                      ui->WeightDBE,
+                                                      ui->PriceDBE,
+                                                      ui->TransporterPriceDBE,
+                                                      ui->Transporter2PriceDBE,
+                                                      ui->PaymentDBE};
     for (QLineEdit *edit : edits)
         edit->setReadOnly(locked);
     ui->LDBMemo->setReadOnly(locked);
     ui->UDBMemo->setReadOnly(locked);
-    const std::initializer_list<QWidget *> buttons = {ui->DateButton,   ui->LSDateButton, ui->LEDateButton,
-                                                      ui->USDateButton, ui->UEDateButton, ui->ContractedDateButton,
-                                                      ui->TransportErrandItemDBN};
+    const std::initializer_list<QWidget *> buttons = {
+        ui->DateButton,   ui->LSDateButton,         ui->LEDateButton,          ui->USDateButton,
+        ui->UEDateButton, ui->ContractedDateButton, ui->TransportErrandItemDBN};
     for (QWidget *button : buttons)
         button->setEnabled(!locked);
     ui->TransportErrandItemDBG->setReadOnly(locked);
@@ -507,7 +546,10 @@ void TTransportErrandDetailForm::TransportErrandItemsOpen()
     items.first();
 }
 
-void TTransportErrandDetailForm::TransportErrandItemsApply() { ApplyErrandDetails(TransportDM->TransportErrandItemZQ); }
+void TTransportErrandDetailForm::TransportErrandItemsApply()
+{
+    ApplyErrandDetails(TransportDM->TransportErrandItemZQ);
+}
 
 void TTransportErrandDetailForm::TransportErrandItemDBGEditButtonClick()
 {
@@ -549,7 +591,8 @@ void TTransportErrandDetailForm::TransportErrandProductAddExecute()
     if (!RunApply())
         return;
     korvel::TProductDesc product;
-    if (!ChooseInModule(korvel::_CMN_MOD_PRODUCT_NAME, &korvel::IProductModule::GetProduct, product))
+    if (!ChooseInModule(korvel::_CMN_MOD_PRODUCT_NAME, &korvel::IProductModule::GetProduct,
+                        product))
         return;
     dataset::Query &products = TransportDM->TransportErrandProductZQ;
     const int before = products.recordCount();
@@ -575,8 +618,8 @@ void TTransportErrandDetailForm::TransportErrandProductRemoveExecute()
     if (!products.bookmarkValid(noted))
         return;
     products.gotoBookmark(noted);
-    if (widgets::MessageDlg(korvel::_CMN_DELETE_PROMT, widgets::MsgType::Confirmation, widgets::MsgButtons::YesNo) !=
-        widgets::MsgResult::Yes)
+    if (widgets::MessageDlg(korvel::_CMN_DELETE_PROMT, widgets::MsgType::Confirmation,
+                            widgets::MsgButtons::YesNo) != widgets::MsgResult::Yes)
         return;
     products.deleteRecord();
 }
@@ -596,8 +639,9 @@ void TTransportErrandDetailForm::Movedown1Click()
 bool TTransportErrandDetailForm::CanMoveTransportErrandProduct(bool up) const
 {
     const dataset::Query &products = TransportDM->TransportErrandProductZQ;
-    return products.active() && !products.sortedFields().empty() && !(up ? products.bof() : products.eof()) &&
-           products.state() == DataSetState::Browse && ErrandStatus() == "a";
+    return products.active() && !products.sortedFields().empty() &&
+           !(up ? products.bof() : products.eof()) && products.state() == DataSetState::Browse &&
+           ErrandStatus() == "a";
 }
 
 void TTransportErrandDetailForm::MoveTransportErrandProduct(bool up)
@@ -634,11 +678,13 @@ void TTransportErrandDetailForm::MoveTransportErrandProduct(bool up)
 void TTransportErrandDetailForm::TransportErrandDriverExecute()
 {
     korvel::TEmployeeDesc employee;
-    if (!ChooseInModule(korvel::_CMN_MOD_HR_RES_NAME, &korvel::IEmployeeModule::GetEmployee, employee))
+    if (!ChooseInModule(korvel::_CMN_MOD_HR_RES_NAME, &korvel::IEmployeeModule::GetEmployee,
+                        employee))
         return;
     dataset::Query &errand = EditErrand();
     errand.fieldByName("employeeid").setInteger(employee.EmployeeID);
-    errand.fieldByName("driver").setString(employee.FirstName.str() + " " + employee.LastName.str());
+    errand.fieldByName("driver").setString(employee.FirstName.str() + " " +
+                                           employee.LastName.str());
 }
 
 void TTransportErrandDetailForm::TransportErrandUserExecute()
@@ -666,10 +712,12 @@ void TTransportErrandDetailForm::TransportErrandTransporter2PartnerExecute()
     PickPartner("transporter2partnerid", "transporter2partnername", "transporter2contactperson");
 }
 
-void TTransportErrandDetailForm::PickPartner(const char *keyColumn, const char *nameColumn, const char *contactColumn)
+void TTransportErrandDetailForm::PickPartner(const char *keyColumn, const char *nameColumn,
+                                             const char *contactColumn)
 {
     korvel::TPartnerDesc partner;
-    if (!ChooseInModule(korvel::_CMN_MOD_PARTNER_NAME, &korvel::IPartnerModule::GetPartner, partner))
+    if (!ChooseInModule(korvel::_CMN_MOD_PARTNER_NAME, &korvel::IPartnerModule::GetPartner,
+                        partner))
         return;
     dataset::Query &errand = EditErrand();
     errand.fieldByName(keyColumn).setInteger(partner.PartnerID);
@@ -714,9 +762,15 @@ void TTransportErrandDetailForm::DateButtonClick(const char *column, const char 
 
 // --- printing --------------------------------------------------------------------------------
 
-void TTransportErrandDetailForm::PrintButtonClick() { PrintTransportErrand(_TRANS_ERRAND_CAPTION, false); }
+void TTransportErrandDetailForm::PrintButtonClick()
+{
+    PrintTransportErrand(_TRANS_ERRAND_CAPTION, false);
+}
 
-void TTransportErrandDetailForm::PrintCardButtonClick() { PrintTransportErrand(_TRANS_ERRAND_CARD_CAPTION, true); }
+void TTransportErrandDetailForm::PrintCardButtonClick()
+{
+    PrintTransportErrand(_TRANS_ERRAND_CARD_CAPTION, true);
+}
 
 void TTransportErrandDetailForm::PrintTransportErrand(const char *title, bool card)
 {
@@ -725,10 +779,12 @@ void TTransportErrandDetailForm::PrintTransportErrand(const char *title, bool ca
         LoadErrandDescription();
     korvel::TReportEngine engine;
     const dataset::Field &date = errand.fieldByName("transporterranddate");
-    const std::string dateText = date.isNull() ? std::string() : dataset::formatDateTime("dd.mm.yyyy", date.asDateTime());
+    const std::string dateText =
+        date.isNull() ? std::string() : dataset::formatDateTime("dd.mm.yyyy", date.asDateTime());
     const std::string caption = std::string(title) + " " + errand.fieldByName("number").asString();
     // The lists as the editor holds them, so that unsaved items and products print too.
-    const korvel::TErrandReportLists lists{&TransportDM->TransportErrandItemZQ, &TransportDM->TransportErrandProductZQ};
+    const korvel::TErrandReportLists lists{&TransportDM->TransportErrandItemZQ,
+                                           &TransportDM->TransportErrandProductZQ};
     if (card)
         engine.ExecuteTransportErrandCardReport(errand, caption, dateText, lists);
     else
@@ -738,8 +794,8 @@ void TTransportErrandDetailForm::PrintTransportErrand(const char *title, bool ca
 void TTransportErrandDetailForm::LoadErrandDescription()
 {
     const korvel::TDBIniFile settings(korvel::RequireConnection(TransportDM->ZConnection()));
-    const std::string text = LinesEndedByCrLf(
-        settings.ReadString(kTransportErrandSection, kTransportErrandDescKey, kDefaultTransportErrandDesc));
+    const std::string text = LinesEndedByCrLf(settings.ReadString(
+        kTransportErrandSection, kTransportErrandDescKey, kDefaultTransportErrandDesc));
     dataset::Query &errand = TransportDM->TransportErrandZQ;
     if (!editing(errand))
         errand.edit();
@@ -755,8 +811,9 @@ void TTransportErrandDetailForm::CopyButtonClick()
     dataset::Connection &connection = korvel::RequireConnection(TransportDM->ZConnection());
     std::int32_t warehouseId = 0;
     {
-        dataset::Statement primary(connection,
-                                   "SELECT warehouseid FROM warehouse WHERE status = 'primary' ORDER BY warehouseid");
+        dataset::Statement primary(
+            connection,
+            "SELECT warehouseid FROM warehouse WHERE status = 'primary' ORDER BY warehouseid");
         primary.open();
         if (primary.eof())
             return;
@@ -768,11 +825,13 @@ void TTransportErrandDetailForm::CopyButtonClick()
         if (warehouses->GetWarehouse(chosen, name, false))
             warehouseId = chosen;
     } else {
-        widgets::ShowError(korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_WAREHOUSE_NAME}));
+        widgets::ShowError(
+            korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_WAREHOUSE_NAME}));
     }
     std::string currency;
     {
-        dataset::Statement primary(connection, "SELECT code FROM currency WHERE status = 'primary' ORDER BY code");
+        dataset::Statement primary(
+            connection, "SELECT code FROM currency WHERE status = 'primary' ORDER BY code");
         primary.open();
         if (primary.eof())
             return;
@@ -787,21 +846,26 @@ bool TTransportErrandDetailForm::CreateDocument(std::int32_t PartnerID, std::int
 {
     const dataset::Query &errand = TransportDM->TransportErrandZQ;
     const std::string comment =
-        korvel::FormatText(korvel::_AUTO_CREATED_DESC, {std::string(kCaption) + " " + errand.fieldByName("number").asString()});
+        korvel::FormatText(korvel::_AUTO_CREATED_DESC,
+                           {std::string(kCaption) + " " + errand.fieldByName("number").asString()});
     const dataset::TDateTime date = errand.fieldByName("transporterranddate").asDateTime();
-    TransportDM->CreateTransportErrandDocument(comment, PartnerID, WarehouseID, CurrencyCode,
-                                               [&] { return GetDocumentNumber("R", "n", date, WarehouseID); });
+    TransportDM->CreateTransportErrandDocument(comment, PartnerID, WarehouseID, CurrencyCode, [&] {
+        return GetDocumentNumber("R", "n", date, WarehouseID);
+    });
     widgets::ShowInformation(_INV_COPIED);
     return true;
 }
 
-std::string TTransportErrandDetailForm::GetDocumentNumber(const std::string &DocumentType, const std::string &SecondCode,
-                                                          dataset::TDateTime Date, std::int32_t WarehouseID)
+std::string TTransportErrandDetailForm::GetDocumentNumber(const std::string &DocumentType,
+                                                          const std::string &SecondCode,
+                                                          dataset::TDateTime Date,
+                                                          std::int32_t WarehouseID)
 {
     const auto documents = korvel::GetSnapin<korvel::IDocumentModule>(GlobalConsole.get());
     if (!documents)
-        throw dataset::DatabaseError(dataset::ErrorCategory::State,
-                                     korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_DOCUMENT_NAME}));
+        throw dataset::DatabaseError(
+            dataset::ErrorCategory::State,
+            korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_DOCUMENT_NAME}));
     return documents->GetNewDocumentNumber(DocumentType, SecondCode, Date, WarehouseID);
 }
 

@@ -73,7 +73,8 @@ protected:
     // Writes a new invoice for the errand, one line per errand product still in the product
     // table, under the document module's next number, in one transaction; then says so. True
     // when it was written; a refusal raises an error and leaves no document.
-    bool CreateDocument(std::int32_t PartnerID, std::int32_t WarehouseID, const std::string &CurrencyCode);
+    bool CreateDocument(std::int32_t PartnerID, std::int32_t WarehouseID,
+                        const std::string &CurrencyCode);
     // The document module's next number for the type, second code, date and warehouse; raises
     // an error when the console has no document module.
     std::string GetDocumentNumber(const std::string &DocumentType, const std::string &SecondCode,

@@ -47,20 +47,19 @@ QString MemoDescription(const std::string &stored)
 }
 
 TTransportOptionTabFrame::TTransportOptionTabFrame(QWidget *parent)
-    : QWidget(parent), ui(setUp(this)), GeneralGB(ui->GeneralGB), TranErrNumFmtE(ui->TranErrNumFmtE),
-      TranErrDescMemo(ui->TranErrDescMemo)
-{
-}
+    : QWidget(parent), ui(setUp(this)), GeneralGB(ui->GeneralGB),
+      TranErrNumFmtE(ui->TranErrNumFmtE), TranErrDescMemo(ui->TranErrDescMemo)
+{}
 
 TTransportOptionTabFrame::~TTransportOptionTabFrame() = default;
 
 void TTransportOptionTabFrame::OptionsToControls()
 {
     const korvel::TDBIniFile ini(Connection());
-    TranErrNumFmtE->setText(
-        QString::fromStdString(ini.ReadString(kTransportErrandSection, kTranErrNumFmtKey, kDefaultTranErrNumFmt)));
-    TranErrDescMemo->setPlainText(MemoDescription(
-        ini.ReadString(kTransportErrandSection, kTransportErrandDescKey, kDefaultTransportErrandDesc)));
+    TranErrNumFmtE->setText(QString::fromStdString(
+        ini.ReadString(kTransportErrandSection, kTranErrNumFmtKey, kDefaultTranErrNumFmt)));
+    TranErrDescMemo->setPlainText(MemoDescription(ini.ReadString(
+        kTransportErrandSection, kTransportErrandDescKey, kDefaultTransportErrandDesc)));
 }
 
 void TTransportOptionTabFrame::ControlsToOptions()

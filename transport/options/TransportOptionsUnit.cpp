@@ -26,11 +26,13 @@ TTransportOptionsForm::TTransportOptionsForm(QWidget *parent)
 {
     // A fixed dialog border: the client area keeps its size.
     setFixedSize(size());
-    connect(OKButton, &QPushButton::clicked, this, [this] { widgets::RunGuarded([this] { OKButtonClick(); }); });
+    connect(OKButton, &QPushButton::clicked, this,
+            [this] { widgets::RunGuarded([this] { OKButtonClick(); }); });
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
     FOptionTab->OptionsToControls();
     // Centred on the screen, not on the window that opened it.
-    if (const QScreen *screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
+    if (const QScreen *screen =
+            parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
 

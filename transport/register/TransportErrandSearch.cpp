@@ -14,7 +14,8 @@ namespace {
 
 bool digits(std::string_view text)
 {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 int number(std::string_view text)
@@ -38,9 +39,10 @@ std::string SearchDate(const std::string &text, const char *caption)
 {
     const std::string date = SearchDateText(text);
     if (date.empty())
-        throw dataset::DatabaseError(dataset::ErrorCategory::Validation,
-                                     korvel::FormatText(korvel::_CMN_FIELD_INVALIDE_ERR, {caption}) +
-                                         " Datum se upisuje kao dd.mm.gggg (na primer 05.03.2024).");
+        throw dataset::DatabaseError(
+            dataset::ErrorCategory::Validation,
+            korvel::FormatText(korvel::_CMN_FIELD_INVALIDE_ERR, {caption}) +
+                " Datum se upisuje kao dd.mm.gggg (na primer 05.03.2024).");
     return date;
 }
 
@@ -72,8 +74,8 @@ std::string SearchDateText(const std::string &text)
     return dataset::toIsoDate(dataset::encodeDate(number(year), number(month), number(day)));
 }
 
-korvel::TSearchSQL TransportErrandSearchSQL(const TransportErrandSearchCells &cells, std::int32_t vehicleId,
-                                            int numberWidth)
+korvel::TSearchSQL TransportErrandSearchSQL(const TransportErrandSearchCells &cells,
+                                            std::int32_t vehicleId, int numberWidth)
 {
     korvel::TSearchSQL sql(TTransportDM::TransportErrandSQLText(""));
     const auto prefix = [&](const char *key, const char *column) {

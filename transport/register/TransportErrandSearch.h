@@ -20,8 +20,8 @@ using TransportErrandSearchCells = std::map<std::string, std::string, std::less<
 // the key "vehicle" (0 for none): the search uses it, not the cell's text. `numberWidth` is the
 // errand number's width in characters, which bounds the range that lets the number's index
 // serve its prefix. A date key that holds no date raises an error that names the key.
-korvel::TSearchSQL TransportErrandSearchSQL(const TransportErrandSearchCells &cells, std::int32_t vehicleId,
-                                            int numberWidth);
+korvel::TSearchSQL TransportErrandSearchSQL(const TransportErrandSearchCells &cells,
+                                            std::int32_t vehicleId, int numberWidth);
 
 // A date as a user types it ("dd.mm.yyyy", also with one-digit day or month and a final dot)
 // or as the date dialog writes it ("yyyy-mm-dd"), blanks around it ignored, as "yyyy-mm-dd";

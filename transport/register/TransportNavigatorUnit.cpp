@@ -65,12 +65,9 @@ void TTransportNavigatorForm::SetSearchProps()
         widgets::ItemProp props;
         props.keyCaption = QString::fromUtf8(row.caption);
         switch (row.fill) {
-        case Fill::Typed:
-            break;
+        case Fill::Typed: break;
         case Fill::Date:
-        case Fill::Partner:
-            props.editStyle = widgets::CellButton::Ellipsis;
-            break;
+        case Fill::Partner: props.editStyle = widgets::CellButton::Ellipsis; break;
         case Fill::Vehicle:
             props.editStyle = widgets::CellButton::Ellipsis;
             props.readOnly = true;
@@ -103,18 +100,11 @@ void TTransportNavigatorForm::SearchVLEEditButtonClick()
         if (current != key(searchKey.key))
             continue;
         switch (searchKey.fill) {
-        case Fill::Date:
-            PickDate(current);
-            break;
-        case Fill::Vehicle:
-            PickVehicle();
-            break;
-        case Fill::Partner:
-            PickPartner(current);
-            break;
+        case Fill::Date: PickDate(current); break;
+        case Fill::Vehicle: PickVehicle(); break;
+        case Fill::Partner: PickPartner(current); break;
         case Fill::Typed:
-        case Fill::Status:
-            break;
+        case Fill::Status: break;
         }
     }
 }
@@ -164,7 +154,8 @@ korvel::TSearchSQL TTransportNavigatorForm::ParseSQL()
     for (const SearchKey &row : kSearchKeys)
         if (Filled(key(row.key)))
             cells.emplace(row.key, SearchText(key(row.key)));
-    return TransportErrandSearchSQL(cells, FVehicleID, TransportDM->TransportErrandZQ.fieldByName("number").size());
+    return TransportErrandSearchSQL(cells, FVehicleID,
+                                    TransportDM->TransportErrandZQ.fieldByName("number").size());
 }
 
 void TTransportNavigatorForm::FindButtonClick()

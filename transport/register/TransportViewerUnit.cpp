@@ -26,30 +26,38 @@ struct ErrandColumn {
 
 // Left to right; the titles are the fields' display labels.
 constexpr ErrandColumn kErrandColumns[] = {
-    {"number", 60},      {"transporterranddate", -1}, {"status", 72},
-    {"transportrelation", 140}, {"vehicle", 80},      {"driver", 100},
+    {"number", 60},       {"transporterranddate", -1},
+    {"status", 72},       {"transportrelation", 140},
+    {"vehicle", 80},      {"driver", 100},
     {"partnername", 100}, {"transporterpartnername", 100},
 };
 
 // Positions in the frame's images.
-enum ErrandImage { kAddImage = 0, kEditImage = 1, kDeleteImage = 2, kOptionsImage = 5, kVehicleImage = 6 };
+enum ErrandImage {
+    kAddImage = 0,
+    kEditImage = 1,
+    kDeleteImage = 2,
+    kOptionsImage = 5,
+    kVehicleImage = 6
+};
 
 dataset::Query &TransportErrandZQ() { return TransportDM->TransportErrandZQ; }
 
 } // namespace
 
 TTransportViewerForm::TTransportViewerForm(QWidget *parent)
-    : TCustomViewerForm(parent),
-      TransportErrandAdd(ActionList.add(QStringLiteral("TransportErrandAdd"), QStringLiteral("Dodaj"),
-                                        kAddImage, QKeySequence(Qt::CTRL | Qt::Key_Insert),
-                                        [this](widgets::TAction &) { TransportErrandAddExecute(); })),
-      TransportErrandEdit(ActionList.add(QStringLiteral("TransportErrandEdit"), QStringLiteral("Uredi"),
-                                         kEditImage, QKeySequence(Qt::CTRL | Qt::Key_Return),
-                                         [this](widgets::TAction &) { TransportErrandEditExecute(); })),
-      TransportErrandDelete(ActionList.add(QStringLiteral("TransportErrandDelete"),
-                                           QStringLiteral("Izbriši"), kDeleteImage,
-                                           QKeySequence(Qt::CTRL | Qt::Key_Delete),
-                                           [this](widgets::TAction &) { TransportErrandDeleteExecute(); })),
+    : TCustomViewerForm(parent), TransportErrandAdd(ActionList.add(
+                                     QStringLiteral("TransportErrandAdd"), QStringLiteral("Dodaj"),
+                                     kAddImage, QKeySequence(Qt::CTRL | Qt::Key_Insert),
+                                     [this](widgets::TAction &) { TransportErrandAddExecute(); })),
+      TransportErrandEdit(
+          ActionList.add(QStringLiteral("TransportErrandEdit"), QStringLiteral("Uredi"), kEditImage,
+                         QKeySequence(Qt::CTRL | Qt::Key_Return),
+                         [this](widgets::TAction &) { TransportErrandEditExecute(); })),
+      TransportErrandDelete(
+          ActionList.add(QStringLiteral("TransportErrandDelete"), QStringLiteral("Izbriši"),
+                         kDeleteImage, QKeySequence(Qt::CTRL | Qt::Key_Delete),
+                         [this](widgets::TAction &) { TransportErrandDeleteExecute(); })),
       TransportOptions(ActionList.add(QStringLiteral("TransportOptions"), QStringLiteral("Opcije"),
                                       kOptionsImage, QKeySequence(Qt::CTRL | Qt::Key_O),
                                       [this](widgets::TAction &) { TransportOptionsExecute(); })),
@@ -74,7 +82,8 @@ void TTransportViewerForm::CreateColumns()
         widgets::TColumn &c = columns.emplace_back();
         c.fieldName = column.field;
         c.width = column.width;
-        c.title = QString::fromStdString(TransportErrandZQ().fieldByName(column.field).displayLabel());
+        c.title =
+            QString::fromStdString(TransportErrandZQ().fieldByName(column.field).displayLabel());
     }
     DBG->setColumns(std::move(columns));
 }

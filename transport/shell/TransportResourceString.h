@@ -20,6 +20,7 @@ inline constexpr const char *_TRAN_CANT_DEL_WRN = "Ne možete izbrisati zatvoren
 inline constexpr const char *_TRANS_ERRAND_CAPTION = "Nalog za transport";
 inline constexpr const char *_TRANS_ERRAND_CARD_CAPTION = "Karton odgovornog disponenta";
 inline constexpr const char *_INV_COPIED = "Novi Račun je kreiran.";
-inline constexpr const char *_TRAN_NUMBER_EXISTS_ERR = "Vrednost polja \"%s\" (\"%s\") već postoji u bazi; upišite drugu.";
+inline constexpr const char *_TRAN_NUMBER_EXISTS_ERR =
+    "Vrednost polja \"%s\" (\"%s\") već postoji u bazi; upišite drugu.";
 
 } // namespace transport

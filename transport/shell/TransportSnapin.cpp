@@ -90,8 +90,8 @@ void TTransportSnapin::Update()
 
 std::string TTransportSnapin::GetTabCaption() { return _SNAPIN_NAME; }
 
-bool TTransportSnapin::GetVehicle(std::int32_t &id, std::string &areaNumber, std::string &numberArea,
-                                  bool byId, bool onlyOurs)
+bool TTransportSnapin::GetVehicle(std::int32_t &id, std::string &areaNumber,
+                                  std::string &numberArea, bool byId, bool onlyOurs)
 {
     Connect();
     return transport::GetVehicle(id, areaNumber, numberArea, byId, onlyOurs);
@@ -150,7 +150,8 @@ void TTransportViewer::Load(korvel::ISnapin * /*snapin*/)
         return;
     const auto security = korvel::GetSnapin<korvel::ISecurityModule>(Console());
     if (!security) {
-        widgets::ShowError(korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_SECURITY_NAME}));
+        widgets::ShowError(
+            korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_SECURITY_NAME}));
         return;
     }
     // A data module that has a connection, closed or not, keeps it.
@@ -172,7 +173,10 @@ void TTransportViewer::Hide()
     Console()->SetActiveGrid(nullptr);
 }
 
-korvel::TCustomViewerForm *TTransportViewer::InternalCreateFrame() { return new TTransportViewerForm; }
+korvel::TCustomViewerForm *TTransportViewer::InternalCreateFrame()
+{
+    return new TTransportViewerForm;
+}
 
 // ---- Navigator ---------------------------------------------------------------------------
 

@@ -108,16 +108,21 @@ int DisplayWidth(const dataset::Field &field)
 // that its title is cut.
 constexpr int kDesignDigitWidth = 6;
 
-int ColumnWidth(const widgets::TDBGrid &grid, const dataset::Field &field, const VehicleColumn &column)
+int ColumnWidth(const widgets::TDBGrid &grid, const dataset::Field &field,
+                const VehicleColumn &column)
 {
     const QHeaderView &header = *grid.horizontalHeader();
     const QFontMetrics metrics = header.fontMetrics();
     const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
-    const int margin = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 6;
-    const int title = metrics.horizontalAdvance(QString::fromStdString(field.displayLabel())) + margin;
-    const int button = column.ellipsis ? std::min(grid.verticalHeader()->defaultSectionSize(), 20) : 0;
-    const int given = column.width > 0 ? (column.width * digit + kDesignDigitWidth / 2) / kDesignDigitWidth
-                                       : DisplayWidth(field) * digit + 4 + button;
+    const int margin =
+        2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header) + 6;
+    const int title =
+        metrics.horizontalAdvance(QString::fromStdString(field.displayLabel())) + margin;
+    const int button =
+        column.ellipsis ? std::min(grid.verticalHeader()->defaultSectionSize(), 20) : 0;
+    const int given = column.width > 0
+                          ? (column.width * digit + kDesignDigitWidth / 2) / kDesignDigitWidth
+                          : DisplayWidth(field) * digit + 4 + button;
     return std::max(given, title);
 }
 
@@ -145,20 +150,23 @@ std::unique_ptr<Ui::VehicleForm> SetUp(QDialog *form)
 } // namespace
 
 TVehicleForm::TVehicleForm(QWidget *parent)
-    : QDialog(parent), ui(SetUp(this)), TopPanel(ui->TopPanel),
-      DBNavigator(ui->DBNavigator), VehicleTypeGB(ui->VehicleTypeGB), AllRB(ui->AllRB), OurRB(ui->OurRB),
+    : QDialog(parent), ui(SetUp(this)), TopPanel(ui->TopPanel), DBNavigator(ui->DBNavigator),
+      VehicleTypeGB(ui->VehicleTypeGB), AllRB(ui->AllRB), OurRB(ui->OurRB),
       ForeignRB(ui->ForeignRB), VehicleDBG(ui->VehicleDBG), BottomPanel(ui->BottomPanel),
-      OKButton(ui->OKButton), CloseButton(ui->CloseButton), PrintButton(ui->PrintButton), ApplicationEvents(this)
+      OKButton(ui->OKButton), CloseButton(ui->CloseButton), PrintButton(ui->PrintButton),
+      ApplicationEvents(this)
 {
     // A fixed dialog frame; on a screen too small for it the form takes what the screen has.
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
     QSize size = this->size();
     if (const QScreen *screen = this->screen())
         size = size.boundedTo(screen->availableGeometry().size());
     setFixedSize(size);
 
-    DBNavigator->setVisibleButtons({widgets::NavButton::First, widgets::NavButton::Prior, widgets::NavButton::Next,
-                                    widgets::NavButton::Last, widgets::NavButton::Insert, widgets::NavButton::Delete,
+    DBNavigator->setVisibleButtons({widgets::NavButton::First, widgets::NavButton::Prior,
+                                    widgets::NavButton::Next, widgets::NavButton::Last,
+                                    widgets::NavButton::Insert, widgets::NavButton::Delete,
                                     widgets::NavButton::Post, widgets::NavButton::Cancel});
     DBNavigator->setFlat(true);
     // The data module's CommonBeforeDelete asks before a vehicle is deleted.
@@ -169,13 +177,16 @@ TVehicleForm::TVehicleForm(QWidget *parent)
     VehicleDBG->setConfirmDelete(false);
     VehicleDBG->onDblClick = [this](widgets::GridCoord at) { VehicleDBGDblClick(at); };
     VehicleDBG->onKeyPress = [this](QChar &key) { VehicleDBGKeyPress(key); };
-    VehicleDBG->onKeyDown = [this](int &key, Qt::KeyboardModifiers shift) { VehicleDBGKeyDown(key, shift); };
+    VehicleDBG->onKeyDown = [this](int &key, Qt::KeyboardModifiers shift) {
+        VehicleDBGKeyDown(key, shift);
+    };
     VehicleDBG->onEditButtonClick = [this] { VehicleDBGEditButtonClick(); };
     ApplicationEvents.onMessage = [this](QObject *receiver, QEvent *event) {
         return ApplicationEventsMessage(receiver, event);
     };
 
-    connect(OKButton, &QPushButton::clicked, this, [this] { widgets::RunGuarded([this] { OKButtonClick(); }); });
+    connect(OKButton, &QPushButton::clicked, this,
+            [this] { widgets::RunGuarded([this] { OKButtonClick(); }); });
     connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
     connect(PrintButton, &QPushButton::clicked, this,
             [this] { widgets::RunGuarded([this] { PrintButtonClick(); }); });
@@ -312,7 +323,8 @@ void TVehicleForm::VehicleDBGEditButtonClick()
     } else if (column == kDriverColumn) {
         const auto employees = korvel::GetSnapin<korvel::IEmployeeModule>(GlobalConsole.get());
         if (!employees) {
-            widgets::ShowError(korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_HR_RES_NAME}));
+            widgets::ShowError(
+                korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_HR_RES_NAME}));
             return;
         }
         korvel::TEmployeeDesc employee;
@@ -330,9 +342,12 @@ void TVehicleForm::VehicleDBGEditButtonClick()
 
 void TVehicleForm::PrintButtonClick()
 {
-    const QRadioButton *choice = AllRB->isChecked() ? AllRB : OurRB->isChecked() ? OurRB : ForeignRB;
-    const std::string parameters = "title:" + windowTitle().toStdString() + ";header:" +
-                                   VehicleTypeGB->title().toStdString() + " - " + choice->text().toStdString();
+    const QRadioButton *choice = AllRB->isChecked()   ? AllRB
+                                 : OurRB->isChecked() ? OurRB
+                                                      : ForeignRB;
+    const std::string parameters = "title:" + windowTitle().toStdString() +
+                                   ";header:" + VehicleTypeGB->title().toStdString() + " - " +
+                                   choice->text().toStdString();
     korvel::IConsole &console = *GlobalConsole;
     widgets::TDBGrid *const previous = console.GetActiveGrid();
     console.SetActiveGrid(VehicleDBG);
@@ -393,7 +408,8 @@ bool GetVehicle(korvel::TVehicleDesc &vehicle, bool ByID, bool OnlyOurs)
     return true;
 }
 
-bool GetVehicle(std::int32_t &id, std::string &areaNumber, std::string &numberArea, bool ByID, bool OnlyOurs)
+bool GetVehicle(std::int32_t &id, std::string &areaNumber, std::string &numberArea, bool ByID,
+                bool OnlyOurs)
 {
     korvel::TVehicleDesc vehicle;
     if (ByID)

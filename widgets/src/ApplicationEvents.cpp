@@ -42,7 +42,8 @@ bool wheelToArrowKeys(QObject *receiver, QEvent *event)
     QObject *target = QApplication::focusWidget();
     if (!target)
         target = receiver;
-    while (pending >= QWheelEvent::DefaultDeltasPerStep || pending <= -QWheelEvent::DefaultDeltasPerStep) {
+    while (pending >= QWheelEvent::DefaultDeltasPerStep ||
+           pending <= -QWheelEvent::DefaultDeltasPerStep) {
         const bool up = pending > 0;
         pending += up ? -QWheelEvent::DefaultDeltasPerStep : QWheelEvent::DefaultDeltasPerStep;
         const int key = up ? Qt::Key_Up : Qt::Key_Down;

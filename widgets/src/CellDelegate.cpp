@@ -58,7 +58,8 @@ void CellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) cons
     QStyledItemDelegate::setEditorData(editor, index);
 }
 
-void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+void CellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                const QModelIndex &index) const
 {
     // A cell that takes no input has nothing to write.
     if (!(index.flags() & Qt::ItemIsEditable))
@@ -88,10 +89,11 @@ void CellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewI
     }
 }
 
-void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
 {
-    const bool button = index == grid_->currentIndex() &&
-                        grid_->cellEditor(index).button == CellButton::Ellipsis;
+    const bool button =
+        index == grid_->currentIndex() && grid_->cellEditor(index).button == CellButton::Ellipsis;
     if (!button) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
@@ -108,12 +110,13 @@ void CellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     style->drawControl(QStyle::CE_PushButton, &face, painter, option.widget);
 }
 
-bool CellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
-                               const QModelIndex &index)
+bool CellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                               const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     if (event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && grid_->cellEditor(index).button == CellButton::Ellipsis &&
+        if (mouse->button() == Qt::LeftButton &&
+            grid_->cellEditor(index).button == CellButton::Ellipsis &&
             buttonRect(option.rect).contains(mouse->position().toPoint())) {
             grid_->editButtonClick(index);
             return true;

@@ -39,11 +39,13 @@ void TDBEdit::showField()
     const dataset::Field *f = field();
     modified_ = false;
     lookReadOnly(this, isReadOnly());
-    const QString shown = f ? QString::fromStdString(hasFocus() ? f->text() : f->displayText()) : QString();
+    const QString shown =
+        f ? QString::fromStdString(hasFocus() ? f->text() : f->displayText()) : QString();
     // Typing stops at the field's size; a longer value that did not come from typing shows
     // whole, so that what the post refuses is what the user sees. Setting the length sets the
     // text again, which also loses the selection: only on change.
-    const int length = f && f->size() > 0 ? std::max<int>(f->size(), static_cast<int>(shown.size())) : 32767;
+    const int length =
+        f && f->size() > 0 ? std::max<int>(f->size(), static_cast<int>(shown.size())) : 32767;
     if (maxLength() != length)
         setMaxLength(length);
     if (!f) {

@@ -75,15 +75,19 @@ TColumn &TDBGrid::addColumn(std::string fieldName, int width)
 }
 
 int TDBGrid::columnCount() const { return model_->columnCount(); }
-TColumn &TDBGrid::column(int index) { return model_->columns().at(static_cast<std::size_t>(index)); }
+TColumn &TDBGrid::column(int index)
+{
+    return model_->columns().at(static_cast<std::size_t>(index));
+}
 dataset::Field *TDBGrid::columnField(int index) const { return model_->field(index); }
 
 void TDBGrid::applyWidths()
 {
     const std::vector<TColumn> &columns = model_->columns();
     for (std::size_t i = 0; i < columns.size(); ++i)
-        setColumnWidth(static_cast<int>(i),
-                       columns[i].width > 0 ? columns[i].width : horizontalHeader()->defaultSectionSize());
+        setColumnWidth(static_cast<int>(i), columns[i].width > 0
+                                                ? columns[i].width
+                                                : horizontalHeader()->defaultSectionSize());
 }
 
 void TDBGrid::setReadOnly(bool readOnly)
@@ -116,7 +120,7 @@ CellEditor TDBGrid::cellEditor(const QModelIndex &index) const
     if (index.column() < 0 || index.column() >= static_cast<int>(columns.size()))
         return how;
     const TColumn &c = columns[static_cast<std::size_t>(index.column())];
-    how.button = c.ellipsis ? CellButton::Ellipsis
+    how.button = c.ellipsis              ? CellButton::Ellipsis
                  : !c.pickList.isEmpty() ? CellButton::PickList
                                          : CellButton::None;
     how.pickList = c.pickList;
@@ -124,7 +128,8 @@ CellEditor TDBGrid::cellEditor(const QModelIndex &index) const
     // Typing stops at the field's size; a longer value that did not come from typing opens
     // whole, so that what the post refuses is what the user sees.
     if (const dataset::Field *f = model_->field(index.column()); f && f->size() > 0)
-        how.maxLength = std::max<int>(f->size(), static_cast<int>(index.data(Qt::EditRole).toString().size()));
+        how.maxLength =
+            std::max<int>(f->size(), static_cast<int>(index.data(Qt::EditRole).toString().size()));
     return how;
 }
 
@@ -192,8 +197,8 @@ bool TDBGrid::gridKey(QKeyEvent *event)
     case Qt::Key_Delete:
         if (mods != Qt::ControlModifier || !editable() || q->isEmpty())
             return false;
-        if (!confirmDelete_ ||
-            MessageDlg("Izbrisati zapis?", MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::Yes)
+        if (!confirmDelete_ || MessageDlg("Izbrisati zapis?", MsgType::Confirmation,
+                                          MsgButtons::YesNo) == MsgResult::Yes)
             RunGuarded([q] { q->deleteRecord(); });
         return true;
     case Qt::Key_Down:
@@ -212,8 +217,7 @@ bool TDBGrid::gridKey(QKeyEvent *event)
             return false;
         RunGuarded([q] { q->cancel(); });
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

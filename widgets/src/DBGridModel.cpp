@@ -49,8 +49,7 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
     if (!f || index.row() >= dataSet()->recordCount())
         return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(index.row(), *f);
+    case Qt::DisplayRole: return displayText(index.row(), *f);
     case Qt::EditRole:
         // The editor opens on the current row only; there the field gives its edit text.
         if (index.row() == dataSet()->currentRow())
@@ -58,8 +57,7 @@ QVariant DBGridModel::data(const QModelIndex &index, int role) const
         return displayText(index.row(), *f);
     case Qt::TextAlignmentRole:
         return isNumber(f->dataType()) ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -85,7 +83,8 @@ QVariant DBGridModel::headerData(int section, Qt::Orientation orientation, int r
 bool DBGridModel::fieldEditable(int column) const
 {
     const dataset::Field *f = field(column);
-    return f && !readOnly_ && !f->readOnly() && !columns_[static_cast<std::size_t>(column)].readOnly;
+    return f && !readOnly_ && !f->readOnly() &&
+           !columns_[static_cast<std::size_t>(column)].readOnly;
 }
 
 Qt::ItemFlags DBGridModel::flags(const QModelIndex &index) const
@@ -106,8 +105,8 @@ bool DBGridModel::setData(const QModelIndex &index, const QVariant &value, int r
         if (index.row() != q.currentRow())
             q.moveTo(index.row());
         const std::string text = value.toString().toStdString();
-        const bool editing = q.state() == dataset::DataSetState::Edit ||
-                             q.state() == dataset::DataSetState::Insert;
+        const bool editing =
+            q.state() == dataset::DataSetState::Edit || q.state() == dataset::DataSetState::Insert;
         // Leaving a cell unchanged is no change of the row.
         if (!editing && text == f->text())
             return;
@@ -146,8 +145,7 @@ void DBGridModel::resolveFields()
     if (defaultColumns_) {
         columns_.clear();
         if (q)
-            for (int i = 0; i < q->fieldCount(); ++i)
-                {
+            for (int i = 0; i < q->fieldCount(); ++i) {
                 TColumn c;
                 c.fieldName = q->field(i).fieldName();
                 columns_.push_back(std::move(c));

@@ -49,9 +49,9 @@ private:
     void indicatorChanged();
 
     std::vector<TColumn> columns_;
-    bool defaultColumns_ = true; // the columns were made from the dataset's fields
+    bool defaultColumns_ = true;  // the columns were made from the dataset's fields
     std::vector<int> fieldIndex_; // per column; -1 when the dataset lacks the field
-    std::vector<QString> labels_;  // per column: the field's label, or the name without a field
+    std::vector<QString> labels_; // per column: the field's label, or the name without a field
     int rows_ = 0;
     int indicatorRow_ = -1;
     bool readOnly_ = false;

@@ -51,8 +51,7 @@ class GlyphEngine : public QIconEngine {
 public:
     GlyphEngine(NavButton which, QColor ink, QColor disabledInk)
         : which_(which), ink_(std::move(ink)), disabledInk_(std::move(disabledInk))
-    {
-    }
+    {}
 
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -92,10 +91,16 @@ private:
             p.drawPolygon(t);
         };
         switch (which_) {
-        case NavButton::First: p.drawLine(QPointF(3, 3), QPointF(3, 13)); triangle(true, 6); break;
+        case NavButton::First:
+            p.drawLine(QPointF(3, 3), QPointF(3, 13));
+            triangle(true, 6);
+            break;
         case NavButton::Prior: triangle(true, 5); break;
         case NavButton::Next: triangle(false, 5); break;
-        case NavButton::Last: triangle(false, 4); p.drawLine(QPointF(13, 3), QPointF(13, 13)); break;
+        case NavButton::Last:
+            triangle(false, 4);
+            p.drawLine(QPointF(13, 3), QPointF(13, 13));
+            break;
         case NavButton::Insert:
             p.drawLine(QPointF(8, 3), QPointF(8, 13));
             p.drawLine(QPointF(3, 8), QPointF(13, 8));
@@ -105,7 +110,10 @@ private:
             p.drawLine(QPointF(4, 12), QPointF(12, 4));
             p.drawLine(QPointF(3, 13), QPointF(5, 13));
             break;
-        case NavButton::Post: p.setBrush(Qt::NoBrush); p.drawPolyline(QPolygonF{{3, 8}, {7, 12}, {13, 4}}); break;
+        case NavButton::Post:
+            p.setBrush(Qt::NoBrush);
+            p.drawPolyline(QPolygonF{{3, 8}, {7, 12}, {13, 4}});
+            break;
         case NavButton::Cancel:
             p.drawLine(QPointF(4, 4), QPointF(12, 12));
             p.drawLine(QPointF(12, 4), QPointF(4, 12));
@@ -169,9 +177,9 @@ void TDBNavigator::paintGlyphs()
 {
     const QPalette &p = palette();
     for (const ButtonInfo &info : allButtons)
-        buttons_[info.which]->setIcon(QIcon(new GlyphEngine(
-            info.which, p.color(QPalette::Active, QPalette::ButtonText),
-            p.color(QPalette::Disabled, QPalette::ButtonText))));
+        buttons_[info.which]->setIcon(
+            QIcon(new GlyphEngine(info.which, p.color(QPalette::Active, QPalette::ButtonText),
+                                  p.color(QPalette::Disabled, QPalette::ButtonText))));
 }
 
 void TDBNavigator::changeEvent(QEvent *event)
@@ -216,8 +224,8 @@ void TDBNavigator::btnClick(NavButton which)
         case NavButton::Last: q->last(); break;
         case NavButton::Insert: q->insert(); break;
         case NavButton::Delete:
-            if (!confirmDelete_ ||
-                MessageDlg("Izbrisati zapis?", MsgType::Confirmation, MsgButtons::YesNo) == MsgResult::Yes)
+            if (!confirmDelete_ || MessageDlg("Izbrisati zapis?", MsgType::Confirmation,
+                                              MsgButtons::YesNo) == MsgResult::Yes)
                 q->deleteRecord();
             break;
         case NavButton::Edit: q->edit(); break;

@@ -10,13 +10,10 @@ inline bool isEditingKey(const QKeyEvent *event, bool multiLine)
 {
     switch (event->key()) {
     case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        return true;
+    case Qt::Key_Delete: return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return multiLine;
-    default:
-        break;
+    case Qt::Key_Enter: return multiLine;
+    default: break;
     }
     if (event->matches(QKeySequence::Paste) || event->matches(QKeySequence::Cut) ||
         event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))

@@ -14,7 +14,8 @@ constexpr int kRowsPerReport = 2000;
 
 } // namespace
 
-TLoadProgress::TLoadProgress(dataset::Query &query, QString rowsText, std::chrono::milliseconds moment)
+TLoadProgress::TLoadProgress(dataset::Query &query, QString rowsText,
+                             std::chrono::milliseconds moment)
     : query_(query), rowsText_(std::move(rowsText)), moment_(moment),
       previousHandler_(std::move(query.onLoadProgress)), previousStep_(query.loadProgressStep())
 {

@@ -55,10 +55,22 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(const std::string &text, MsgTyp
     auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
     box->setText(QString::fromStdString(text));
     switch (type) {
-    case MsgType::Warning: box->setIcon(QMessageBox::Warning); box->setWindowTitle(QStringLiteral("Upozorenje")); break;
-    case MsgType::Error: box->setIcon(QMessageBox::Critical); box->setWindowTitle(QStringLiteral("Greška")); break;
-    case MsgType::Information: box->setIcon(QMessageBox::Information); box->setWindowTitle(QStringLiteral("Obaveštenje")); break;
-    case MsgType::Confirmation: box->setIcon(QMessageBox::Question); box->setWindowTitle(QStringLiteral("Potvrda")); break;
+    case MsgType::Warning:
+        box->setIcon(QMessageBox::Warning);
+        box->setWindowTitle(QStringLiteral("Upozorenje"));
+        break;
+    case MsgType::Error:
+        box->setIcon(QMessageBox::Critical);
+        box->setWindowTitle(QStringLiteral("Greška"));
+        break;
+    case MsgType::Information:
+        box->setIcon(QMessageBox::Information);
+        box->setWindowTitle(QStringLiteral("Obaveštenje"));
+        break;
+    case MsgType::Confirmation:
+        box->setIcon(QMessageBox::Question);
+        box->setWindowTitle(QStringLiteral("Potvrda"));
+        break;
     }
     switch (buttons) {
     case MsgButtons::OK:
@@ -112,7 +124,7 @@ MsgResult ScriptedMessageDialogs::show(MsgType type, const std::string &text, Ms
     shown.push_back({type, text, buttons});
     if (answers_.empty()) {
         ++unexpected;
-        return buttons == MsgButtons::OK ? MsgResult::OK
+        return buttons == MsgButtons::OK      ? MsgResult::OK
                : buttons == MsgButtons::YesNo ? MsgResult::No
                                               : MsgResult::Cancel;
     }

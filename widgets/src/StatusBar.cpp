@@ -26,6 +26,9 @@ void TStatusBar::setPanelText(int panel, const QString &text)
     panels_.at(static_cast<std::size_t>(panel))->setText(text);
 }
 
-QString TStatusBar::panelText(int panel) const { return panels_.at(static_cast<std::size_t>(panel))->text(); }
+QString TStatusBar::panelText(int panel) const
+{
+    return panels_.at(static_cast<std::size_t>(panel))->text();
+}
 
 } // namespace widgets

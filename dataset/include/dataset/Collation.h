@@ -11,7 +11,8 @@ namespace dataset {
 
 inline constexpr const char *kCollationName = "KORVEL";
 
-// <0, 0, >0 as a sorts before, equal to, after b. Input is UTF-8; invalid bytes compare as themselves.
+// <0, 0, >0 as a sorts before, equal to, after b. Input is UTF-8; invalid bytes compare as
+// themselves.
 DATASET_EXPORT int collateCompare(std::string_view a, std::string_view b);
 // SQL LIKE with '%' and '_' (one character) as wildcards, no escape character, same folding.
 DATASET_EXPORT bool collateLike(std::string_view text, std::string_view pattern);

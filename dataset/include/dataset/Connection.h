@@ -57,7 +57,7 @@ struct ColumnInfo {
     bool primaryKey = false;
     bool autoIncrement = false;
     bool unique = false; // a unique index covers this column alone
-    Value defaultValue; // a literal default; null when none or when the default is an expression
+    Value defaultValue;  // a literal default; null when none or when the default is an expression
 };
 
 class DATASET_EXPORT Connection {
@@ -71,7 +71,8 @@ public:
     // Runs a statement that returns no rows; answers the number of rows it changed.
     virtual std::int64_t execute(std::string_view sql, std::span<const Value> args = {}) = 0;
     // Runs a query; the cursor stands before its first row.
-    virtual std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args = {}) = 0;
+    virtual std::unique_ptr<Cursor> query(std::string_view sql,
+                                          std::span<const Value> args = {}) = 0;
     // Runs a query whose rows are read once, front to back, while nothing else runs on this
     // connection: the driver may stream them instead of storing the whole result first. The
     // text is in the driver's form (driver().likeEscape() after every LIKE pattern). The
@@ -136,6 +137,7 @@ inline constexpr int kConflictReruns = 20;
 // change nothing outside the database until its transaction commits; whenCommitted serves
 // that). Begun inside a transaction of the caller it runs once, as a savepoint: the conflict
 // undid the caller's work as well, which the caller's own runTransaction runs again.
-DATASET_EXPORT void runTransaction(Connection &connection, const std::function<void(Transaction &)> &work);
+DATASET_EXPORT void runTransaction(Connection &connection,
+                                   const std::function<void(Transaction &)> &work);
 
 } // namespace dataset

@@ -11,17 +11,17 @@
 namespace dataset {
 
 enum class ErrorCategory {
-    Connection,   // cannot connect, connection lost
-    Statement,    // the engine refused a statement (syntax, unknown column, ...)
-    Constraint,   // unique index, foreign key, not-null, check
-    Required,     // a required field is empty
-    Validation,   // a value does not fit its field (too long, not a date, ...)
-    State,        // an operation that the dataset's state does not allow
-    Abort,        // a handler stopped the operation on purpose; shown to nobody
-    Conflict,     // the row was deleted or its key changed by another user meanwhile
-    Deadlock,     // the engine undid the whole transaction to settle a conflict with another
-                  // one (a deadlock; on a cluster, a commit that lost to another node's): run
-                  // again from its start, it can succeed
+    Connection, // cannot connect, connection lost
+    Statement,  // the engine refused a statement (syntax, unknown column, ...)
+    Constraint, // unique index, foreign key, not-null, check
+    Required,   // a required field is empty
+    Validation, // a value does not fit its field (too long, not a date, ...)
+    State,      // an operation that the dataset's state does not allow
+    Abort,      // a handler stopped the operation on purpose; shown to nobody
+    Conflict,   // the row was deleted or its key changed by another user meanwhile
+    Deadlock,   // the engine undid the whole transaction to settle a conflict with another
+                // one (a deadlock; on a cluster, a commit that lost to another node's): run
+                // again from its start, it can succeed
 };
 
 // The causes of engine errors that a user can do something about; each has a message of its
@@ -34,7 +34,7 @@ enum class EngineCause {
     Timeout,        // the server did not answer in time
     DiskFull,
     ReadOnly,
-    AccessDenied,   // user, password or rights
+    AccessDenied, // user, password or rights
 };
 
 class DATASET_EXPORT DatabaseError : public std::runtime_error {
@@ -62,8 +62,9 @@ DATASET_EXPORT std::string engineCauseMessage(EngineCause cause);
 
 // An error reported by the engine: `lead` (what failed, ending in a full stop) followed by the
 // message of its cause, with the engine's text as details.
-DATASET_EXPORT DatabaseError engineError(ErrorCategory category, EngineCause cause, const std::string &lead,
-                                         int engineCode, std::string_view engineText);
+DATASET_EXPORT DatabaseError engineError(ErrorCategory category, EngineCause cause,
+                                         const std::string &lead, int engineCode,
+                                         std::string_view engineText);
 
 // Stops the current operation silently (a "No" to a confirmation, for example).
 [[noreturn]] DATASET_EXPORT void abortOperation();

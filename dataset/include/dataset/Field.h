@@ -23,16 +23,16 @@ using GetTextHandler = std::function<void(Field &field, std::string &text, bool 
 using SetTextHandler = std::function<void(Field &field, std::string_view text)>;
 
 struct FieldDef {
-    FieldDef(std::string name_, FieldType type_ = FieldType::String, int size_ = 0, std::string label_ = {},
-             bool required_ = false, std::string displayFormat_ = {}, bool readOnly_ = false)
-        : name(std::move(name_)), type(type_), size(size_), label(std::move(label_)), required(required_),
-          displayFormat(std::move(displayFormat_)), readOnly(readOnly_)
-    {
-    }
+    FieldDef(std::string name_, FieldType type_ = FieldType::String, int size_ = 0,
+             std::string label_ = {}, bool required_ = false, std::string displayFormat_ = {},
+             bool readOnly_ = false)
+        : name(std::move(name_)), type(type_), size(size_), label(std::move(label_)),
+          required(required_), displayFormat(std::move(displayFormat_)), readOnly(readOnly_)
+    {}
     std::string name;
     FieldType type;
-    int size;                  // characters; 0 = no limit
-    std::string label;         // shown in grids, editors and messages; the name when empty
+    int size;          // characters; 0 = no limit
+    std::string label; // shown in grids, editors and messages; the name when empty
     bool required;
     std::string displayFormat; // a number or date picture ("0.###", "dd.mm.yyyy hh:nn")
     bool readOnly;
@@ -66,7 +66,7 @@ public:
     std::int32_t asInteger() const;
     std::int64_t asLargeInt() const;
     double asFloat() const;
-    bool asBoolean() const;     // 'y' is true
+    bool asBoolean() const;       // 'y' is true
     TDateTime asDateTime() const; // 0 when null
     // The value as read from the database, before this row's pending changes.
     Value oldValue() const;

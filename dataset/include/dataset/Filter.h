@@ -54,6 +54,7 @@ struct SortKey {
     bool descending = false;
 };
 // Throws DatabaseError (Validation) on an unknown field or a bad direction word.
-DATASET_EXPORT std::vector<SortKey> parseSortSpec(std::string_view spec, const FieldResolver &resolve);
+DATASET_EXPORT std::vector<SortKey> parseSortSpec(std::string_view spec,
+                                                  const FieldResolver &resolve);
 
 } // namespace dataset

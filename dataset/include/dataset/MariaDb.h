@@ -20,13 +20,13 @@ namespace dataset {
 struct MariaDbSettings {
     std::string host = "127.0.0.1"; // ignored when socket is set
     unsigned port = 3306;
-    std::string socket;             // a Unix socket path, or empty for TCP
+    std::string socket; // a Unix socket path, or empty for TCP
     std::string database;
     std::string user;
-    std::string password;           // never logged or shown
-    std::string sslCa;              // CA file to verify the server against; empty: the system's
-    bool requireTls = false;        // require a verified TLS connection also on loopback
-    unsigned timeoutSeconds = 30;   // waiting for an answer of the server (connecting: at most 10)
+    std::string password;         // never logged or shown
+    std::string sslCa;            // CA file to verify the server against; empty: the system's
+    bool requireTls = false;      // require a verified TLS connection also on loopback
+    unsigned timeoutSeconds = 30; // waiting for an answer of the server (connecting: at most 10)
 };
 
 // True for this machine's loopback names: "localhost", 127.x.x.x and ::1.

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "dataset/Connection.h"
-#include "dataset/Error.h"
 #include "dataset/DataSource.h"
+#include "dataset/Error.h"
 #include "dataset/Field.h"
 #include "dataset/Filter.h"
 

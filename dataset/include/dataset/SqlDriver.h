@@ -12,12 +12,12 @@
 namespace dataset {
 
 enum class StatementKind {
-    Insert,              // INSERT INTO table (columns) VALUES (?, ...); no columns: a row of defaults
-    Update,              // UPDATE table SET column = ?, ... WHERE key = ?
-    Delete,              // DELETE FROM table WHERE key = ?
-    CountEqual,          // SELECT COUNT(*) FROM table WHERE column = ? [AND key <> ?]
-    Savepoint,           // SAVEPOINT name (the name as table)
-    ReleaseSavepoint,    // RELEASE SAVEPOINT name
+    Insert,           // INSERT INTO table (columns) VALUES (?, ...); no columns: a row of defaults
+    Update,           // UPDATE table SET column = ?, ... WHERE key = ?
+    Delete,           // DELETE FROM table WHERE key = ?
+    CountEqual,       // SELECT COUNT(*) FROM table WHERE column = ? [AND key <> ?]
+    Savepoint,        // SAVEPOINT name (the name as table)
+    ReleaseSavepoint, // RELEASE SAVEPOINT name
     RollbackToSavepoint, // ROLLBACK TO SAVEPOINT name
 };
 

@@ -27,12 +27,13 @@ public:
     bool isDouble() const { return v_.index() == 2; }
     bool isText() const { return v_.index() == 3; }
 
-    std::int64_t asInt() const;   // text is parsed; null gives 0; a bad text throws DatabaseError
-    double asDouble() const;      // text is parsed with '.' as the decimal point; null gives 0
-    std::string asText() const;   // numbers in plain C form; null gives ""
+    std::int64_t asInt() const; // text is parsed; null gives 0; a bad text throws DatabaseError
+    double asDouble() const;    // text is parsed with '.' as the decimal point; null gives 0
+    std::string asText() const; // numbers in plain C form; null gives ""
     const std::string &text() const { return std::get<3>(v_); } // only when isText()
 
-    // Exact equality of kind and content (1 and 1.0 differ; use compareValues for typed comparison).
+    // Exact equality of kind and content (1 and 1.0 differ; use compareValues for typed
+    // comparison).
     bool operator==(const Value &o) const { return v_ == o.v_; }
 
 private:

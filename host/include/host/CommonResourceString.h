@@ -33,6 +33,7 @@ inline constexpr const char *_AUTO_CREATED_DESC = "Automatski kreirano iz: %s";
 
 // Fills "%s" and "%d" placeholders in order ("%%" prints one '%'); values beyond the
 // placeholders are ignored, missing ones print nothing.
-HOST_EXPORT std::string FormatText(std::string_view format, std::initializer_list<std::string_view> values);
+HOST_EXPORT std::string FormatText(std::string_view format,
+                                   std::initializer_list<std::string_view> values);
 
 } // namespace korvel

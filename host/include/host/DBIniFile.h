@@ -14,7 +14,8 @@ class HOST_EXPORT TDBIniFile {
 public:
     explicit TDBIniFile(dataset::Connection &connection);
 
-    std::string ReadString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view defaultValue) const;
     // "1"/"0" as written by WriteBool; any other stored text gives the default.
     bool ReadBool(std::string_view section, std::string_view key, bool defaultValue) const;
     // Stores the text exactly as given (line breaks included).

@@ -15,9 +15,9 @@ using TFieldTest = std::function<bool(dataset::Field &)>;
 
 struct TFieldValidation {
     dataset::Field *Field = nullptr;
-    TFieldTest Test;              // empty: only the value's presence is checked
-    std::string RequiredMessage;  // a format with the field's label for "%s"
-    std::string InvalidMessage;   // the same; a second "%s" takes the refused value
+    TFieldTest Test;             // empty: only the value's presence is checked
+    std::string RequiredMessage; // a format with the field's label for "%s"
+    std::string InvalidMessage;  // the same; a second "%s" takes the refused value
 };
 using TFieldValidations = std::vector<TFieldValidation>;
 

@@ -120,15 +120,11 @@ public:
     IRef(const IRef &other) noexcept : IRef(other.p_) {}
     IRef(IRef &&other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
     template <class U>
-        requires std::convertible_to<U *, T *>
-    IRef(const IRef<U> &other) noexcept : IRef(other.get())
-    {
-    }
+    requires std::convertible_to<U *, T *> IRef(const IRef<U> &other)
+    noexcept : IRef(other.get()) {}
     template <class U>
-        requires std::convertible_to<U *, T *>
-    IRef(IRef<U> &&other) noexcept : p_(other.detach())
-    {
-    }
+    requires std::convertible_to<U *, T *> IRef(IRef<U> &&other)
+    noexcept : p_(other.detach()) {}
     ~IRef()
     {
         if (p_ != nullptr)

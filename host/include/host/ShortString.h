@@ -26,8 +26,7 @@ public:
     TShortString(const std::string &text) : TShortString(std::string_view(text)) {}
     template <std::size_t M>
     TShortString(const TShortString<M> &other) : TShortString(other.str())
-    {
-    }
+    {}
 
     TShortString &operator=(std::string_view text)
     {

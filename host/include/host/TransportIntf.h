@@ -21,7 +21,7 @@ struct TTransportErrandDesc {
     std::int32_t TransportErrandID = 0;
     std::int32_t EmployeeID = 0; // the driver
     std::int32_t VehicleID = 0;
-    std::int32_t UserID = 0; // the dispatcher
+    std::int32_t UserID = 0;                    // the dispatcher
     dataset::TDateTime TransportErrandDate = 0; // a date: no time of day
     TShortString<30> Number;
     TShortString<255> TransportRelation;

@@ -26,8 +26,8 @@ class DBGridModel;
 
 struct TColumn {
     std::string fieldName;
-    int width = -1;        // pixels; -1 for the grid's default
-    QString title;         // empty: the field's display label
+    int width = -1; // pixels; -1 for the grid's default
+    QString title;  // empty: the field's display label
     bool readOnly = false;
     QStringList pickList;  // values offered by a drop-down list in the cell
     bool ellipsis = false; // a "…" button in the current cell runs onEditButtonClick

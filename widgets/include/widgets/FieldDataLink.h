@@ -24,7 +24,7 @@ public:
     const std::string &fieldName() const { return fieldName_; }
     // The field in the open dataset; nullptr when closed or unknown.
     dataset::Field *field() const;
-    bool editing() const; // the dataset is in edit or insert state
+    bool editing() const;   // the dataset is in edit or insert state
     bool canModify() const; // open, the field exists and is not read-only
     // Puts the dataset into edit when it is browsing; errors are shown. True when editing.
     bool edit();

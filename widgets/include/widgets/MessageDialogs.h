@@ -27,8 +27,8 @@ public:
 // The message box that MessageDlg shows, not yet shown: the type's icon and caption, and the
 // buttons "&U redu", or "&Da" and "&Ne" (and "&Otkaži"); Enter presses OK or Yes, Esc presses
 // OK, No or Cancel.
-WIDGETS_EXPORT std::unique_ptr<QMessageBox> CreateMessageDialog(const std::string &text, MsgType type,
-                                                                MsgButtons buttons);
+WIDGETS_EXPORT std::unique_ptr<QMessageBox> CreateMessageDialog(const std::string &text,
+                                                                MsgType type, MsgButtons buttons);
 
 // Gives the standard buttons of a dialog's button box the console's captions, each with its
 // accelerator ("&U redu", "&Otkaži", "&Zatvori", "&Primeni", "&Da", "&Ne"), and the names
@@ -37,9 +37,15 @@ WIDGETS_EXPORT void SetButtonCaptions(QDialogButtonBox *box);
 
 // Shows a modal message box (Qt's, unless a test installed its own seam) and answers the button.
 WIDGETS_EXPORT MsgResult MessageDlg(const std::string &text, MsgType type, MsgButtons buttons);
-inline void ShowWarning(const std::string &text) { MessageDlg(text, MsgType::Warning, MsgButtons::OK); }
+inline void ShowWarning(const std::string &text)
+{
+    MessageDlg(text, MsgType::Warning, MsgButtons::OK);
+}
 inline void ShowError(const std::string &text) { MessageDlg(text, MsgType::Error, MsgButtons::OK); }
-inline void ShowInformation(const std::string &text) { MessageDlg(text, MsgType::Information, MsgButtons::OK); }
+inline void ShowInformation(const std::string &text)
+{
+    MessageDlg(text, MsgType::Information, MsgButtons::OK);
+}
 
 // Installs a seam (nullptr: back to Qt's message boxes); answers the one installed before.
 WIDGETS_EXPORT IMessageDialogs *setMessageDialogs(IMessageDialogs *dialogs);

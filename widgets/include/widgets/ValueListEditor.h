@@ -12,7 +12,7 @@ class QStandardItemModel;
 namespace widgets {
 
 struct ItemProp {
-    QString keyCaption;   // shown instead of the key; the key itself when empty
+    QString keyCaption; // shown instead of the key; the key itself when empty
     CellButton editStyle = CellButton::None;
     QStringList pickList; // for CellButton::PickList
     bool readOnly = false;
