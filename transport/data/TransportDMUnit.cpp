@@ -29,7 +29,9 @@ namespace {
 // How far a proposal steps past numbers in use, and how often a save takes the next free
 // number when workstations keep taking its proposal first.
 constexpr int kMaxNumberSteps = 1000;
-constexpr int kMaxNewErrandPosts = 100;
+constexpr int kMaxNewErrandPosts = 200;
+// The longest wait, in milliseconds, before a save tries the next free number.
+constexpr int kNewErrandWaitMs = 20;
 
 template <std::size_t N>
 void addFields(dataset::Query &query, const TransportFieldSpec (&specs)[N])
@@ -265,9 +267,10 @@ std::string TTransportDM::PostNewTransportErrand(const std::string &proposedNumb
             proposal = std::move(next);
         }
         // Workstations that lost the same number together would all try the same next one:
-        // a short random wait, longer after every refusal, lets one after another through.
+        // a short random wait spreads them. It is shorter the more often this save has lost,
+        // so that a save kept waiting is not passed again and again by later ones.
         static std::minstd_rand jitter(std::random_device{}());
-        const int most = std::min(posts * 4, 100);
+        const int most = std::max(0, kNewErrandWaitMs - posts);
         std::this_thread::sleep_for(
             std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter)));
         number.setString(proposal);
