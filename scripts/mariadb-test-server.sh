@@ -7,6 +7,7 @@
 # (mode 600); it never appears in the source or on a command line. The server's certificate
 # is signed by a certificate authority made for DIR alone (DIR/tls/ca.pem, for the clients to
 # verify against; its key is deleted once it has signed).
+# KORVEL_MARIADB_BUFFER_POOL sets InnoDB's buffer pool (default 256M, enough for the tests).
 set -euo pipefail
 
 cmd=${1:?start or stop}
@@ -49,7 +50,7 @@ start)
     --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
     --log-error="$dir/error.log" --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_croatian_ci --skip-name-resolve \
-    --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 \
+    --innodb-buffer-pool-size="${KORVEL_MARIADB_BUFFER_POOL:-256M}" --innodb-flush-log-at-trx-commit=2 \
     --ssl-ca="$dir/tls/ca.pem" --ssl-cert="$dir/tls/server.pem" --ssl-key="$dir/tls/server-key.pem" \
     </dev/null >/dev/null 2>&1 &
   pid=$!

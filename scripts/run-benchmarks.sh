@@ -9,6 +9,9 @@ scripts/install-deps.sh
 cmake --preset release -DKORVEL_BENCH=ON >/dev/null
 cmake --build --preset release -j"$(nproc)"
 
+# A server whose buffer pool holds the errand table of the largest register measured (about
+# 500 MB a million errands), as a firm's server for such a register would.
+export KORVEL_MARIADB_BUFFER_POOL=${KORVEL_MARIADB_BUFFER_POOL:-2G}
 source scripts/test-environment.sh
 
 programs=("$@")
