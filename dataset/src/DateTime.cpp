@@ -90,6 +90,14 @@ bool readTime(std::string_view text, std::size_t &pos, DateParts &parts)
            parts.second <= 59;
 }
 
+// One or two digits at pos, up to the next dot; -1 when there are none or more.
+int readDayOrMonth(std::string_view text, std::size_t &pos)
+{
+    const std::size_t dot = text.find('.', pos);
+    const std::size_t count = dot == std::string_view::npos ? 0 : dot - pos;
+    return count == 1 || count == 2 ? readNumber(text, pos, count) : -1;
+}
+
 } // namespace
 
 bool splitDateTime(TDateTime value, std::int64_t &day, std::int64_t &msOfDay)
@@ -292,6 +300,26 @@ std::optional<TDateTime> parseIsoDateTime(std::string_view text)
     if (pos != text.size() && !(readChar(text, pos, ' ') && readTime(text, pos, *parts)))
         return std::nullopt;
     return encodeDateTime(*parts);
+}
+
+std::optional<TDateTime> parseTypedDate(std::string_view text)
+{
+    constexpr std::string_view kBlanks = " \t\r\n\v\f";
+    text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
+    text.remove_suffix(text.size() - std::min(text.find_last_not_of(kBlanks) + 1, text.size()));
+    if (text.ends_with('.'))
+        text.remove_suffix(1);
+    std::size_t pos = 0;
+    const int day = readDayOrMonth(text, pos);
+    if (day < 0 || !readChar(text, pos, '.'))
+        return std::nullopt;
+    const int month = readDayOrMonth(text, pos);
+    if (month < 0 || !readChar(text, pos, '.'))
+        return std::nullopt;
+    const int year = readNumber(text, pos, 4);
+    if (year < 0 || pos != text.size() || !isValidDate(year, month, day))
+        return std::nullopt;
+    return encodeDate(year, month, day);
 }
 
 std::string toIsoDate(TDateTime value)

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
-#include <regex>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -145,21 +144,14 @@ bool ChooseInModule(const char *moduleName, bool (Module::*chooser)(Desc &), Des
 // date. Anything else is refused with the form to use, and the field keeps its value.
 void SetTypedDate(dataset::Field &field, std::string_view text)
 {
-    static const std::regex form(R"(\s*(\d{1,2})\.(\d{1,2})\.(\d{4})\.?\s*)");
     const std::string typed(text);
     if (typed.find_first_not_of(" \t") == std::string::npos) {
         field.clear();
         return;
     }
-    std::smatch parts;
-    if (std::regex_match(typed, parts, form)) {
-        const int day = std::stoi(parts[1].str());
-        const int month = std::stoi(parts[2].str());
-        const int year = std::stoi(parts[3].str());
-        if (dataset::isValidDate(year, month, day)) {
-            field.setDateTime(dataset::encodeDate(year, month, day));
-            return;
-        }
+    if (const auto date = dataset::parseTypedDate(typed)) {
+        field.setDateTime(*date);
+        return;
     }
     throw dataset::DatabaseError(
         dataset::ErrorCategory::Validation,

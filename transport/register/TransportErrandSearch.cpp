@@ -12,20 +12,6 @@
 namespace transport {
 namespace {
 
-bool digits(std::string_view text)
-{
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int number(std::string_view text)
-{
-    int n = 0;
-    for (const char c : text)
-        n = n * 10 + (c - '0');
-    return n;
-}
-
 // The cell's text; empty for a key that is not filled.
 const std::string &cell(const TransportErrandSearchCells &cells, std::string_view key)
 {
@@ -56,22 +42,8 @@ std::string SearchDateText(const std::string &text)
     date.remove_suffix(date.size() - std::min(date.find_last_not_of(kBlanks) + 1, date.size()));
     if (const auto iso = dataset::parseIsoDate(date); iso && date.size() == 10)
         return dataset::toIsoDate(*iso);
-    // dd.mm.yyyy, the way a Serbian user writes a date, maybe with the final dot.
-    if (date.ends_with('.'))
-        date.remove_suffix(1);
-    const std::size_t first = date.find('.');
-    const std::size_t second = first == std::string_view::npos ? first : date.find('.', first + 1);
-    if (second == std::string_view::npos)
-        return {};
-    const std::string_view day = date.substr(0, first);
-    const std::string_view month = date.substr(first + 1, second - first - 1);
-    const std::string_view year = date.substr(second + 1);
-    if (!digits(day) || day.size() > 2 || !digits(month) || month.size() > 2 || !digits(year) ||
-        year.size() != 4)
-        return {};
-    if (!dataset::isValidDate(number(year), number(month), number(day)))
-        return {};
-    return dataset::toIsoDate(dataset::encodeDate(number(year), number(month), number(day)));
+    const auto typed = dataset::parseTypedDate(date);
+    return typed ? dataset::toIsoDate(*typed) : std::string();
 }
 
 korvel::TSearchSQL TransportErrandSearchSQL(const TransportErrandSearchCells &cells,

@@ -29,6 +29,10 @@ DATASET_EXPORT int dayOfWeek(TDateTime value); // 1 = Sunday ... 7 = Saturday
 // after a date). nullopt on anything that is not a real date.
 DATASET_EXPORT std::optional<TDateTime> parseIsoDate(std::string_view text);
 DATASET_EXPORT std::optional<TDateTime> parseIsoDateTime(std::string_view text);
+// A date as a user types it: day and month of one or two digits and a four-digit year,
+// separated by dots, maybe with a final dot, blanks around it ignored ("5.3.2024",
+// " 05.03.2024. "). nullopt on anything else and on a day the calendar does not have.
+DATASET_EXPORT std::optional<TDateTime> parseTypedDate(std::string_view text);
 DATASET_EXPORT std::string toIsoDate(TDateTime value);
 DATASET_EXPORT std::string toIsoDateTime(TDateTime value);
 
