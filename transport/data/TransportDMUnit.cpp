@@ -288,82 +288,76 @@ std::int32_t TTransportDM::CreateTransportErrandDocument(
     const dataset::Value null;
     dataset::Query &products = TransportErrandProductZQ;
     std::int32_t documentId = 0;
-    products.disableControls();
-    try {
-        dataset::runTransaction(connection, [&](dataset::Transaction &) {
-            InsertRow(connection, "document",
-                      {{"documentid", null},
-                       {"comment", Comment},
-                       {"documentcurrency", CurrencyCode},
-                       {"documentdate", day},
-                       {"valutedate", day},
-                       {"description", null},
-                       {"direction", -1},
-                       {"exchangelistid", null},
-                       {"inputcurrency", null},
-                       {"number",
-                        NewDocumentNumber() + " " + errand.fieldByName("partnernumber").asString()},
-                       {"partnerid", PartnerID},
-                       {"status", "n"},
-                       {"documenttype", "R"},
-                       {"warehouseid", WarehouseID},
-                       {"userid", null},
-                       {"statement", "n"},
-                       {"inwarehouseid", null},
-                       {"reservationid", null},
-                       {"relateddocumentid", null},
-                       {"documentissuedate", day},
-                       {"partneraddressid", null},
-                       {"vehicleid", errand.fieldByName("vehicleid").asLargeInt()},
-                       {"transporterrandid", errand.fieldByName("transporterrandid").asLargeInt()},
-                       {"docreturn", "n"},
-                       {"correctgoods", "n"},
-                       {"documentadmissiondate", null},
-                       {"documentchargetypeid", null}});
-            documentId = GetLastInsertID();
-            dataset::Statement product(
-                connection, "SELECT p.name, p.taxid, t.value FROM product AS p "
-                            "LEFT JOIN tax AS t ON p.taxid = t.taxid WHERE p.productid = :id");
-            int sort = 1;
-            for (products.first(); !products.eof(); products.next()) {
-                const std::int64_t productId = products.fieldByName("productid").asLargeInt();
-                product.bind("id", dataset::Value(productId)).open();
-                // A product that is no longer in the product table gives no line and no gap.
-                if (product.eof())
-                    continue;
-                const double quantity = products.fieldByName("quantity").asFloat();
-                const double price = products.fieldByName("price").asFloat();
-                const dataset::Value tax = product.value(2);
-                InsertRow(connection, "documentitem",
-                          {{"documentitemid", null},
-                           {"cost", 0},
-                           {"costtype", "T"},
-                           {"rebate", 0},
-                           {"rebatetype", "P"},
-                           {"documentid", documentId},
-                           {"margin", 0},
-                           {"marginetype", "P"},
-                           {"price", RoundTo(price, 13)},
-                           {"price2", 0},
-                           {"itemvalue", RoundTo(quantity * price, 13)},
-                           {"productid", productId},
-                           {"productname", product.value(0).asText()},
-                           {"quantity", RoundTo(quantity, 3)},
-                           {"sort", sort},
-                           {"taxvalue", tax.isNull() ? 0.0 : RoundTo(tax.asDouble(), 2)},
-                           {"taxid", product.value(1).asInt()},
-                           {"intax", 0},
-                           {"specialrebate", 0},
-                           {"specialrebatetype", "P"}});
-                ++sort;
-            }
-        });
-        products.first();
-    } catch (...) {
-        products.enableControls();
-        throw;
-    }
-    products.enableControls();
+    const dataset::ControlsDisabled off(products);
+    dataset::runTransaction(connection, [&](dataset::Transaction &) {
+        InsertRow(
+            connection, "document",
+            {{"documentid", null},
+             {"comment", Comment},
+             {"documentcurrency", CurrencyCode},
+             {"documentdate", day},
+             {"valutedate", day},
+             {"description", null},
+             {"direction", -1},
+             {"exchangelistid", null},
+             {"inputcurrency", null},
+             {"number", NewDocumentNumber() + " " + errand.fieldByName("partnernumber").asString()},
+             {"partnerid", PartnerID},
+             {"status", "n"},
+             {"documenttype", "R"},
+             {"warehouseid", WarehouseID},
+             {"userid", null},
+             {"statement", "n"},
+             {"inwarehouseid", null},
+             {"reservationid", null},
+             {"relateddocumentid", null},
+             {"documentissuedate", day},
+             {"partneraddressid", null},
+             {"vehicleid", errand.fieldByName("vehicleid").asLargeInt()},
+             {"transporterrandid", errand.fieldByName("transporterrandid").asLargeInt()},
+             {"docreturn", "n"},
+             {"correctgoods", "n"},
+             {"documentadmissiondate", null},
+             {"documentchargetypeid", null}});
+        documentId = GetLastInsertID();
+        dataset::Statement product(
+            connection, "SELECT p.name, p.taxid, t.value FROM product AS p "
+                        "LEFT JOIN tax AS t ON p.taxid = t.taxid WHERE p.productid = :id");
+        int sort = 1;
+        for (products.first(); !products.eof(); products.next()) {
+            const std::int64_t productId = products.fieldByName("productid").asLargeInt();
+            product.bind("id", dataset::Value(productId)).open();
+            // A product that is no longer in the product table gives no line and no gap.
+            if (product.eof())
+                continue;
+            const double quantity = products.fieldByName("quantity").asFloat();
+            const double price = products.fieldByName("price").asFloat();
+            const dataset::Value tax = product.value(2);
+            InsertRow(connection, "documentitem",
+                      {{"documentitemid", null},
+                       {"cost", 0},
+                       {"costtype", "T"},
+                       {"rebate", 0},
+                       {"rebatetype", "P"},
+                       {"documentid", documentId},
+                       {"margin", 0},
+                       {"marginetype", "P"},
+                       {"price", RoundTo(price, 13)},
+                       {"price2", 0},
+                       {"itemvalue", RoundTo(quantity * price, 13)},
+                       {"productid", productId},
+                       {"productname", product.value(0).asText()},
+                       {"quantity", RoundTo(quantity, 3)},
+                       {"sort", sort},
+                       {"taxvalue", tax.isNull() ? 0.0 : RoundTo(tax.asDouble(), 2)},
+                       {"taxid", product.value(1).asInt()},
+                       {"intax", 0},
+                       {"specialrebate", 0},
+                       {"specialrebatetype", "P"}});
+            ++sort;
+        }
+    });
+    products.first();
     return documentId;
 }
 
@@ -448,23 +442,17 @@ void TTransportDM::RecalcTransportErrandProductSortNum(std::int32_t D)
 {
     dataset::Query &q = TransportErrandProductZQ;
     const dataset::Bookmark current = q.bookmark();
-    q.disableControls();
-    try {
-        dataset::Field &sort = q.fieldByName("sort");
-        for (q.first(); !q.eof(); q.next()) {
-            if (sort.asInteger() > D) {
-                if (q.state() == dataset::DataSetState::Browse)
-                    q.edit();
-                sort.setInteger(sort.asInteger() - 1);
-                q.post();
-            }
+    const dataset::ControlsDisabled off(q);
+    dataset::Field &sort = q.fieldByName("sort");
+    for (q.first(); !q.eof(); q.next()) {
+        if (sort.asInteger() > D) {
+            if (q.state() == dataset::DataSetState::Browse)
+                q.edit();
+            sort.setInteger(sort.asInteger() - 1);
+            q.post();
         }
-        q.gotoBookmark(current);
-    } catch (...) {
-        q.enableControls();
-        throw;
     }
-    q.enableControls();
+    q.gotoBookmark(current);
 }
 
 bool TestUniqueNumber(dataset::Field &field)

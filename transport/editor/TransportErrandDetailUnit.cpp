@@ -65,18 +65,6 @@ bool editing(const dataset::Query &q)
     return q.state() == DataSetState::Edit || q.state() == DataSetState::Insert;
 }
 
-// Keeps the grids from following a dataset while a loop walks it; they repaint once at the end.
-class ControlsDisabled {
-public:
-    explicit ControlsDisabled(dataset::Query &q) : q_(q) { q_.disableControls(); }
-    ~ControlsDisabled() { q_.enableControls(); }
-    ControlsDisabled(const ControlsDisabled &) = delete;
-    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
-
-private:
-    dataset::Query &q_;
-};
-
 std::int64_t errandKey()
 {
     return TransportDM->TransportErrandZQ.fieldByName("transporterrandid").asLargeInt();
@@ -88,7 +76,7 @@ std::int64_t errandKey()
 void ApplyErrandDetails(dataset::Query &details)
 {
     {
-        ControlsDisabled off(details);
+        dataset::ControlsDisabled off(details);
         dataset::Field &link = details.fieldByName("transporterrandid");
         for (details.first(); !details.eof(); details.next()) {
             if (link.isNull() || link.asLargeInt() == 0) {
@@ -641,7 +629,7 @@ void TTransportErrandDetailForm::MoveTransportErrandProduct(bool up)
     dataset::Query &products = TransportDM->TransportErrandProductZQ;
     const dataset::Bookmark moved = products.bookmark();
     {
-        ControlsDisabled off(products);
+        dataset::ControlsDisabled off(products);
         dataset::Field &sort = products.fieldByName("sort");
         const std::int32_t own = sort.asInteger();
         const int at = products.currentRow();

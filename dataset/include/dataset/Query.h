@@ -224,4 +224,17 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// Keeps a dataset's controls disabled for a scope, such as a loop that walks its rows, so that
+// they follow it once at the end, also when the loop fails.
+class ControlsDisabled {
+public:
+    explicit ControlsDisabled(Query &q) : q_(q) { q_.disableControls(); }
+    ~ControlsDisabled() { q_.enableControls(); }
+    ControlsDisabled(const ControlsDisabled &) = delete;
+    ControlsDisabled &operator=(const ControlsDisabled &) = delete;
+
+private:
+    Query &q_;
+};
+
 } // namespace dataset
