@@ -4,9 +4,9 @@
 #include <cctype>
 
 #include "DateTimeSplit.h"
+#include "QueryRules.h"
 #include "RowStore.h"
 #include "RowView.h"
-#include "RowWriter.h"
 #include "SqlText.h"
 #include "dataset/Collation.h"
 #include "dataset/DataSource.h"
@@ -15,9 +15,11 @@
 
 namespace dataset {
 
+using detail::isText;
 using detail::RowChange;
 using detail::RowOp;
 using detail::SlotKind;
+using detail::stateError;
 
 namespace {
 
@@ -28,13 +30,6 @@ bool sameName(std::string_view a, std::string_view b)
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
-
-[[noreturn]] void stateError(const std::string &message)
-{
-    throw DatabaseError(ErrorCategory::State, message);
-}
-
-bool isText(FieldType t) { return t == FieldType::String || t == FieldType::Memo; }
 
 SlotKind slotKindOf(FieldType type, bool natural)
 {
@@ -528,318 +523,6 @@ void Query::gotoBookmark(Bookmark bookmark)
         static_cast<RowId>((reinterpret_cast<std::uintptr_t>(bookmark) & 0xFFFFFFFFu) - 1));
     if (row != current_)
         scrollTo(row);
-}
-
-// --- editing ---------------------------------------------------------------------------------
-
-void Query::checkBrowseMode()
-{
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert) {
-        if (modified_)
-            post();
-        else
-            cancel();
-    }
-}
-
-void Query::append()
-{
-    requireBrowsable();
-    checkBrowseMode();
-    beginNewRow(true);
-}
-
-void Query::insert()
-{
-    requireBrowsable();
-    checkBrowseMode();
-    beginNewRow(false);
-}
-
-void Query::beginNewRow(bool atEnd)
-{
-    fire(beforeInsert);
-    const auto n = fields_.size();
-    rowBeforeInsert_ = currentId();
-    const RowId row = rows_->addRow(std::vector<Value>(n));
-    const int at = atEnd || current_ < 0 ? recordCount() : current_;
-    view_->insert(at, row);
-    current_ = at;
-    bof_ = eof_ = false;
-
-    buffer_ = defaults_;
-    buffer_.resize(n);
-    assigned_.assign(n, false);
-    for (std::size_t i = 0; i < n; ++i)
-        assigned_[i] = !buffer_[i].isNull();
-    setState(DataSetState::Insert);
-    try {
-        fire(onNewRecord);
-    } catch (...) {
-        // A failing new-row rule leaves no half-made row behind.
-        cancel();
-        throw;
-    }
-    modified_ = false;
-    notify(DataEvent::DataSetChanged);
-    fire(afterInsert);
-}
-
-void Query::edit()
-{
-    requireBrowsable();
-    if (state_ == DataSetState::Edit || state_ == DataSetState::Insert)
-        return;
-    if (view_->empty()) {
-        append();
-        return;
-    }
-    fire(beforeEdit);
-    buffer_ = rows_->values(currentId());
-    assigned_.assign(buffer_.size(), false);
-    modified_ = false;
-    setState(DataSetState::Edit);
-    fire(afterEdit);
-}
-
-void Query::checkRowValues() const
-{
-    for (const auto &f : fields_) {
-        const Value &v = buffer_[static_cast<std::size_t>(f->index())];
-        const bool empty = v.isNull() || (isText(f->dataType()) && v.isText() && v.text().empty());
-        if (f->required() && empty)
-            throw DatabaseError(ErrorCategory::Required,
-                                "Polje \"" + f->displayLabel() + "\" mora imati vrednost.");
-        if (f->isWritable() && f->size() > 0 && v.isText() &&
-            utf8Length(v.text()) > static_cast<std::size_t>(f->size()))
-            throw DatabaseError(ErrorCategory::Validation,
-                                "Polje \"" + f->displayLabel() + "\" može imati najviše " +
-                                    std::to_string(f->size()) + " znakova.");
-    }
-}
-
-detail::RowWriter Query::writer()
-{
-    return detail::RowWriter(*connection_, baseTable_, fields_, keyIndex(), keyAutoIncrement_);
-}
-
-void Query::post()
-{
-    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
-        return;
-    notify(DataEvent::UpdateData);
-    fire(beforePost);
-    checkRowValues();
-
-    const RowId row = currentId();
-    const int k = keyIndex();
-    if (state_ == DataSetState::Insert) {
-        RowChange &change = rows_->changeOf(row);
-        change.assigned = assigned_;
-        if (cached_) {
-            change.op = RowOp::Inserted;
-        } else {
-            detail::RowWriter write = writer();
-            std::int64_t newKey = 0;
-            try {
-                newKey = write.insert(buffer_, assigned_);
-            } catch (const DatabaseError &e) {
-                write.explainRefusal(e, buffer_, Value());
-            }
-            if (k >= 0 && buffer_[static_cast<std::size_t>(k)].isNull() && keyAutoIncrement_)
-                buffer_[static_cast<std::size_t>(k)] = Value(newKey);
-        }
-    } else {
-        std::vector<Value> before = rows_->values(row);
-        if (cached_) {
-            const RowChange *change = rows_->change(row);
-            if ((!change || change->op == RowOp::None) && before != buffer_) {
-                RowChange &c = rows_->changeOf(row);
-                c.original = std::move(before);
-                c.op = RowOp::Modified;
-            }
-        } else {
-            detail::RowWriter write = writer();
-            try {
-                write.update(before, buffer_);
-            } catch (const DatabaseError &e) {
-                write.explainRefusal(e, buffer_,
-                                     k >= 0 ? before[static_cast<std::size_t>(k)] : Value());
-            }
-        }
-    }
-
-    // The row takes the buffer; a row posted unchanged keeps no change of its own.
-    if (rows_->change(row) || rows_->values(row) != buffer_) {
-        RowChange &change = rows_->changeOf(row);
-        change.values = std::move(buffer_);
-        change.posted = true;
-    }
-    buffer_.clear();
-    assigned_.clear();
-    modified_ = false;
-    setState(DataSetState::Browse);
-    notify(DataEvent::RecordChanged);
-    fire(afterPost);
-}
-
-void Query::cancel()
-{
-    if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
-        return;
-    fire(beforeCancel);
-    const bool inserting = state_ == DataSetState::Insert;
-    buffer_.clear();
-    assigned_.clear();
-    modified_ = false;
-    if (inserting) {
-        removeRow(currentId());
-        if (const int back = view_->find(rowBeforeInsert_); back >= 0)
-            current_ = back;
-        setState(DataSetState::Browse);
-        notify(DataEvent::DataSetChanged);
-    } else {
-        setState(DataSetState::Browse);
-        notify(DataEvent::RecordChanged);
-    }
-    fire(afterCancel);
-}
-
-void Query::removeRow(RowId row)
-{
-    if (const int at = view_->find(row); at >= 0) {
-        view_->erase(at);
-        if (current_ >= at && current_ > 0 && (current_ > at || current_ >= recordCount()))
-            --current_;
-        if (view_->empty())
-            current_ = -1;
-    }
-    rows_->remove(row);
-    if (view_->empty())
-        bof_ = eof_ = true;
-}
-
-void Query::deleteRecord()
-{
-    requireBrowsable();
-    if (state_ == DataSetState::Insert) {
-        cancel();
-        return;
-    }
-    if (state_ == DataSetState::Edit)
-        cancel();
-    if (view_->empty())
-        stateError("Nema zapisa za brisanje.");
-    fire(beforeDelete);
-    const RowId row = currentId();
-    const RowChange *change = rows_->change(row);
-    if (!cached_) {
-        writer().remove(rows_->values(row));
-        removeRow(row);
-    } else if (change && change->op == RowOp::Inserted) {
-        removeRow(row);
-    } else {
-        RowChange &c = rows_->changeOf(row);
-        if (c.op == RowOp::None)
-            c.original = c.values;
-        c.op = RowOp::Deleted;
-        view_->erase(current_);
-        current_ = std::min(current_, recordCount() - 1);
-        if (view_->empty())
-            bof_ = eof_ = true;
-    }
-    notify(DataEvent::DataSetChanged);
-    fire(afterDelete);
-    fire(afterScroll);
-}
-
-int Query::keyIndex() const
-{
-    const Field *f = keyField_.empty() ? nullptr : findField(keyField_);
-    return f ? f->index() : -1;
-}
-
-// --- cached updates --------------------------------------------------------------------------
-
-void Query::setCachedUpdates(bool cached)
-{
-    if (cached == cached_)
-        return;
-    if (updatesPending())
-        stateError("Skup podataka ima nesačuvane izmene.");
-    cached_ = cached;
-}
-
-bool Query::updatesPending() const
-{
-    if ((state_ == DataSetState::Edit || state_ == DataSetState::Insert) && modified_)
-        return true;
-    return rows_->anyPending();
-}
-
-void Query::applyUpdates()
-{
-    requireBrowsable();
-    checkBrowseMode();
-    if (!cached_ || !updatesPending())
-        return;
-    const int k = keyIndex();
-    std::vector<std::pair<RowId, RowOp>> applied;
-    rows_->forEachChange([&](RowId row, RowChange &c) {
-        if (c.op != RowOp::None)
-            applied.emplace_back(row, c.op);
-    });
-    // The rows are written again, whole, when the engine undoes the write to settle a conflict.
-    runTransaction(*connection_, [&](Transaction &transaction) {
-        std::vector<std::pair<RowId, std::int64_t>> newKeys = writer().apply(*rows_);
-        // All or nothing: the keys of new rows are taken over, and the changes end, only once
-        // the work is durable (inside an outer transaction, when that one commits).
-        transaction.whenCommitted([this, alive = std::weak_ptr<bool>(alive_),
-                                   generation = generation_, k, applied,
-                                   newKeys = std::move(newKeys)] {
-            if (alive.expired() || generation != generation_)
-                return;
-            for (const auto &[row, key] : newKeys)
-                rows_->changeOf(row).values[static_cast<std::size_t>(k)] = Value(key);
-            for (const auto &[row, op] : applied) {
-                if (op == RowOp::Deleted) {
-                    rows_->remove(row);
-                    continue;
-                }
-                RowChange &c = rows_->changeOf(row);
-                c.op = RowOp::None;
-                c.original.clear();
-                c.assigned.clear();
-            }
-            notify(DataEvent::DataSetChanged);
-        });
-    });
-}
-
-void Query::cancelUpdates()
-{
-    requireBrowsable();
-    cancel();
-    RowId keep = currentId();
-    std::vector<RowId> inserted;
-    rows_->forEachChange([&](RowId row, RowChange &c) {
-        if (c.op == RowOp::Inserted) {
-            inserted.push_back(row);
-            return;
-        }
-        if (c.op == RowOp::Modified || c.op == RowOp::Deleted)
-            c.values = std::move(c.original);
-        c.op = RowOp::None;
-        c.original.clear();
-    });
-    for (const RowId row : inserted) {
-        if (row == keep)
-            keep = kNoRow;
-        rows_->remove(row);
-    }
-    rebuildView(keep);
-    bof_ = eof_ = view_->empty();
-    notify(DataEvent::DataSetChanged);
 }
 
 // --- field access ----------------------------------------------------------------------------
