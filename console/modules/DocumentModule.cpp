@@ -11,6 +11,7 @@
 
 #include "dataset/DateTime.h"
 #include "dataset/Error.h"
+#include "dataset/SqlDriver.h"
 #include "modules/ConsoleModules.h"
 
 namespace korvel::console {
@@ -33,12 +34,10 @@ std::int64_t scalar(dataset::Connection &connection, std::string_view sql,
 std::int64_t takeCounter(dataset::Connection &connection, std::string_view type, int year)
 {
     const dataset::Value key[] = {dataset::Value(type), dataset::Value(year)};
+    const std::string_view counterKey[] = {"documenttype", "numberyear"};
     connection.execute(
-        connection.dialect() == dataset::Dialect::SQLite
-            ? "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1) "
-              "ON CONFLICT (documenttype, numberyear) DO UPDATE SET lastnumber = lastnumber + 1"
-            : "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1) "
-              "ON DUPLICATE KEY UPDATE lastnumber = lastnumber + 1",
+        "INSERT INTO documentcounter (documenttype, numberyear, lastnumber) VALUES (?, ?, 1)" +
+            connection.driver().onKeyTaken(counterKey) + "lastnumber = lastnumber + 1",
         key);
     return scalar(
         connection,

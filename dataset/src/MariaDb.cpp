@@ -450,6 +450,14 @@ public:
 
 protected:
     std::string_view defaultRowClause() const override { return " () VALUES ()"; }
+    std::string keyTakenClause(std::string_view) const override
+    {
+        return " ON DUPLICATE KEY UPDATE ";
+    }
+    std::string insertedValueOf(std::string_view column) const override
+    {
+        return "VALUES(" + std::string(column) + ")";
+    }
 };
 
 } // namespace

@@ -99,6 +99,29 @@ std::string SqlDriver::sqlStatement(StatementKind kind, std::string_view table,
     return sql;
 }
 
+std::string SqlDriver::onKeyTaken(std::span<const std::string_view> keyColumns) const
+{
+    std::string keys;
+    for (const std::string_view column : keyColumns)
+        keys.append(keys.empty() ? "" : ", ").append(checked(column));
+    return keyTakenClause(keys);
+}
+
+std::string SqlDriver::insertedValue(std::string_view column) const
+{
+    return insertedValueOf(checked(column));
+}
+
+std::string SqlDriver::keyTakenClause(std::string_view keyList) const
+{
+    return " ON CONFLICT (" + std::string(keyList) + ") DO UPDATE SET ";
+}
+
+std::string SqlDriver::insertedValueOf(std::string_view column) const
+{
+    return "excluded." + std::string(column);
+}
+
 const SqlDriver &sqlDriver(Dialect dialect)
 {
     return dialect == Dialect::SQLite ? detail::sqliteSqlDriver() : detail::mariaDbSqlDriver();

@@ -1,5 +1,6 @@
 #include "host/DBIniFile.h"
 
+#include "dataset/SqlDriver.h"
 #include "dataset/Statement.h"
 
 namespace korvel {
@@ -30,13 +31,12 @@ bool TDBIniFile::ReadBool(std::string_view section, std::string_view key, bool d
 
 void TDBIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value)
 {
-    // One statement per engine, so that two workstations writing the same key cannot collide.
-    const char *sql =
-        connection_.dialect() == dataset::Dialect::SQLite
-            ? "INSERT INTO dbinifile (section, keyname, value) VALUES (:section, :keyname, :value) "
-              "ON CONFLICT (section, keyname) DO UPDATE SET value = excluded.value"
-            : "INSERT INTO dbinifile (section, keyname, value) VALUES (:section, :keyname, :value) "
-              "ON DUPLICATE KEY UPDATE value = VALUES(value)";
+    // One statement, so that two workstations writing the same key cannot collide.
+    const dataset::SqlDriver &driver = connection_.driver();
+    const std::string_view rowKey[] = {"section", "keyname"};
+    const std::string sql =
+        "INSERT INTO dbinifile (section, keyname, value) VALUES (:section, :keyname, :value)" +
+        driver.onKeyTaken(rowKey) + "value = " + driver.insertedValue("value");
     dataset::Statement st(connection_, sql);
     st.bind("section", section).bind("keyname", key).bind("value", value);
     st.execute();

@@ -1,7 +1,8 @@
 #pragma once
 // The statements that the layer writes itself (the write-back of a dataset's rows, the lookup
-// that explains a refusal, savepoints), asked for by kind from the connection's engine, as Qt's
-// SQL drivers give them (sqlStatement). Values are always '?' placeholders; names are checked.
+// that explains a refusal, savepoints, the update of a row whose key an insert meets), asked for
+// by kind from the connection's engine, as Qt's SQL drivers give them (sqlStatement). Values are
+// always '?' placeholders; names are checked.
 
 #include <span>
 #include <string>
@@ -31,10 +32,18 @@ public:
                                      std::string_view key = {}) const;
     // Put after every LIKE pattern of a query's text; empty when the engine needs nothing.
     virtual std::string_view likeEscape() const { return {}; }
+    // Put after an INSERT, so that when the row's unique key (`keyColumns`) is taken the row
+    // that holds it is updated instead; the assignments ("column = ...") follow it.
+    std::string onKeyTaken(std::span<const std::string_view> keyColumns) const;
+    // In those assignments, the value that the INSERT would have written into `column`.
+    std::string insertedValue(std::string_view column) const;
 
 protected:
     // What follows the table of an insert that names no column.
     virtual std::string_view defaultRowClause() const { return " DEFAULT VALUES"; }
+    // The engine's forms of the two above, for names already checked.
+    virtual std::string keyTakenClause(std::string_view keyList) const;
+    virtual std::string insertedValueOf(std::string_view column) const;
 };
 
 DATASET_EXPORT const SqlDriver &sqlDriver(Dialect dialect);
