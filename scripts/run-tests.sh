@@ -7,7 +7,8 @@
 #   3. every fuzz target for KORVEL_FUZZ_SECONDS seconds each, default 60 (preset fuzz);
 # and stops the servers again, also when tests fail. Each step says how long it took.
 #   scripts/run-tests.sh [--quick] [ctest arguments...]
-# --quick: step 1 alone. ctest arguments (e.g. -R Filter) go to steps 1 and 2.
+# --quick: step 1 alone. ctest arguments (e.g. -R Filter) go to steps 1 and 2. KORVEL_JOBS=N
+# builds and tests with N jobs (default: every processor).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -17,7 +18,7 @@ if [ "${1:-}" = --quick ]; then
   quick=1
   shift
 fi
-jobs=$(nproc)
+jobs=${KORVEL_JOBS:-$(nproc)}
 started=$SECONDS
 
 # step NAME COMMAND...: runs the command and says how long it took.
