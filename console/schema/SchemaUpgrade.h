@@ -31,11 +31,6 @@ struct SchemaStep {
     int version;
     std::vector<std::string> sqlite;
     std::vector<std::string> mariaDb;
-
-    const std::vector<std::string> &statements(dataset::Dialect dialect) const
-    {
-        return dialect == dataset::Dialect::SQLite ? sqlite : mariaDb;
-    }
 };
 
 // "KRVC": the SQLite application id that marks a file as a console database.
