@@ -1,5 +1,6 @@
 // korvel-demo: opens (or creates) a console database, installs the schema and the demo data
-// when it has none yet, and prints what the database holds.
+// when it has none yet (an older one it upgrades to the program's schema), and prints what the
+// database holds.
 //
 //   korvel-demo [--database FILE]
 //   korvel-demo --mariadb-host H --mariadb-port P --mariadb-database D --mariadb-user U
@@ -251,17 +252,20 @@ int main(int argc, char **argv)
     }
     try {
         auto connection = openDatabase(options);
-        const bool sqlite = connection->dialect() == dataset::Dialect::SQLite;
-        if (sqlite &&
-            korvel::consoleDatabaseKind(*connection) == korvel::ConsoleDatabaseKind::Foreign)
-            throw std::runtime_error("datoteka nije baza podataka konzole (u njoj su podaci drugog "
-                                     "programa); ništa u nju nije upisano.");
-        if (!korvel::hasConsoleSchema(*connection)) {
-            korvel::createConsoleSchema(*connection);
+        const auto kind = korvel::consoleDatabaseKind(*connection);
+        if (kind == korvel::ConsoleDatabaseKind::Foreign)
+            throw std::runtime_error(
+                std::string(connection->dialect() == dataset::Dialect::SQLite ? "datoteka"
+                                                                              : "baza") +
+                " nije baza podataka konzole (u njoj su podaci drugog programa); ništa u nju "
+                "nije upisano.");
+        const int from = korvel::upgradeConsoleSchema(*connection);
+        if (kind == korvel::ConsoleDatabaseKind::Empty && from == 0) {
             korvel::installDemoData(*connection);
-            if (sqlite)
-                korvel::markConsoleDatabase(*connection);
             std::cout << "Šema i demo podaci su upisani.\n";
+        } else if (from < korvel::consoleSchemaVersion()) {
+            std::cout << "Šema je nadograđena na verziju " << korvel::consoleSchemaVersion()
+                      << ".\n";
         }
         std::cout << "\nBroj redova po tabelama:\n";
         printCounts(*connection);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataset/Collation.h"
+#include "dataset/Error.h"
 
 namespace korvel {
 namespace {
@@ -89,6 +90,8 @@ Column int16(std::string name) { return {std::move(name), Kind::Int16}; }
 Column int32(std::string name) { return {std::move(name), Kind::Int32}; }
 Column int64(std::string name) { return {std::move(name), Kind::Int64}; }
 
+// The first schema (version 1), as the databases of the first program hold it: a later change
+// is a step of its own in consoleSchemaSteps(), never an edit here.
 // Columns are NULL-able unless they are part of a key: the dataset layer checks required
 // fields itself and words the message for the user, which a NOT NULL error could not do.
 const std::vector<Table> &tables()
@@ -338,12 +341,14 @@ std::string indexLine(const Index &index)
 
 std::string createIndex(const Table &table, const Index &index)
 {
-    return std::string(index.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + index.name +
-           " ON " + table.name + " (" + joined(index.columns) + ")";
+    return std::string(index.unique ? "CREATE UNIQUE INDEX IF NOT EXISTS "
+                                    : "CREATE INDEX IF NOT EXISTS ") +
+           index.name + " ON " + table.name + " (" + joined(index.columns) + ")";
 }
 
 // MariaDB gets its indexes inside CREATE TABLE, so that a foreign key finds its index there
-// instead of making one of its own; SQLite takes them as separate statements.
+// instead of making one of its own; SQLite takes them as separate statements. A table or index
+// that exists already is kept as it is (IF NOT EXISTS).
 void renderTable(const Table &table, Dialect dialect, std::vector<std::string> &out)
 {
     std::vector<std::string> lines;
@@ -367,7 +372,7 @@ void renderTable(const Table &table, Dialect dialect, std::vector<std::string> &
                         fk.column + ") REFERENCES " + fk.parentTable + " (" + fk.parentColumn +
                         ") ON DELETE CASCADE");
 
-    std::string sql = "CREATE TABLE " + table.name + " (\n";
+    std::string sql = "CREATE TABLE IF NOT EXISTS " + table.name + " (\n";
     for (std::size_t i = 0; i < lines.size(); ++i)
         sql += "  " + lines[i] + (i + 1 < lines.size() ? ",\n" : "\n");
     sql += ")";
@@ -379,6 +384,20 @@ void renderTable(const Table &table, Dialect dialect, std::vector<std::string> &
         for (const auto &index : table.indexes)
             out.push_back(createIndex(table, index));
 }
+
+// The first schema, version 1: the tables that the database lacks, with their indexes. An empty
+// database gets all of them, a file of a console from before documentcounter that one.
+std::vector<std::string> firstSchema(Dialect dialect)
+{
+    std::vector<std::string> out;
+    for (const auto &t : tables())
+        renderTable(t, dialect, out);
+    return out;
+}
+
+// Tables that a later console added to the first schema; a file of an older console may lack
+// them.
+constexpr std::string_view kLaterTables[] = {"documentcounter"};
 
 } // namespace
 
@@ -393,101 +412,30 @@ const std::vector<std::string_view> &consoleTableNames()
     return names;
 }
 
-std::vector<std::string> consoleSchemaStatements(Dialect dialect)
+// A new step goes at the end with the next version, and no step is ever changed once a program
+// with it has been given out: databases have run it. A new table can be written as a Table
+// above and rendered, an index or a column as statements per engine.
+const std::vector<SchemaStep> &consoleSchemaSteps()
 {
-    std::vector<std::string> out;
-    for (const auto &t : tables())
-        renderTable(t, dialect, out);
-    return out;
+    static const std::vector<SchemaStep> steps = {
+        {1, firstSchema(Dialect::SQLite), firstSchema(Dialect::MariaDB)},
+    };
+    return steps;
 }
 
-namespace {
+int consoleSchemaVersion() { return consoleSchemaSteps().back().version; }
 
-bool tableExists(dataset::Connection &connection, std::string_view name)
+int upgradeConsoleSchema(dataset::Connection &connection)
 {
-    const char *sql = connection.dialect() == Dialect::SQLite
-                          ? "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"
-                          : "SELECT COUNT(*) FROM information_schema.tables "
-                            "WHERE table_schema = DATABASE() AND table_name = ?";
-    const dataset::Value args[] = {dataset::Value(name)};
-    auto cursor = connection.query(sql, args);
-    return cursor->next() && cursor->getInt(0) > 0;
+    return runSchemaSteps(connection, consoleSchemaSteps());
 }
-
-// SQLite creates tables inside one transaction; MariaDB commits each table by itself.
-void runStatements(dataset::Connection &connection, const std::vector<std::string> &statements)
-{
-    if (connection.dialect() == Dialect::SQLite) {
-        dataset::Transaction transaction(connection);
-        for (const auto &sql : statements)
-            connection.execute(sql);
-        transaction.commit();
-    } else {
-        for (const auto &sql : statements)
-            connection.execute(sql);
-    }
-}
-
-} // namespace
 
 void createConsoleSchema(dataset::Connection &connection)
 {
-    runStatements(connection, consoleSchemaStatements(connection.dialect()));
-}
-
-int completeConsoleSchema(dataset::Connection &connection)
-{
-    std::vector<std::string> statements;
-    int created = 0;
-    for (const auto &t : tables()) {
-        if (tableExists(connection, t.name))
-            continue;
-        renderTable(t, connection.dialect(), statements);
-        ++created;
-    }
-    runStatements(connection, statements);
-    return created;
-}
-
-namespace {
-
-// "KRVC" in the SQLite header's application id; the user version counts schema versions.
-constexpr std::int64_t kApplicationId = 0x4B525643;
-constexpr int kSchemaVersion = 1;
-// Tables that a later console added; a file of an older console may lack them.
-constexpr std::string_view kLaterTables[] = {"documentcounter"};
-
-std::int64_t pragma(dataset::Connection &connection, const char *name)
-{
-    auto cursor = connection.query(std::string("PRAGMA ") + name);
-    return cursor->next() ? cursor->getInt(0) : 0;
-}
-
-} // namespace
-
-ConsoleDatabaseKind consoleDatabaseKind(dataset::Connection &connection)
-{
-    const std::int64_t id = pragma(connection, "application_id");
-    if (id == kApplicationId)
-        return ConsoleDatabaseKind::Console;
-    if (id != 0)
-        return ConsoleDatabaseKind::Foreign;
-    auto objects = connection.query("SELECT COUNT(*) FROM sqlite_master");
-    if (objects->next() && objects->getInt(0) == 0)
-        return ConsoleDatabaseKind::Empty;
-    for (const auto name : consoleTableNames()) {
-        const bool later = std::find(std::begin(kLaterTables), std::end(kLaterTables), name) !=
-                           std::end(kLaterTables);
-        if (!later && !tableExists(connection, name))
-            return ConsoleDatabaseKind::Foreign;
-    }
-    return ConsoleDatabaseKind::Older;
-}
-
-void markConsoleDatabase(dataset::Connection &connection)
-{
-    connection.execute("PRAGMA application_id = " + std::to_string(kApplicationId));
-    connection.execute("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+    if (consoleDatabaseKind(connection) != ConsoleDatabaseKind::Empty)
+        throw dataset::DatabaseError(dataset::ErrorCategory::State,
+                                     "Šema konzole se pravi samo u praznoj bazi podataka.");
+    upgradeConsoleSchema(connection);
 }
 
 bool hasConsoleSchema(dataset::Connection &connection)
@@ -496,6 +444,33 @@ bool hasConsoleSchema(dataset::Connection &connection)
         if (!tableExists(connection, name))
             return false;
     return true;
+}
+
+ConsoleDatabaseKind consoleDatabaseKind(dataset::Connection &connection)
+{
+    if (connection.dialect() == Dialect::SQLite) {
+        auto id = connection.query("PRAGMA application_id");
+        const std::int64_t mark = id->next() ? id->getInt(0) : 0;
+        if (mark == kConsoleApplicationId)
+            return ConsoleDatabaseKind::Console;
+        if (mark != 0)
+            return ConsoleDatabaseKind::Foreign;
+    } else if (tableExists(connection, kSchemaVersionTable)) {
+        return ConsoleDatabaseKind::Console;
+    }
+    auto tables = connection.query(connection.dialect() == Dialect::SQLite
+                                       ? "SELECT COUNT(*) FROM sqlite_master"
+                                       : "SELECT COUNT(*) FROM information_schema.tables "
+                                         "WHERE table_schema = DATABASE()");
+    if (tables->next() && tables->getInt(0) == 0)
+        return ConsoleDatabaseKind::Empty;
+    for (const auto name : consoleTableNames()) {
+        const bool later = std::find(std::begin(kLaterTables), std::end(kLaterTables), name) !=
+                           std::end(kLaterTables);
+        if (!later && !tableExists(connection, name))
+            return ConsoleDatabaseKind::Foreign;
+    }
+    return ConsoleDatabaseKind::Older;
 }
 
 } // namespace korvel

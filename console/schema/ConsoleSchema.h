@@ -1,44 +1,46 @@
 #pragma once
 // The console's database schema: its own tables, the transport module's tables and the
 // settings store, each defined once and rendered for SQLite and for MariaDB. The console owns
-// the schema; the modules only read and write rows.
+// the schema; the modules only read and write rows. The first schema is version 1; each later
+// change is a step of its own (SchemaUpgrade.h) at the end of consoleSchemaSteps().
 
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dataset/Connection.h"
+#include "schema/SchemaUpgrade.h"
 
 namespace korvel {
 
-// Every table of the schema, in the order they are created (parents before children).
+// Every table of the first schema (version 1), in the order they are created (parents before
+// children).
 const std::vector<std::string_view> &consoleTableNames();
 
-// The statements that create the schema on that engine, in order.
-std::vector<std::string> consoleSchemaStatements(dataset::Dialect dialect);
+// The steps from one schema version to the next, oldest first: the one list of them. The last
+// one's version is the program's.
+const std::vector<SchemaStep> &consoleSchemaSteps();
+int consoleSchemaVersion();
 
-// Creates every table and index. On SQLite this is one transaction; MariaDB commits each
-// table by itself. Fails when one of the tables exists already.
+// Brings a console database to the program's schema version (runSchemaSteps over
+// consoleSchemaSteps): an empty one gets the whole schema, a file of an older console the
+// tables it lacks. Answers the version it had before; refuses a database of a newer program.
+int upgradeConsoleSchema(dataset::Connection &connection);
+
+// The program's schema in an empty database, made as an upgrade from nothing would make it.
+// Fails on a database that holds any table.
 void createConsoleSchema(dataset::Connection &connection);
 
-// Creates the tables of the schema that the database lacks (a file made by an older console),
-// with their indexes; answers how many were created (all of them for an empty database).
-int completeConsoleSchema(dataset::Connection &connection);
-
-// True when every table of the schema exists in the connection's database.
+// True when every table of the first schema exists in the connection's database.
 bool hasConsoleSchema(dataset::Connection &connection);
 
-// What an SQLite file holds, told without writing into it.
+// What a database holds, told without writing into it.
 enum class ConsoleDatabaseKind {
-    Empty,   // a new or empty file
-    Console, // marked as a console database
-    Older,   // unmarked, with the tables that every console has made
-    Foreign, // anything else: another program's file
+    Empty,   // no tables (SQLite: a new or empty file)
+    Console, // records a schema version (SQLite: marked as a console database)
+    Older,   // records none, and holds the tables that every console has made
+    Foreign, // anything else: another program's database
 };
 ConsoleDatabaseKind consoleDatabaseKind(dataset::Connection &connection);
-
-// Marks an SQLite file as a console database of the current schema version (the file's
-// application id and user version).
-void markConsoleDatabase(dataset::Connection &connection);
 
 } // namespace korvel

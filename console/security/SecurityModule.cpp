@@ -49,35 +49,39 @@ bool TSecurityModule::Connect()
 {
     if (!connection_->connected()) {
         connection_->open();
-        if (connection_->dialect() == dataset::Dialect::SQLite)
-            prepareSqliteFile();
+        // A database that cannot be used is closed again: the next Connect asks it anew.
+        try {
+            prepareDatabase();
+        } catch (...) {
+            connection_->close();
+            throw;
+        }
     }
     if (!signedIn_)
         signIn();
     return connection_->connected();
 }
 
-void TSecurityModule::prepareSqliteFile()
+void TSecurityModule::prepareDatabase()
 {
+    const bool sqlite = connection_->dialect() == dataset::Dialect::SQLite;
     const ConsoleDatabaseKind kind = consoleDatabaseKind(*connection_);
-    if (kind == ConsoleDatabaseKind::Foreign) {
-        const std::string file = sqliteFileName(*connection_);
-        connection_->close();
+    if (sqlite && kind == ConsoleDatabaseKind::Foreign)
         throw dataset::DatabaseError(dataset::ErrorCategory::Connection,
-                                     "Datoteka \"" + file +
+                                     "Datoteka \"" + sqliteFileName(*connection_) +
                                          "\" nije baza podataka konzole: u njoj su podaci drugog "
                                          "programa, pa konzola u nju ništa ne upisuje. Pokrenite "
                                          "konzolu sa drugom datotekom "
                                          "(--database).");
-    }
-    // A new file gets the whole schema and the demo data; a file made by an older console
-    // gets the tables it lacks, and keeps its data.
-    const int created = completeConsoleSchema(*connection_);
-    if (kind == ConsoleDatabaseKind::Empty &&
-        created == static_cast<int>(consoleTableNames().size()))
+    // A MariaDB database is made by its administrator (korvel-demo makes one with the schema);
+    // the console upgrades one that holds the console's schema and leaves any other as it is.
+    if (!sqlite && (kind == ConsoleDatabaseKind::Empty || kind == ConsoleDatabaseKind::Foreign))
+        return;
+    // A new file gets the whole schema and the demo data; an older database is upgraded to the
+    // program's schema, its data kept; a newer one is refused.
+    const int from = upgradeConsoleSchema(*connection_);
+    if (kind == ConsoleDatabaseKind::Empty && from == 0)
         installDemoData(*connection_);
-    if (kind != ConsoleDatabaseKind::Console)
-        markConsoleDatabase(*connection_);
 }
 
 void TSecurityModule::signIn()

@@ -29,9 +29,11 @@ public:
 
     dataset::Connection *GetConnection() override { return connection_.get(); }
     // Opens the connection when it is closed and signs the user in once. A new or empty SQLite
-    // file gets the schema and the demo data, a file of an older console the tables it lacks;
-    // another program's file is refused, with nothing written into it. A given name that no
-    // user has is refused; a chooser that is cancelled stops the command silently.
+    // file gets the schema and the demo data, another program's file is refused with nothing
+    // written into it; a database of an older console (on MariaDB, one that holds the console's
+    // schema) is upgraded to the program's schema version, a newer one is refused. A refused
+    // database is closed again. A given name that no user has is refused; a chooser that is
+    // cancelled stops the command silently.
     bool Connect() override;
     // By id: the user with that UserID. Without: the signed-in user.
     bool FindUser(TUserDesc &user, bool byId) override;
@@ -43,7 +45,7 @@ public:
     std::function<void()> onSignedIn;
 
 private:
-    void prepareSqliteFile();
+    void prepareDatabase();
     void signIn();
 
     std::unique_ptr<dataset::Connection> connection_;

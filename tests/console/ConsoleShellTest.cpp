@@ -26,6 +26,7 @@
 #include "host/CommonResourceString.h"
 #include "host/DBIniFile.h"
 #include "host/TransportIntf.h"
+#include "schema/ConsoleSchema.h"
 #include "widgets/Actions.h"
 #include "widgets/DBGrid.h"
 #include "widgets/MessageDialogs.h"
@@ -240,6 +241,32 @@ TEST_F(ConsoleShellTest, StatusBarAndOptionsShowTheUserSignedIn)
         shown << edit->text();
     EXPECT_TRUE(shown.contains(QStringLiteral("Jelena Đorđević (demo)")))
         << shown.join(u'|').toStdString();
+    w.ShutDown();
+}
+
+TEST_F(ConsoleShellTest, ADatabaseOfANewerProgramIsRefusedWhenTheTabFirstShows)
+{
+    const int program = korvel::consoleSchemaVersion();
+    {
+        auto newer = dataset::createSqliteConnection(settings_.sqlitePath);
+        newer->open();
+        korvel::createConsoleSchema(*newer);
+        newer->execute("PRAGMA user_version = " + std::to_string(program + 1));
+    }
+    widgets::ScriptedMessageDialogs dialogs;
+    TMainWindow &w = window({kTestSnapin});
+    w.show();
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown.front().type, widgets::MsgType::Error);
+    EXPECT_EQ(dialogs.shown.front().text.rfind("Baza je novije verzije (" +
+                                                   std::to_string(program + 1) + ") od programa (" +
+                                                   std::to_string(program) + "): ",
+                                               0),
+              0u)
+        << dialogs.shown.front().text;
+    auto *label = w.findChild<QLabel *>(QStringLiteral("UserLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->text().isEmpty()) << "nobody signed in";
     w.ShutDown();
 }
 

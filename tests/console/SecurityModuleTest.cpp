@@ -149,6 +149,55 @@ TEST_P(SecurityModuleTest, FindUserByIdFillsThatUserOrRefuses)
     EXPECT_EQ(missing.FirstName, "untouched");
 }
 
+// The first program's database lacking what a later console added: on SQLite an unmarked file,
+// on MariaDB one without the schema version's table.
+TEST_P(SecurityModuleTest, TheFirstConnectionUpgradesAnOlderDatabase)
+{
+    if (GetParam() == dataset::Dialect::SQLite) {
+        demo_->execute("PRAGMA application_id = 0");
+        demo_->execute("PRAGMA user_version = 0");
+    } else {
+        demo_->execute("DROP TABLE schemaversion");
+    }
+    demo_->execute("DROP TABLE documentcounter");
+    ASSERT_EQ(korvel::consoleDatabaseKind(*demo_), korvel::ConsoleDatabaseKind::Older);
+
+    auto module = security("admin");
+    module->GetConnection()->close(); // as the console starts: not connected yet
+    ASSERT_TRUE(module->Connect());
+    EXPECT_EQ(module->signedInUserText(), "Marko Petrović (admin)");
+    EXPECT_TRUE(korvel::hasConsoleSchema(*demo_));
+    EXPECT_EQ(korvel::recordedSchemaVersion(*demo_), korvel::consoleSchemaVersion());
+    dataset::Statement users(*demo_, "SELECT COUNT(*) FROM user");
+    users.open();
+    EXPECT_EQ(users.value(0).asInt(), 4) << "the data kept, and no second demo data";
+}
+
+TEST_P(SecurityModuleTest, TheFirstConnectionRefusesANewerDatabase)
+{
+    const int program = korvel::consoleSchemaVersion();
+    demo_->execute(GetParam() == dataset::Dialect::SQLite
+                       ? "PRAGMA user_version = " + std::to_string(program + 1)
+                       : "UPDATE schemaversion SET version = " + std::to_string(program + 1));
+    auto module = security("admin");
+    module->GetConnection()->close();
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        try {
+            module->Connect();
+            ADD_FAILURE() << "a newer database was taken, attempt " << attempt;
+        } catch (const dataset::DatabaseError &e) {
+            EXPECT_EQ(e.message().rfind("Baza je novije verzije (" + std::to_string(program + 1) +
+                                            ") od programa (" + std::to_string(program) + ")",
+                                        0),
+                      0u)
+                << e.message();
+        }
+        EXPECT_FALSE(module->GetConnection()->connected()) << "attempt " << attempt;
+        EXPECT_EQ(module->signedInUserText(), "");
+    }
+    EXPECT_EQ(korvel::recordedSchemaVersion(*demo_), program + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SecurityModuleTest,
                          ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
@@ -195,8 +244,11 @@ TEST(SecurityModuleSqliteTest, ForeignFilesAreRefusedUntouchedAndConsoleFilesCom
         const char *refused; // part of the message; null when the file is taken
         int users;           // users afterwards: the demo's, or the file's own
     };
+    // A console from before documentcounter, which did not mark its files either.
     const auto older = [](dataset::Connection &c) {
         korvel::createConsoleSchema(c);
+        c.execute("PRAGMA application_id = 0");
+        c.execute("PRAGMA user_version = 0");
         c.execute("DROP TABLE documentcounter");
         c.execute("INSERT INTO user (userid, username, firstname, lastname) VALUES (1, 'demo', "
                   "'Ana', 'Ilić')");

@@ -621,7 +621,7 @@ TEST(SchemaEngines, DemoDataReadsTheSameOnBothEngines)
 }
 
 // A Galera cluster replicates InnoDB tables alone and finds a replicated row by its primary
-// key: every table of the schema is InnoDB and has one.
+// key: every table of the schema, the schema version's too, is InnoDB and has one.
 TEST(SchemaEngines, EveryTableIsInnoDbWithAPrimaryKeyAsAClusterNeedsIt)
 {
     auto maria = testing_support::freshDatabase(Dialect::MariaDB);
@@ -639,7 +639,7 @@ TEST(SchemaEngines, EveryTableIsInnoDbWithAPrimaryKeyAsAClusterNeedsIt)
         EXPECT_EQ(tables.value(1).asText(), "InnoDB") << tables.value(0).asText();
         EXPECT_EQ(tables.value(2).asInt(), 1) << tables.value(0).asText() << " has no primary key";
     }
-    EXPECT_EQ(count, korvel::consoleTableNames().size());
+    EXPECT_EQ(count, korvel::consoleTableNames().size() + 1) << "and the schema version's table";
 }
 
 } // namespace
