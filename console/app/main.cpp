@@ -30,8 +30,12 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("korvel"));
     InstallSerbianLanguage(app);
 
+    // The user's own settings lie over the firm's system-wide file; no other file counts.
     QSettings stored(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korvel"),
                      QStringLiteral("korvel-console"));
+    stored.setFallbacksEnabled(false);
+    const QSettings systemStored(QString::fromStdString(SystemSettingsPath()),
+                                 QSettings::IniFormat);
     // The windows keep their geometry in the settings file too.
     widgets::setGeometrySettings(&stored);
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -39,7 +43,7 @@ int main(int argc, char **argv)
     try {
         settings = ParseConsoleSettings(
             QCoreApplication::arguments().mid(1), stored,
-            QDir(dataFolder).filePath(QStringLiteral("korvel.db")).toStdString());
+            QDir(dataFolder).filePath(QStringLiteral("korvel.db")).toStdString(), &systemStored);
     } catch (const SettingsError &e) {
         if (*e.what() != '\0')
             std::cerr << e.what() << "\n";
