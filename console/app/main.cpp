@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -29,6 +30,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvel"));
     InstallSerbianLanguage(app);
+    // The desktop's menu entry and its icon in the icon theme, where the console is installed.
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvel-console"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korvel-console")));
 
     // The user's own settings lie over the firm's system-wide file; no other file counts.
     QSettings stored(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korvel"),
