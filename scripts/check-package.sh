@@ -23,7 +23,8 @@ installed=$scratch/root
 dpkg -x "$deb" "$installed"
 
 desktop-file-validate "$installed"/usr/share/applications/korvel-console.desktop
-appstreamcli validate --no-net --pedantic "$installed"/usr/share/metainfo/*.metainfo.xml >/dev/null
+# the metainfo, and that its desktop entry is installed beside it
+appstreamcli validate-tree --no-net --pedantic "$installed"
 lintian_status=0
 lintian --fail-on error "$deb" >"$scratch/lintian" 2>&1 || lintian_status=$?
 grep -v 'running with root privileges' "$scratch/lintian" || true
