@@ -21,6 +21,7 @@ packages=(
   libmariadb-dev mariadb-server mariadb-client galera-4 rsync openssl
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-dejavu-core tango-icon-theme
+  librsvg2-bin desktop-file-utils appstream lintian
 )
 case "$fuzz" in
   1|ON|on|yes|true) packages+=(clang libclang-rt-14-dev) ;;

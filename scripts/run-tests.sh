@@ -2,7 +2,8 @@
 # The test command, and all that CI runs (.ci/run calls it). Installs what is missing (with the
 # fuzzing toolchain), builds, starts a private MariaDB server and a private three-node Galera
 # cluster (KORVEL_TEST_GALERA=0: none, and the cluster's tests are skipped) and runs, in order:
-#   1. every test on SQLite and MariaDB, built with warnings as errors (preset ci);
+#   1. every test on SQLite and MariaDB, built with warnings as errors (preset ci), and the
+#      Debian package made from that build and checked (scripts/check-package.sh);
 #   2. the same tests under the address (leaks included) and UB sanitizers (preset asan);
 #   3. every fuzz target for KORVEL_FUZZ_SECONDS seconds each, default 60 (preset fuzz);
 # and stops the servers again, also when tests fail. Each step says how long it took.
@@ -52,6 +53,7 @@ export KORVEL_REQUIRE_MARIADB=1
 if [ "$KORVEL_TEST_GALERA" = 1 ]; then export KORVEL_REQUIRE_GALERA=1; fi
 
 step "tests (ci)" ctest --preset ci -j"$jobs" "$@"
+step "package" scripts/check-package.sh
 if [ "$quick" = 0 ]; then
   step "tests (asan)" ctest --preset asan -j"$jobs" "$@"
   step "fuzzing" ctest --preset fuzz -j"$jobs"

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -32,8 +33,9 @@ const char *const ConsoleUsage =
     "samo za vlasnika, chmod 600). Veza sa serverom van ovog računara je uvek šifrovana (TLS) i\n"
     "proverava sertifikat servera prema --mariadb-ssl-ca (podrazumevano: sertifikati sistema).\n"
     "--mariadb-timeout: koliko se čeka odgovor servera (podrazumevano 30 s).\n"
-    "Podešavanja: korvel-console.ini u korisničkoj fascikli podešavanja (odeljci database,\n"
-    "console; ključevi kao opcije, bez \"--\").\n";
+    "Podešavanja: korvel-console.ini u korisničkoj fascikli podešavanja, pa\n"
+    "/etc/korvel/korvel-console.ini za sve korisnike računara (odeljci database, console;\n"
+    "ključevi kao opcije, bez \"--\").\n";
 
 namespace {
 
@@ -89,19 +91,56 @@ Values commandLineValues(const QStringList &arguments)
     return values;
 }
 
+// The stored settings: the user's file over the system-wide one.
+struct StoredLayers {
+    QSettings &user;
+    const QSettings *system;
+
+    QVariant value(const char *section, const char *key) const
+    {
+        const QString name = QString::fromLatin1(section) + u'/' + QString::fromLatin1(key);
+        if (system == nullptr || user.contains(name))
+            return user.value(name);
+        return system->value(name);
+    }
+
+    // Whether the stored settings choose MariaDB: the user's file decides when it names a
+    // database, else the system-wide one. A file that names both an SQLite file and a server is
+    // refused.
+    bool namesMariaDb() const
+    {
+        for (const QSettings *layer : {static_cast<const QSettings *>(&user), system}) {
+            if (layer == nullptr)
+                continue;
+            const auto named = [layer](const char *key) {
+                return !layer->value(QStringLiteral("database/") + QString::fromLatin1(key))
+                            .toString()
+                            .isEmpty();
+            };
+            const bool file = named("database");
+            const bool server =
+                std::any_of(std::begin(kMariaDbKeys), std::end(kMariaDbKeys), named);
+            if (file && server)
+                throw SettingsError(
+                    "Podešavanja navode i SQLite datoteku i MariaDB; ostavite jedno.");
+            if (file || server)
+                return server;
+        }
+        return false;
+    }
+};
+
 // The stored value of a key as text; empty when absent.
-std::string stored(QSettings &settings, const char *section, const char *key)
+std::string stored(const StoredLayers &settings, const char *section, const char *key)
 {
-    return settings.value(QString::fromLatin1(section) + u'/' + QString::fromLatin1(key))
-        .toString()
-        .toStdString();
+    return settings.value(section, key).toString().toStdString();
 }
 
-std::vector<std::string> storedList(QSettings &settings, const char *section, const char *key)
+std::vector<std::string> storedList(const StoredLayers &settings, const char *section,
+                                    const char *key)
 {
     std::vector<std::string> list;
-    const QVariant value =
-        settings.value(QString::fromLatin1(section) + u'/' + QString::fromLatin1(key));
+    const QVariant value = settings.value(section, key);
     for (const QString &item : value.toStringList())
         if (!item.trimmed().isEmpty())
             list.push_back(item.trimmed().toStdString());
@@ -142,9 +181,11 @@ std::set<ConsoleModuleKind> parseModuleNames(const std::vector<std::string> &lis
 
 } // namespace
 
-ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &storedSettings,
-                                     const std::string &defaultSqlitePath)
+ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &userSettings,
+                                     const std::string &defaultSqlitePath,
+                                     const QSettings *systemSettings)
 {
+    const StoredLayers storedSettings{userSettings, systemSettings};
     const Values given = commandLineValues(arguments);
     auto last = [&given](const std::string &name) -> const std::string * {
         const auto found = given.find(name);
@@ -155,20 +196,15 @@ ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &st
         return fromLine ? *fromLine : stored(storedSettings, section, name);
     };
 
-    bool lineMariaDb = false, storedMariaDb = false;
-    for (const char *key : kMariaDbKeys) {
+    bool lineMariaDb = false;
+    for (const char *key : kMariaDbKeys)
         lineMariaDb = lineMariaDb || last(key) != nullptr;
-        storedMariaDb = storedMariaDb || !stored(storedSettings, "database", key).empty();
-    }
     const bool lineFile = last("database") != nullptr;
     if (lineFile && lineMariaDb)
         throw SettingsError("Zadajte ili --database ili opcije --mariadb-*, ne oba.");
 
     ConsoleSettings settings;
-    const std::string storedFile = stored(storedSettings, "database", "database");
-    const bool useMariaDb = lineMariaDb || (!lineFile && storedMariaDb);
-    if (!lineFile && !lineMariaDb && storedMariaDb && !storedFile.empty())
-        throw SettingsError("Podešavanja navode i SQLite datoteku i MariaDB; ostavite jedno.");
+    const bool useMariaDb = lineMariaDb || (!lineFile && storedSettings.namesMariaDb());
     if (useMariaDb) {
         dataset::MariaDbSettings maria;
         if (const std::string host = value("database", "mariadb-host"); !host.empty())
@@ -202,6 +238,13 @@ ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &st
                                                 : storedList(storedSettings, "console", "without"));
     settings.exitAfterFirstPaint = last("exit-after-first-paint") != nullptr;
     return settings;
+}
+
+std::string SystemSettingsPath()
+{
+    const char *path = std::getenv("KORVEL_SYSTEM_SETTINGS");
+    return path != nullptr && *path != '\0' ? std::string(path)
+                                            : std::string("/etc/korvel/korvel-console.ini");
 }
 
 std::string ConsoleSettings::databaseDescription() const

@@ -1,7 +1,8 @@
 #pragma once
 // What the console starts with: the database, the signed-in user, the module libraries and the
-// console modules switched off. Each comes from the command line, else from the settings file
-// (an ini file in the user's configuration folder), else from the default.
+// console modules switched off. Each comes from the command line, else from the user's settings
+// file (an ini file in the user's configuration folder), else from the machine's system-wide one
+// (the same keys, kept by the firm's administrator), else from the default.
 //
 // The MariaDB password is read from a file (--password-file) or the environment
 // (KORVEL_DB_PASSWORD) only when the connection is made; it is never taken from the command
@@ -45,10 +46,16 @@ struct ConsoleSettings {
     std::string databaseDescription() const;
 };
 
-// The command line (without the program name) over the stored settings. `defaultSqlitePath`
-// is used when neither names a database. Throws SettingsError.
+// The command line (without the program name) over the user's stored settings over the
+// system-wide ones (`system`, when given): a key the user's file has wins, even when empty.
+// `defaultSqlitePath` is used when none names a database. Throws SettingsError.
 ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &stored,
-                                     const std::string &defaultSqlitePath);
+                                     const std::string &defaultSqlitePath,
+                                     const QSettings *system = nullptr);
+
+// The system-wide settings file: KORVEL_SYSTEM_SETTINGS when set, else
+// /etc/korvel/korvel-console.ini.
+std::string SystemSettingsPath();
 
 // The password for MariaDB: the first line of the password file, else KORVEL_DB_PASSWORD, else
 // empty. Throws SettingsError when the file cannot be read, or when users other than its owner

@@ -23,6 +23,8 @@
 
 namespace korvel::console {
 
+const char *const InstalledModuleFolder = KORVEL_INSTALLED_MODULE_FOLDER;
+
 TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TMainWindow>()), console_(console),
       settings_(std::move(settings)), actions_(new widgets::TActionList(this))
@@ -100,14 +102,18 @@ void TMainWindow::LoadModules(const QString &programFolder)
             loadModule(path);
         return;
     }
-    const QString transport =
-        QDir(programFolder).filePath(QString::fromLatin1(TransportLibraryName));
-    if (!QFileInfo::exists(transport)) {
-        statusBar()->showMessage(
-            QStringLiteral("Modul prevoza nije pronađen (%1).").arg(transport));
-        return;
+    const QString name = QString::fromLatin1(TransportLibraryName);
+    const QString beside = QDir(programFolder).filePath(name);
+    const QString installed = QDir::cleanPath(
+        QDir(programFolder).filePath(QString::fromLatin1(InstalledModuleFolder)) + u'/' + name);
+    for (const QString &transport : {beside, installed}) {
+        if (QFileInfo::exists(transport)) {
+            loadModule(transport.toStdString());
+            return;
+        }
     }
-    loadModule(transport.toStdString());
+    statusBar()->showMessage(
+        QStringLiteral("Modul prevoza nije pronađen (%1, %2).").arg(beside, installed));
 }
 
 void TMainWindow::loadModule(const std::string &path)

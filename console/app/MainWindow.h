@@ -29,8 +29,12 @@ namespace korvel::console {
 class TConsole;
 class TSnapinPage;
 
-// The file name of the transport module, looked for beside the program.
+// The file name of the transport module, looked for beside the program (a build tree), else in
+// the installed module folder.
 inline constexpr const char *TransportLibraryName = "libtransport.so";
+// The installed console's module folder, relative to the program's: the console's own folder
+// under lib/ beside bin/.
+extern const char *const InstalledModuleFolder;
 
 class TMainWindow : public QMainWindow {
     Q_OBJECT
@@ -38,9 +42,10 @@ public:
     TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *parent = nullptr);
     ~TMainWindow() override; // ShutDown()
 
-    // Loads the libraries the settings name, or the transport module in `programFolder` when
-    // they name none; one tab for each. A library that fails shows an error box; a transport
-    // module missing from the program's folder is only said in the status bar.
+    // Loads the libraries the settings name, or the transport module in `programFolder` or in
+    // the installed module folder beside it when they name none; one tab for each. A library
+    // that fails shows an error box; a transport module missing from both is only said in the
+    // status bar.
     void LoadModules(const QString &programFolder);
     // Hides the shown tab, unloads every module and removes their tabs.
     void ShutDown();

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -29,9 +30,16 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvel"));
     InstallSerbianLanguage(app);
+    // The desktop's menu entry and its icon in the icon theme, where the console is installed.
+    QGuiApplication::setDesktopFileName(QStringLiteral("korvel-console"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korvel-console")));
 
+    // The user's own settings lie over the firm's system-wide file; no other file counts.
     QSettings stored(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("korvel"),
                      QStringLiteral("korvel-console"));
+    stored.setFallbacksEnabled(false);
+    const QSettings systemStored(QString::fromStdString(SystemSettingsPath()),
+                                 QSettings::IniFormat);
     // The windows keep their geometry in the settings file too.
     widgets::setGeometrySettings(&stored);
     const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
@@ -39,7 +47,7 @@ int main(int argc, char **argv)
     try {
         settings = ParseConsoleSettings(
             QCoreApplication::arguments().mid(1), stored,
-            QDir(dataFolder).filePath(QStringLiteral("korvel.db")).toStdString());
+            QDir(dataFolder).filePath(QStringLiteral("korvel.db")).toStdString(), &systemStored);
     } catch (const SettingsError &e) {
         if (*e.what() != '\0')
             std::cerr << e.what() << "\n";

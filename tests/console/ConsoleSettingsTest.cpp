@@ -33,9 +33,17 @@ protected:
                             QSettings::IniFormat);
         return *stored_;
     }
+    // The machine's settings file, under the user's.
+    QSettings &system()
+    {
+        if (!system_)
+            system_.emplace(folder_.filePath(QStringLiteral("system.ini")), QSettings::IniFormat);
+        return *system_;
+    }
     ConsoleSettings parse(const QStringList &arguments)
     {
-        return ParseConsoleSettings(arguments, stored(), kDefaultPath);
+        return ParseConsoleSettings(arguments, stored(), kDefaultPath,
+                                    system_ ? &*system_ : nullptr);
     }
     QString writeFile(const char *name, const std::string &content, mode_t mode = 0600)
     {
@@ -47,6 +55,7 @@ protected:
 
     QTemporaryDir folder_;
     std::optional<QSettings> stored_;
+    std::optional<QSettings> system_;
 };
 
 TEST_F(ConsoleSettingsTest, SqliteFileFromLineOverStoredOverDefault)
@@ -79,6 +88,74 @@ TEST_F(ConsoleSettingsTest, MariaDbFromLineWithStoredFieldsFillingIn)
     const ConsoleSettings file = parse({"--database", "/line/a.db"});
     EXPECT_FALSE(file.mariaDb);
     EXPECT_EQ(file.sqlitePath, "/line/a.db");
+}
+
+TEST_F(ConsoleSettingsTest, SystemFileUnderTheUsersFileUnderTheCommandLine)
+{
+    system().setValue("database/mariadb-host", "10.0.0.9");
+    system().setValue("database/mariadb-database", "korvel");
+    system().setValue("database/mariadb-user", "shared");
+    system().setValue("database/mariadb-ssl-ca", "/etc/korvel/ca.pem");
+    system().setValue("console/user", "dispatcher");
+    system().setValue("console/without", QStringList{"document"});
+    stored().setValue("database/mariadb-user", "ana");
+    stored().setValue("database/password-file", "/home/ana/pw");
+    stored().setValue("console/without", QString()); // a key the user has wins, even empty
+
+    const ConsoleSettings s = parse({});
+    ASSERT_TRUE(s.mariaDb);
+    EXPECT_EQ(s.mariaDb->host, "10.0.0.9");
+    EXPECT_EQ(s.mariaDb->database, "korvel");
+    EXPECT_EQ(s.mariaDb->user, "ana");
+    EXPECT_EQ(s.mariaDb->sslCa, "/etc/korvel/ca.pem");
+    EXPECT_EQ(s.passwordFile, "/home/ana/pw");
+    EXPECT_EQ(s.userName, "dispatcher");
+    EXPECT_TRUE(s.withoutModules.empty());
+
+    const ConsoleSettings line = parse({"--mariadb-user", "marko", "--user", "demo"});
+    EXPECT_EQ(line.mariaDb->user, "marko");
+    EXPECT_EQ(line.mariaDb->host, "10.0.0.9");
+    EXPECT_EQ(line.userName, "demo");
+    EXPECT_FALSE(parse({"--database", "/line/a.db"}).mariaDb);
+}
+
+TEST_F(ConsoleSettingsTest, EngineIsTheOneOfTheFirstFileThatNamesADatabase)
+{
+    // The firm's server, and a user who keeps a file of their own.
+    system().setValue("database/mariadb-host", "10.0.0.9");
+    system().setValue("database/mariadb-database", "korvel");
+    system().setValue("database/mariadb-user", "shared");
+    stored().setValue("database/database", "/home/ana/own.db");
+    ConsoleSettings s = parse({});
+    EXPECT_FALSE(s.mariaDb);
+    EXPECT_EQ(s.sqlitePath, "/home/ana/own.db");
+
+    // A firm's shared file, and a user who reaches a server.
+    stored().clear();
+    system().clear();
+    system().setValue("database/database", "/srv/korvel/korvel.db");
+    EXPECT_EQ(parse({}).sqlitePath, "/srv/korvel/korvel.db");
+    stored().setValue("database/mariadb-database", "d");
+    stored().setValue("database/mariadb-user", "u");
+    s = parse({});
+    ASSERT_TRUE(s.mariaDb);
+    EXPECT_EQ(s.mariaDb->database, "d");
+
+    // One file that names both is refused, unless a file above it or the line decides.
+    system().setValue("database/mariadb-host", "10.0.0.9");
+    EXPECT_NO_THROW(parse({}));
+    stored().clear();
+    EXPECT_THROW(parse({}), SettingsError);
+    EXPECT_EQ(parse({"--database", "/line/a.db"}).sqlitePath, "/line/a.db");
+}
+
+TEST_F(ConsoleSettingsTest, SystemFileIsInEtcUnlessTheEnvironmentNamesAnother)
+{
+    ::unsetenv("KORVEL_SYSTEM_SETTINGS");
+    EXPECT_EQ(korvel::console::SystemSettingsPath(), "/etc/korvel/korvel-console.ini");
+    ::setenv("KORVEL_SYSTEM_SETTINGS", "/tmp/korvel-test.ini", 1);
+    EXPECT_EQ(korvel::console::SystemSettingsPath(), "/tmp/korvel-test.ini");
+    ::unsetenv("KORVEL_SYSTEM_SETTINGS");
 }
 
 TEST_F(ConsoleSettingsTest, RefusedCommandLines)

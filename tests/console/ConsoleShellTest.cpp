@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -309,6 +310,34 @@ TEST_F(ConsoleShellTest, MissingTransportModuleIsOnlySaidInTheStatusBar)
     EXPECT_EQ(w.tabs()->count(), 0);
     EXPECT_TRUE(w.statusText().contains(QStringLiteral("libtransport.so")))
         << w.statusText().toStdString();
+}
+
+TEST_F(ConsoleShellTest, TransportModuleIsTakenFromBesideTheProgramElseFromTheInstalledFolder)
+{
+    // An installed console: the program in bin/, the module in the console's folder under lib/.
+    const QDir program(folder_.filePath(QStringLiteral("bin")));
+    const QString installed = QDir::cleanPath(
+        program.filePath(QString::fromLatin1(korvel::console::InstalledModuleFolder)));
+    ASSERT_TRUE(installed.startsWith(folder_.filePath(QStringLiteral("lib/"))))
+        << installed.toStdString();
+    ASSERT_TRUE(QDir().mkpath(program.path()) && QDir().mkpath(installed));
+    const std::string installedModule = installed.toStdString() + "/libtransport.so";
+    std::filesystem::copy_file(kTestSnapin, installedModule);
+    const auto loadedFrom = [this, &program] {
+        window_ = std::make_unique<TMainWindow>(console(), settings_);
+        window_->LoadModules(program.path());
+        EXPECT_EQ(window_->tabs()->count(), 1) << window_->statusText().toStdString();
+        const std::string path = console_->modules().empty() ? "" : console_->modules()[0]->path();
+        window_->ShutDown();
+        return path;
+    };
+    EXPECT_EQ(loadedFrom(), installedModule);
+
+    // A build tree: the module beside the program.
+    const std::string besideModule =
+        program.filePath(QStringLiteral("libtransport.so")).toStdString();
+    std::filesystem::copy_file(kTestSnapin, besideModule);
+    EXPECT_EQ(loadedFrom(), besideModule);
 }
 
 TEST_F(ConsoleShellTest, GetSnapinAnswersTheConsoleModulesThatAreOnAndLoadedSnapins)
