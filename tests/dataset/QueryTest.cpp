@@ -891,6 +891,132 @@ TEST_P(QueryTest, CachedApplyInsideAnOuterTransactionEndsWithIt)
               q->fieldByName("thingid").asString());
 }
 
+// What a transaction that rolls back wrote live goes back in the dataset too: a new row is
+// again unwritten, in insert, with its input and without the key it got; an edited row is
+// again in edit with its input; a deleted row is back; cached changes made inside are undone
+// and what was pending before stays pending; the current row is where it was.
+TEST_P(QueryTest, ARolledBackTransactionPutsTheDatasetBackAsItWas)
+{
+    q->open();
+    q->setRecNo(2);
+    q->append();
+    q->fieldByName("name").setString("novi");
+    q->fieldByName("amount").setFloat(5);
+    {
+        Transaction t(*rec);
+        q->post(); // written, with its key
+        ASSERT_FALSE(q->fieldByName("thingid").isNull());
+        q->edit();
+        q->fieldByName("amount").setFloat(6);
+        q->post();
+        q->first();
+        q->deleteRecord(); // "alfa", deleted live
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "4");
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+    EXPECT_TRUE(q->fieldByName("thingid").isNull()) << "the key of a rolled-back insert is gone";
+    EXPECT_EQ(q->fieldByName("name").asString(), "novi");
+    EXPECT_DOUBLE_EQ(q->fieldByName("amount").asFloat(), 5);
+    EXPECT_EQ(q->recordCount(), 5);
+    q->post(); // written now, once
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE name = 'novi'"), "1");
+    EXPECT_EQ(scalar("SELECT thingid FROM thing WHERE name = 'novi'"),
+              q->fieldByName("thingid").asString());
+    ASSERT_TRUE(q->locate("name", "alfa")) << "the row deleted inside is back";
+
+    // An edited row whose update rolls back is in edit again, with what the user typed.
+    q->edit();
+    q->fieldByName("name").setString("alfa2");
+    {
+        Transaction t(*rec);
+        q->post();
+    }
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+    EXPECT_EQ(q->fieldByName("name").asString(), "alfa2");
+    EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = 1"), "alfa");
+    q->cancel();
+    EXPECT_EQ(q->fieldByName("name").asString(), "alfa") << "the row as read is kept too";
+
+    // Committed, nothing goes back.
+    q->edit();
+    q->fieldByName("name").setString("alfa3");
+    {
+        Transaction t(*rec);
+        q->post();
+        t.commit();
+    }
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    EXPECT_EQ(q->fieldByName("name").asString(), "alfa3");
+    EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = 1"), "alfa3");
+}
+
+TEST_P(QueryTest, ARolledBackTransactionUndoesCachedChangesMadeInsideIt)
+{
+    q->setCachedUpdates(true);
+    q->open();
+    for (const char *name : {"prvi", "drugi"}) {
+        q->append();
+        q->fieldByName("name").setString(name);
+        q->fieldByName("ownerid").setInteger(0);
+        q->post();
+    }
+    q->setRecNo(2);
+    q->edit();
+    q->fieldByName("name").setString("ušla"); // still in edit when the work begins
+    {
+        Transaction outer(*rec);
+        Field &owner = q->fieldByName("ownerid");
+        for (q->first(); !q->eof(); q->next()) { // posts the edited row first
+            if (owner.asLargeInt() == 0) {
+                q->edit();
+                owner.setInteger(77);
+                q->post();
+            }
+        }
+        q->append();
+        q->fieldByName("name").setString("treći");
+        q->post();
+        {
+            Transaction inner(*rec);
+            q->first();
+            q->deleteRecord();
+            inner.commit(); // goes with the outer one
+        }
+        q->applyUpdates();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "4");
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+    EXPECT_EQ(q->recNo(), 2);
+    EXPECT_EQ(q->fieldByName("name").asString(), "ušla");
+    q->post();
+    EXPECT_EQ(q->recordCount(), 6);
+    EXPECT_FALSE(q->locate("name", "treći"));
+    EXPECT_TRUE(q->locate("name", "alfa"));
+    ASSERT_TRUE(q->locate("name", "prvi"));
+    EXPECT_EQ(q->fieldByName("ownerid").asLargeInt(), 0) << "the link made inside is undone";
+
+    // A savepoint that rolls back undoes its own part alone.
+    {
+        Transaction outer(*rec);
+        q->edit();
+        q->fieldByName("ownerid").setInteger(1);
+        q->post();
+        {
+            Transaction inner(*rec);
+            q->edit();
+            q->fieldByName("ownerid").setInteger(2);
+            q->post();
+        }
+        EXPECT_EQ(q->fieldByName("ownerid").asLargeInt(), 1);
+        q->applyUpdates();
+        outer.commit();
+    }
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(scalar("SELECT ownerid FROM thing WHERE name = 'prvi'"), "1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "6");
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 

@@ -118,12 +118,24 @@ public:
     // never when either rolls back. Inside a transaction begun without a Transaction object
     // (or on another object over the same session), at this commit.
     void whenCommitted(std::function<void()> done);
+    // Runs `undo` when this transaction's work is undone: at its rollback, or, nested and
+    // committed, at the rollback of the outer one; never once the outermost has committed. The
+    // newest runs first. For what follows the database outside of it (a dataset's rows), so
+    // that it goes back with the work. Inside a transaction begun without a Transaction
+    // object, a commit of this one drops it.
+    void whenRolledBack(std::function<void()> undo);
+    // A number of its own for each Transaction of the thread, never given twice.
+    std::uint64_t serial() const { return serial_; }
+    // The innermost Transaction alive on that Connection object; null when there is none.
+    static Transaction *innermost(const Connection &connection);
 
 private:
     Connection &connection_;
     Transaction *outer_ = nullptr; // the enclosing Transaction on the same connection
     std::string savepoint_;        // when nested
     std::vector<std::function<void()>> committed_;
+    std::vector<std::function<void()>> undos_;
+    std::uint64_t serial_;
     bool done_ = false;
 };
 
