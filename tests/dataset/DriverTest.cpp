@@ -741,6 +741,26 @@ TEST(MariaDbConnect, SessionUsesCroatianCollationAndStrictMode)
     EXPECT_FALSE(c->connected());
 }
 
+// What a transaction checks before it writes (is this number taken?) is what others have
+// committed by then, not what they had when the transaction first read.
+TEST(MariaDbConnect, AReadInsideATransactionSeesWhatOthersCommittedMeanwhile)
+{
+    auto c = testing_support::freshDatabase(Dialect::MariaDB);
+    if (!c)
+        GTEST_SKIP() << "no MariaDB server configured";
+    c->execute("CREATE TABLE t (n INT PRIMARY KEY)");
+    auto other = testing_support::anotherConnection(*c);
+    const auto count = [&] {
+        auto row = c->query("SELECT COUNT(*) FROM t");
+        row->next();
+        return row->getInt(0);
+    };
+    dataset::Transaction t(*c);
+    EXPECT_EQ(count(), 0);
+    other->execute("INSERT INTO t (n) VALUES (1)");
+    EXPECT_EQ(count(), 1);
+}
+
 TEST(SqliteFile, OpensWithWalAndForeignKeysAndReportsBadPaths)
 {
     const auto path = std::filesystem::temp_directory_path() /
