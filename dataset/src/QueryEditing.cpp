@@ -348,6 +348,24 @@ void Query::rollBack(const detail::QueryJournal &journal)
     notify(DataEvent::DataSetChanged);
 }
 
+void Query::takeStoredValue(Field &field, Value value)
+{
+    requireBrowsable();
+    const RowId row = currentId();
+    if (row == kNoRow || state_ == DataSetState::Insert)
+        stateError("Novi zapis nema sačuvanih vrednosti.");
+    value = field.converted(std::move(value));
+    keepForRollback(row);
+    const auto i = static_cast<std::size_t>(field.index());
+    RowChange &change = rows_->changeOf(row);
+    change.values[i] = value;
+    if (change.op == RowOp::Modified)
+        change.original[i] = value;
+    if (state_ == DataSetState::Edit)
+        buffer_[i] = value;
+    notify(DataEvent::RecordChanged, &field);
+}
+
 int Query::keyIndex() const
 {
     const Field *f = keyField_.empty() ? nullptr : findField(keyField_);

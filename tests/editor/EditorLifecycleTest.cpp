@@ -244,7 +244,9 @@ TEST_P(EditorLifecycleTest, ARefusedErrandRowStopsTheSaveAndTheCorrectedOneWrite
               "3");
 }
 
-TEST_P(EditorLifecycleTest, ASaveWhoseItemsFailKeepsTheInsertedErrandAndSaysSo)
+// The save is one transaction: items refused after the new errand row was inserted leave no
+// errand behind, and the errand is new again, without the key it had for a moment.
+TEST_P(EditorLifecycleTest, ASaveWhoseItemsFailWritesNothingAndTheCorrectedOneWritesAll)
 {
     appendErrand();
     runEditor([&](Form &form) {
@@ -258,22 +260,23 @@ TEST_P(EditorLifecycleTest, ASaveWhoseItemsFailKeepsTheInsertedErrandAndSaysSo)
 
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
-        EXPECT_EQ(dialogs.shown[0].text,
-                  "Polje \"Mesto\" mora biti popunjeno.\n\n"
-                  "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.");
+        EXPECT_EQ(dialogs.shown[0].text, "Polje \"Mesto\" mora biti popunjeno.");
         EXPECT_TRUE(form.isVisible()) << "OK whose save failed stays open";
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3);
-        EXPECT_EQ(errands().state(), DataSetState::Browse);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2) << "nothing is written";
+        EXPECT_EQ(errands().state(), DataSetState::Insert);
+        EXPECT_TRUE(errands().fieldByName("transporterrandid").isNull());
+        EXPECT_EQ(errands().fieldByName("transportrelation").asString(), "Niš - Skoplje");
         EXPECT_EQ(items().state(), DataSetState::Insert);
         EXPECT_EQ(items().fieldByName("counterstatus").asInteger(), 500)
             << "the item keeps its input";
+        EXPECT_EQ(items().fieldByName("transporterrandid").asLargeInt(), 0);
 
         items().fieldByName("place").setString("Leskovac");
         click(form, "OKButton");
     });
 
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3)
-        << "the errand is not inserted a second time";
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3) << "the errand, once";
     const std::string key = std::to_string(errands().fieldByName("transporterrandid").asLargeInt());
     EXPECT_EQ(stored("SELECT place FROM transporterranditem WHERE transporterrandid = " + key),
               "Leskovac");

@@ -105,6 +105,10 @@ public:
     void cancel();
     void deleteRecord();
     bool modified() const { return modified_; }
+    // Takes a value that the database holds now for a column of the current row (not a new
+    // one) as if it had been read: the row and an edit in progress show it, and no post writes
+    // it back. For a column that another workstation changed meanwhile.
+    void takeStoredValue(Field &field, Value value);
     // Leaves edit or insert: posts when modified, otherwise cancels.
     void checkBrowseMode();
 
