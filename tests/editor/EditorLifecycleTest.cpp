@@ -282,6 +282,48 @@ TEST_P(EditorLifecycleTest, ASaveWhoseItemsFailWritesNothingAndTheCorrectedOneWr
               "Leskovac");
 }
 
+// When the engine undoes the save to settle a conflict with another workstation, the save runs
+// again whole, from the rows as the user left them: the errand is inserted once, under a key
+// of its own, with all its items and products, and the user is told nothing.
+TEST_P(EditorLifecycleTest, ASaveUndoneByAConflictRunsAgainWholeFromTheInput)
+{
+    auto *connection = dynamic_cast<testing_support::InterposedConnection *>(db.get());
+    ASSERT_NE(connection, nullptr);
+    appendErrand();
+    runEditor([&](Form &form) {
+        fillRequired();
+        addItem(form, 700, "Valjevo");
+        addItem(form, 760, "Užice");
+        products().append();
+        products().fieldByName("productid").setInteger(3);
+        products().fieldByName("quantity").setFloat(2);
+        products().fieldByName("price").setFloat(4.25);
+        products().fieldByName("sort").setInteger(1);
+        products().fieldByName("productname").setString("Šljunak");
+        products().post();
+        int struck = 0;
+        connection->beforeStatement = [&](std::string_view statement) {
+            if (statement.starts_with("INSERT INTO transporterrandproduct") && struck++ == 0)
+                throw dataset::DatabaseError(dataset::ErrorCategory::Deadlock,
+                                             "Transakcija je poništena.");
+        };
+        click(form, "OKButton");
+        connection->beforeStatement = nullptr;
+        EXPECT_EQ(struck, 2) << "the conflict struck once, the second run went through";
+    });
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+    EXPECT_EQ(db->conflictReruns(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3);
+    const std::string key = std::to_string(errands().fieldByName("transporterrandid").asLargeInt());
+    EXPECT_EQ(stored("SELECT transporterrandid FROM transporterrand WHERE transportrelation = "
+                     "'Niš - Skoplje'"),
+              key);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = " + key),
+              2);
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = " + key), 1);
+}
+
 TEST_P(EditorLifecycleTest, AProposalTakenMeanwhileGivesTheNextFreeNumberAndATypedOneStaysRefused)
 {
     const std::string today = dataset::toIsoDate(dataset::today());
