@@ -113,11 +113,50 @@ Transaction *Transaction::innermost(const Connection &connection)
     return nullptr;
 }
 
+namespace {
+
+// A refusal about the data that may come of a conflict the engine was settling at that moment:
+// on a cluster, a transaction that another node's write is undoing can see that write, or lose
+// its own rows, before it learns that it was undone.
+bool mayComeOfAConflict(const DatabaseError &error)
+{
+    switch (error.category()) {
+    case ErrorCategory::Constraint:
+    case ErrorCategory::Validation:
+    case ErrorCategory::Conflict: return true;
+    default: return false;
+    }
+}
+
+// Raises the conflict when the engine has undone the whole transaction meanwhile: the next
+// statement says so, or the transaction is no longer open after it.
+void raiseIfUndoneByAConflict(Connection &connection, const DatabaseError &refusal)
+{
+    try {
+        connection.query("SELECT 1")->next();
+    } catch (const DatabaseError &e) {
+        if (e.category() == ErrorCategory::Deadlock)
+            throw;
+        return;
+    }
+    if (!connection.inTransaction())
+        throw DatabaseError(ErrorCategory::Deadlock, engineCauseMessage(EngineCause::LockWait),
+                            refusal.engineCode(), refusal.details());
+}
+
+} // namespace
+
 void runTransaction(Connection &connection, const std::function<void(Transaction &)> &work)
 {
     detail::rerunOnConflict(connection, !connection.inTransaction(), [&] {
         Transaction transaction(connection);
-        work(transaction);
+        try {
+            work(transaction);
+        } catch (const DatabaseError &e) {
+            if (!transaction.nested() && mayComeOfAConflict(e))
+                raiseIfUndoneByAConflict(connection, e);
+            throw;
+        }
         transaction.commit();
     });
 }

@@ -386,22 +386,23 @@ void TTransportErrandDetailForm::CustomApplyExecute()
     dataset::Query &errand = TransportDM->TransportErrandZQ;
     std::string stored;
     bool closedMeanwhile = false;
+    const auto save = [&] {
+        closedMeanwhile = ClosedMeanwhile();
+        if (closedMeanwhile)
+            dataset::abortOperation();
+        stored.clear();
+        if (errand.state() == DataSetState::Edit)
+            errand.post();
+        else if (errand.state() == DataSetState::Insert)
+            stored = PostTransportErrand();
+        TransportErrandItemsApply();
+        TransportErrandProductsApply();
+    };
     try {
         // All of it or nothing. A rollback puts the datasets back as they were before (a new
         // errand in insert again, without its key), from where a conflict runs it again.
         dataset::runTransaction(korvel::RequireConnection(TransportDM->ZConnection()),
-                                [&](dataset::Transaction &) {
-                                    closedMeanwhile = ClosedMeanwhile();
-                                    if (closedMeanwhile)
-                                        dataset::abortOperation();
-                                    stored.clear();
-                                    if (errand.state() == DataSetState::Edit)
-                                        errand.post();
-                                    else if (errand.state() == DataSetState::Insert)
-                                        stored = PostTransportErrand();
-                                    TransportErrandItemsApply();
-                                    TransportErrandProductsApply();
-                                });
+                                [&](dataset::Transaction &) { save(); });
     } catch (const dataset::DatabaseError &) {
         if (closedMeanwhile)
             ReloadStatusOnRequest();

@@ -146,9 +146,12 @@ inline constexpr int kConflictReruns = 20;
 // Runs `work` inside a Transaction and commits it. When the engine undoes it to settle a
 // conflict with another transaction (ErrorCategory::Deadlock), it runs the whole work again,
 // at most kConflictReruns times: `work` must take everything it writes anew on each run (and
-// change nothing outside the database until its transaction commits; whenCommitted serves
-// that). Begun inside a transaction of the caller it runs once, as a savepoint: the conflict
-// undid the caller's work as well, which the caller's own runTransaction runs again.
+// change nothing outside the database that its rollback does not put back; whenCommitted and
+// whenRolledBack serve that, and a Query does it by itself). A refusal about the data (a
+// constraint, a check, a row gone) of a transaction that the engine had undone already, as a
+// cluster node does for another node's write, is that conflict too. Begun inside a transaction of
+// the caller it runs once, as a savepoint: the conflict undid the caller's work as well, which the
+// caller's own runTransaction runs again.
 DATASET_EXPORT void runTransaction(Connection &connection,
                                    const std::function<void(Transaction &)> &work);
 
