@@ -53,21 +53,6 @@ void paste(QWidget &form, const char *name, const std::string &text)
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
 }
 
-// A cell of a grid of the editor: selected, typed into over what it held, and committed.
-QLineEdit *typeIntoCell(widgets::TDBGrid &grid, int row, int column, const QString &text)
-{
-    grid.setFocus();
-    grid.setCurrentIndex(grid.model()->index(row, column));
-    typeText(&grid, text.left(1));
-    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
-    if (!editor)
-        return nullptr;
-    typeText(editor, text.mid(1));
-    widget_tests::pressEnter(editor);
-    QCoreApplication::processEvents();
-    return qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
-}
-
 class EditorBadInputTest : public EditorTest {
 protected:
     // Every row of the module's tables and those the editor reads: a refusal changes none.

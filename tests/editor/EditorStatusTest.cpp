@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "EditorTestSupport.h"
 #include "widgets/DBEdit.h"
@@ -287,6 +288,52 @@ TEST_P(EditorStatusTest, AStaleEditorStillChangesTheStatus)
     });
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
     EXPECT_EQ(stored("SELECT status FROM transporterrand WHERE transporterrandid = 1"), "a");
+}
+
+// The route-item grid's keys make a row that the user fills in the grid and that then posts
+// and is saved, and they insert or delete nothing on a closed errand.
+TEST_P(EditorStatusTest, TheItemGridsKeysMakeRowsThatPostAndLeaveAClosedErrandsItems)
+{
+    services.answerDateTime(*dataset::parseIsoDateTime("2024-03-06 07:00:00"));
+    services.answerDateTime(*dataset::parseIsoDateTime("2024-03-06 10:30:00"));
+    openErrand(kSavedErrand);
+    runEditor([&](Form &form) {
+        auto *grid = control<widgets::TDBGrid>(form, "TransportErrandItemDBG");
+        grid->setFocus();
+        items().last();
+        QTest::keyClick(grid, Qt::Key_Down); // below the last item: a new one
+        ASSERT_EQ(items().state(), DataSetState::Insert);
+        const int row = items().currentRow();
+        EXPECT_EQ(typeIntoCell(*grid, row, 0, QStringLiteral("1250")), nullptr);
+        EXPECT_EQ(typeIntoCell(*grid, row, 1, QStringLiteral("Pirot")), nullptr);
+        grid->editButtonClick(grid->model()->index(row, 2));
+        grid->editButtonClick(grid->model()->index(row, 3));
+        click(form, "ApplyButton");
+        EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1 "
+                         "AND place = 'Pirot' AND counterstatus = 1250"),
+                  1);
+
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(items().state(), DataSetState::Insert);
+        EXPECT_EQ(items().fieldByName("transporterrandid").asLargeInt(), kSavedErrand);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        EXPECT_EQ(items().recordCount(), 2);
+
+        action(form, "StatusClosed").execute();
+        runIdle();
+        items().last();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(items().state(), DataSetState::Browse);
+        EXPECT_EQ(items().recordCount(), 2);
+        EXPECT_FALSE(items().updatesPending());
+        click(form, "OKButton");
+    });
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditorStatusTest,

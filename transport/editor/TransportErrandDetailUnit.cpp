@@ -285,11 +285,14 @@ void TTransportErrandDetailForm::CreateActions()
            ui->TransporterButton);
     picker("TransportErrandTransporter2Partner", &Form::TransportErrandTransporter2PartnerExecute,
            ui->Button1);
-    statusBound("TransportErrandProductAdd", "Dodaj", &Form::TransportErrandProductAddExecute)
-        ->connectButton(ui->AddProductButton);
-    statusBound("TransportErrandProductRemove", "Izbaci",
-                &Form::TransportErrandProductRemoveExecute)
-        ->connectButton(ui->RemoveProductButton);
+    TAction *add =
+        statusBound("TransportErrandProductAdd", "Dodaj", &Form::TransportErrandProductAddExecute);
+    add->connectButton(ui->AddProductButton);
+    TAction *remove = statusBound("TransportErrandProductRemove", "Izbaci",
+                                  &Form::TransportErrandProductRemoveExecute);
+    remove->connectButton(ui->RemoveProductButton);
+    // A product row is made and removed only as "Dodaj" and "Izbaci" do it, also by the keys.
+    ui->TransportErrandProductDBG->setRowCommands(add, remove);
 
     TAction *active = ActionList.add(QStringLiteral("StatusActive"), QStringLiteral("Aktivan"));
     active->onExecute = [this](TAction &) { SetTransportErrandStatus("a"); };
