@@ -191,11 +191,16 @@ Value Field::converted(Value v) const
     case FieldType::String:
     case FieldType::Memo: {
         Value text = v.isText() ? std::move(v) : Value(v.asText());
-        // Both engines must store the same: bytes that are no UTF-8 are refused here.
+        // Both engines must store the same: bytes that are no UTF-8 are refused here, and so
+        // is the NUL character, at which texts end for the engines' own text functions.
         if (!isValidUtf8(text.text()))
             throw DatabaseError(ErrorCategory::Validation,
                                 "Polje \"" + displayLabel() +
                                     "\" sadrži neispravne znakove (tekst nije UTF-8).");
+        if (text.text().find('\0') != std::string::npos)
+            throw DatabaseError(ErrorCategory::Validation,
+                                "Polje \"" + displayLabel() +
+                                    "\" sadrži neispravne znakove (znak NUL).");
         // A display column takes what fits its width; a stored column is checked at post.
         if (!writable_ && def_.type == FieldType::String && def_.size > 0)
             return Value(utf8Prefix(text.text(), static_cast<std::size_t>(def_.size)));

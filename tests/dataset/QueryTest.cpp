@@ -13,6 +13,7 @@
 #include "support/TestDatabases.h"
 
 using namespace dataset;
+using testing_support::errorOf;
 using testing_support::freshDatabase;
 
 namespace {
@@ -297,6 +298,10 @@ TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
     EXPECT_THROW(q->fieldByName("born").setText("31.02.2024"), DatabaseError);
     EXPECT_THROW(q->fieldByName("amount").setText("abc"), DatabaseError);
     EXPECT_THROW(q->fieldByName("thingid").setText("12x"), DatabaseError);
+    const auto nul = errorOf([&] { q->fieldByName("name").setText(std::string("al\0fa", 5)); });
+    ASSERT_TRUE(nul);
+    EXPECT_EQ(nul->message(), "Polje \"Naziv\" sadrži neispravne znakove (znak NUL).");
+    EXPECT_EQ(q->fieldByName("name").asString(), "alfa");
     EXPECT_EQ(q->fieldByName("born").asString(), "2024-03-05");
     q->fieldByName("amount").setText("1.234,5");
     EXPECT_DOUBLE_EQ(q->fieldByName("amount").asFloat(), 1234.5);

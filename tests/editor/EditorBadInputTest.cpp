@@ -128,6 +128,43 @@ TEST_P(EditorBadInputTest, PastedTextsStopAtTheirColumnsWidthAndMemosTakeThemWho
     EXPECT_EQ(everything(), before);
 }
 
+// A NUL character, which a paste can bring, is refused in every text field and in the number:
+// the user is told, the typed text stays in the field to be corrected, and nothing is stored.
+TEST_P(EditorBadInputTest, TextsWithANulCharacterAreRefusedAndKeptForCorrection)
+{
+    const QString typed = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    const long long before = everything();
+    openErrand(kSavedErrand);
+    runEditor([&](Form &form) {
+        widget_tests::showActive(form);
+        for (const TextField &field : kTextFields) {
+            SCOPED_TRACE(field.control);
+            dialogs.shown.clear();
+            paste(form, field.control, typed.toStdString());
+            const char *next = field.control == std::string("GoodsDBE") ? "WeightDBE" : "GoodsDBE";
+            control(form, next)->setFocus();
+            runIdle();
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
+            EXPECT_TRUE(dialogs.shown[0].text.starts_with("Polje \""));
+            EXPECT_TRUE(dialogs.shown[0].text.ends_with("\" sadrži neispravne znakove (znak NUL)."))
+                << dialogs.shown[0].text;
+            EXPECT_TRUE(control(form, field.control)->hasFocus()) << "back at the field";
+            const QString shown = field.width > 0
+                                      ? control<QLineEdit>(form, field.control)->text()
+                                      : control<QPlainTextEdit>(form, field.control)->toPlainText();
+            EXPECT_EQ(shown, typed);
+            QTest::keyClick(control(form, field.control), Qt::Key_Escape);
+        }
+        dialogs.shown.clear();
+        click(form, "OKButton");
+        EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+    });
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(stored("SELECT number FROM transporterrand WHERE transporterrandid = 1"), "PN-1");
+    EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transporterrandid = 1"), "<null>");
+}
+
 TEST_P(EditorBadInputTest, CountersThatAreNoWholeNumbersAreRefusedAndKeptForCorrection)
 {
     const char *typed[] = {"abc",         "12,5", "1e3", "99999999999999999999",
