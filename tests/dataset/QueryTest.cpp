@@ -780,6 +780,55 @@ TEST_P(QueryTest, TypedNumbersReadTheWayTheConsoleShowsThem)
 
 // NaN and the infinities, bytes that are no UTF-8, and a date with trailing text: SQLite would
 // store them and MariaDB refuse; both refuse them in the same words.
+// Typed dates read as the editor's date reader reads them (the year of four digits), with a
+// time after the date where the field has one; each is written as read.
+TEST_P(QueryTest, TypedDatesReadAsTheEditorsDateReaderDoes)
+{
+    struct Case {
+        const char *field, *typed;
+        const char *expected; // as stored; null: refused
+    } cases[] = {
+        {"born", "5.3.2024", "2024-03-05"},
+        {"born", " 05.03.2024. ", "2024-03-05"},
+        {"born", "2024-03-05", "2024-03-05"},
+        {"born", "29.2.2024", "2024-02-29"},
+        {"born", "1.1.1", nullptr}, // the reader of the editor's dates refuses it too
+        {"born", "1.1.0001", "0001-01-01"},
+        {"born", "5.3.24", nullptr},
+        {"born", "5.3.20245", nullptr},
+        {"born", "005.3.2024", nullptr},
+        {"born", "29.2.2023", nullptr},
+        {"born", "5.3.2024 10:00", nullptr},
+        {"seen", "5.3.2024 8:05", "2024-03-05 08:05:00"},
+        {"seen", "05.03.2024. 10:20:30", "2024-03-05 10:20:30"},
+        {"seen", "5.3.2024", "2024-03-05 00:00:00"},
+        {"seen", "1.1.1 10:00", nullptr},
+        {"seen", "5.3.2024 24:00", nullptr},
+        {"seen", "5.3.2024 10", nullptr},
+        {"seen", "5.3.2024 10:00:00:00", nullptr},
+        {"seen", "5.3.2024 100:00", nullptr},
+    };
+    q->open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.typed + "\"");
+        q->first();
+        q->edit();
+        Field &f = q->fieldByName(c.field);
+        const auto refused = errorOf([&] { f.setText(c.typed); });
+        EXPECT_EQ(refused.has_value(), c.expected == nullptr);
+        if (refused) {
+            EXPECT_EQ(refused->message(), "Vrednost \"" + std::string(c.typed) +
+                                              "\" nije ispravan datum (polje \"" +
+                                              f.displayLabel() + "\").");
+            q->cancel();
+            continue;
+        }
+        q->post();
+        EXPECT_EQ(scalar("SELECT " + std::string(c.field) + " FROM thing WHERE thingid = 1"),
+                  c.expected);
+    }
+}
+
 TEST_P(QueryTest, ValuesOneEngineWouldStoreAreRefusedOnBoth)
 {
     const double inf = std::numeric_limits<double>::infinity();
