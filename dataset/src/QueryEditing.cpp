@@ -33,7 +33,7 @@ struct QueryJournal {
         int position;
     };
     std::vector<Row> rows;
-    std::unordered_set<RowId> kept;
+    std::unordered_set<RowId> seen; // the rows kept above
 };
 
 } // namespace detail
@@ -289,9 +289,10 @@ void Query::keepForRollback(RowId row)
     Transaction *transaction = Transaction::innermost(*connection_);
     if (!transaction)
         return;
-    if (!journal_ || journal_->transaction != transaction->serial() ||
-        journal_->generation != generation_) {
-        auto journal = std::make_shared<detail::QueryJournal>();
+    std::shared_ptr<detail::QueryJournal> journal = journal_.lock();
+    if (!journal || journal->transaction != transaction->serial() ||
+        journal->generation != generation_) {
+        journal = std::make_shared<detail::QueryJournal>();
         journal->transaction = transaction->serial();
         journal->generation = generation_;
         journal->state = state_;
@@ -306,19 +307,20 @@ void Query::keepForRollback(RowId row)
             if (!alive.expired())
                 rollBack(*journal);
         });
-        journal_ = std::move(journal);
+        journal_ = journal;
     }
-    if (row != kNoRow && journal_->kept.insert(row).second)
-        journal_->rows.push_back(
+    if (row != kNoRow && journal->seen.insert(row).second)
+        journal->rows.push_back(
             {row, rows_->rowState(row), row == currentId() ? current_ : view_->find(row)});
 }
 
 void Query::keepAddedForRollback(RowId row)
 {
     const Transaction *transaction = connection_ ? Transaction::innermost(*connection_) : nullptr;
-    if (transaction && journal_ && journal_->transaction == transaction->serial() &&
-        journal_->kept.insert(row).second)
-        journal_->rows.push_back({row, detail::RowStore::absentRow(), -1});
+    const std::shared_ptr<detail::QueryJournal> journal = journal_.lock();
+    if (transaction && journal && journal->transaction == transaction->serial() &&
+        journal->seen.insert(row).second)
+        journal->rows.push_back({row, detail::RowStore::absentRow(), -1});
 }
 
 void Query::rollBack(const detail::QueryJournal &journal)

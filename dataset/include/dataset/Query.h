@@ -240,8 +240,9 @@ private:
 
     int disableCount_ = 0;
     std::vector<DataSetObserver *> observers_;
-    // What the innermost transaction that changed the dataset puts back at its rollback.
-    std::shared_ptr<detail::QueryJournal> journal_;
+    // What the innermost transaction that changed the dataset puts back at its rollback; the
+    // transaction holds it until it ends.
+    std::weak_ptr<detail::QueryJournal> journal_;
     bool takingControls_ = false; // while the controls hand in what they hold, at a post
     // Work left for after an outer transaction's commit holds only a weak reference to this.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
