@@ -14,6 +14,7 @@ namespace {
 // The Transaction objects alive, innermost last. Everything runs on the user-interface
 // thread; each thread keeps its own list all the same.
 thread_local std::vector<Transaction *> activeTransactions;
+thread_local std::uint64_t lastSerial = 0;
 
 } // namespace
 
@@ -27,7 +28,7 @@ std::unique_ptr<Cursor> Connection::stream(std::string_view sql, std::span<const
 
 const SqlDriver &Connection::driver() const { return sqlDriver(dialect()); }
 
-Transaction::Transaction(Connection &connection) : connection_(connection)
+Transaction::Transaction(Connection &connection) : connection_(connection), serial_(++lastSerial)
 {
     if (connection_.inTransaction()) {
         const auto outer =
@@ -63,6 +64,13 @@ Transaction::~Transaction()
         } catch (...) {
             // A lost connection has rolled back already; nothing else can be done here.
         }
+        for (auto undo = undos_.rbegin(); undo != undos_.rend(); ++undo) {
+            try {
+                (*undo)();
+            } catch (...) {
+                // What could not be put back stays as the work left it.
+            }
+        }
     }
     std::erase(activeTransactions, this);
 }
@@ -77,9 +85,13 @@ void Transaction::commit()
     done_ = true;
     std::vector<std::function<void()>> hooks = std::move(committed_);
     committed_.clear();
+    std::vector<std::function<void()>> undos = std::move(undos_);
+    undos_.clear();
     if (nested() && outer_) {
         for (auto &hook : hooks)
             outer_->committed_.push_back(std::move(hook));
+        for (auto &undo : undos)
+            outer_->undos_.push_back(std::move(undo));
         return;
     }
     for (const auto &hook : hooks)
@@ -91,11 +103,60 @@ void Transaction::whenCommitted(std::function<void()> done)
     committed_.push_back(std::move(done));
 }
 
+void Transaction::whenRolledBack(std::function<void()> undo) { undos_.push_back(std::move(undo)); }
+
+Transaction *Transaction::innermost(const Connection &connection)
+{
+    for (auto t = activeTransactions.rbegin(); t != activeTransactions.rend(); ++t)
+        if (&(*t)->connection_ == &connection)
+            return *t;
+    return nullptr;
+}
+
+namespace {
+
+// A refusal about the data that may come of a conflict the engine was settling at that moment:
+// on a cluster, a transaction that another node's write is undoing can see that write, or lose
+// its own rows, before it learns that it was undone.
+bool mayComeOfAConflict(const DatabaseError &error)
+{
+    switch (error.category()) {
+    case ErrorCategory::Constraint:
+    case ErrorCategory::Validation:
+    case ErrorCategory::Conflict: return true;
+    default: return false;
+    }
+}
+
+// Raises the conflict when the engine has undone the whole transaction meanwhile: the next
+// statement says so, or the transaction is no longer open after it.
+void raiseIfUndoneByAConflict(Connection &connection, const DatabaseError &refusal)
+{
+    try {
+        connection.query("SELECT 1")->next();
+    } catch (const DatabaseError &e) {
+        if (e.category() == ErrorCategory::Deadlock)
+            throw;
+        return;
+    }
+    if (!connection.inTransaction())
+        throw DatabaseError(ErrorCategory::Deadlock, engineCauseMessage(EngineCause::LockWait),
+                            refusal.engineCode(), refusal.details());
+}
+
+} // namespace
+
 void runTransaction(Connection &connection, const std::function<void(Transaction &)> &work)
 {
     detail::rerunOnConflict(connection, !connection.inTransaction(), [&] {
         Transaction transaction(connection);
-        work(transaction);
+        try {
+            work(transaction);
+        } catch (const DatabaseError &e) {
+            if (!transaction.nested() && mayComeOfAConflict(e))
+                raiseIfUndoneByAConflict(connection, e);
+            throw;
+        }
         transaction.commit();
     });
 }

@@ -102,44 +102,43 @@ std::optional<double> parseDouble(std::string_view s)
     return v;
 }
 
-// A date typed the way users write it: "d.m.yyyy" (a trailing dot allowed), optionally
-// followed by "h:nn" or "h:nn:ss"; ISO text is taken as well.
+// A date typed the way users write it, as parseTypedDate reads it ("d.m.yyyy", a trailing dot
+// allowed, the year of four digits), with the time "h:nn" or "h:nn:ss" after blanks where the
+// field has one; ISO text is taken as well.
 std::optional<TDateTime> parseUserDate(std::string_view s, bool withTime)
 {
     s = trimmed(s);
     if (auto iso = withTime ? parseIsoDateTime(s) : parseIsoDate(s))
         return iso;
-    int parts[6] = {0, 0, 0, 0, 0, 0};
-    int count = 0;
+    const std::size_t blank = s.find(' ');
+    const std::optional<TDateTime> date = parseTypedDate(s.substr(0, blank));
+    if (!date || blank == std::string_view::npos)
+        return date;
+    if (!withTime)
+        return std::nullopt;
+    const std::string_view time = trimmed(s.substr(blank));
+    DateParts parts = decodeDateTime(*date);
+    int *fields[] = {&parts.hour, &parts.minute, &parts.second};
     std::size_t i = 0;
-    const char seps[] = {'.', '.', ' ', ':', ':'};
-    while (count < 6) {
+    int count = 0;
+    for (; count < 3; ++count) {
+        if (count > 0) {
+            if (i == time.size())
+                break;
+            if (time[i++] != ':')
+                return std::nullopt;
+        }
         const std::size_t start = i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+        while (i < time.size() && i - start < 2 &&
+               std::isdigit(static_cast<unsigned char>(time[i])))
             ++i;
-        if (i == start || i - start > 4)
+        if (i == start)
             return std::nullopt;
-        std::from_chars(s.data() + start, s.data() + i, parts[count]);
-        ++count;
-        if (i == s.size())
-            break;
-        if (count == 3 && s[i] == '.') // "1.2.2024." ends with a dot
-            ++i;
-        if (i == s.size())
-            break;
-        if (count > 5 || s[i] != seps[count - 1])
-            return std::nullopt;
-        while (count == 3 && i < s.size() && s[i] == ' ')
-            ++i;
-        if (count != 3)
-            ++i;
+        std::from_chars(time.data() + start, time.data() + i, *fields[count]);
     }
-    if (count < 3 || count == 4 || (!withTime && count > 3))
+    if (i != time.size() || count < 2 || parts.hour > 23 || parts.minute > 59 || parts.second > 59)
         return std::nullopt;
-    if (!isValidDate(parts[2], parts[1], parts[0]) || parts[3] > 23 || parts[4] > 59 ||
-        parts[5] > 59)
-        return std::nullopt;
-    return encodeDateTime({parts[2], parts[1], parts[0], parts[3], parts[4], parts[5], 0});
+    return encodeDateTime(parts);
 }
 
 } // namespace
@@ -191,11 +190,16 @@ Value Field::converted(Value v) const
     case FieldType::String:
     case FieldType::Memo: {
         Value text = v.isText() ? std::move(v) : Value(v.asText());
-        // Both engines must store the same: bytes that are no UTF-8 are refused here.
+        // Both engines must store the same: bytes that are no UTF-8 are refused here, and so
+        // is the NUL character, at which texts end for the engines' own text functions.
         if (!isValidUtf8(text.text()))
             throw DatabaseError(ErrorCategory::Validation,
                                 "Polje \"" + displayLabel() +
                                     "\" sadrži neispravne znakove (tekst nije UTF-8).");
+        if (text.text().find('\0') != std::string::npos)
+            throw DatabaseError(ErrorCategory::Validation,
+                                "Polje \"" + displayLabel() +
+                                    "\" sadrži neispravne znakove (znak NUL).");
         // A display column takes what fits its width; a stored column is checked at post.
         if (!writable_ && def_.type == FieldType::String && def_.size > 0)
             return Value(utf8Prefix(text.text(), static_cast<std::size_t>(def_.size)));

@@ -22,11 +22,13 @@ namespace {
 
 using namespace mariadb;
 
-// Strict checks of values and dates, and backslash an ordinary character in literals.
+// Strict checks of values and dates, and backslash an ordinary character in literals. Reads
+// inside a transaction see what others committed meanwhile (as SQLite's, whose transaction
+// holds the write lock): a save that checks whether a number is taken sees it taken.
 constexpr const char *kSessionSetup =
     "SET NAMES utf8mb4 COLLATE utf8mb4_croatian_ci, SESSION sql_mode = "
     "'STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,NO_ZERO_IN_DATE,NO_ZERO_DATE,"
-    "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
+    "ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION', SESSION tx_isolation = 'READ-COMMITTED'";
 // The trust store of the system, for servers whose certificate no CA file setting names.
 constexpr const char *kSystemCertificates = "/etc/ssl/certs/ca-certificates.crt";
 // NO_BACKSLASH_ESCAPES leaves LIKE's default escape at backslash (an empty ESCAPE means

@@ -393,6 +393,7 @@ void Query::setSortedFields(std::string spec)
 
 void Query::scrollTo(int row)
 {
+    keepForRollback(kNoRow);
     fire(beforeScroll);
     current_ = row;
     bof_ = eof_ = false;
@@ -585,6 +586,7 @@ void Query::requireEditing(const Field &field) const
 
 void Query::setCell(int fieldIndex, Value value)
 {
+    keepForRollback(kNoRow);
     const auto i = static_cast<std::size_t>(fieldIndex);
     buffer_[i] = std::move(value);
     assigned_[i] = true;

@@ -1,6 +1,8 @@
 // Query's editing: new, edited and deleted rows, their checks and writes, and cached updates.
 #include "dataset/Query.h"
 
+#include <unordered_set>
+
 #include "QueryRules.h"
 #include "RowStore.h"
 #include "RowView.h"
@@ -9,6 +11,32 @@
 #include "dataset/Error.h"
 
 namespace dataset {
+
+namespace detail {
+
+// What a dataset was when a transaction first changed it, for the transaction's rollback.
+struct QueryJournal {
+    std::uint64_t transaction = 0;
+    std::uint32_t generation = 0; // the opening it belongs to
+    DataSetState state = DataSetState::Browse;
+    RowId current = 0; // the current row's id
+    std::vector<Value> buffer;
+    std::vector<bool> assigned;
+    bool modified = false;
+    RowId rowBeforeInsert = 0;
+    bool bof = true, eof = true;
+    // Each row the transaction changed, as it was before, with its place among the visible
+    // rows (-1: not visible).
+    struct Row {
+        RowId id;
+        RowStore::RowState state;
+        int position;
+    };
+    std::vector<Row> rows;
+    std::unordered_set<RowId> seen; // the rows kept above
+};
+
+} // namespace detail
 
 using detail::isText;
 using detail::RowChange;
@@ -44,9 +72,11 @@ void Query::insert()
 void Query::beginNewRow(bool atEnd)
 {
     fire(beforeInsert);
+    keepForRollback(kNoRow);
     const auto n = fields_.size();
     rowBeforeInsert_ = currentId();
     const RowId row = rows_->addRow(std::vector<Value>(n));
+    keepAddedForRollback(row);
     const int at = atEnd || current_ < 0 ? recordCount() : current_;
     view_->insert(at, row);
     current_ = at;
@@ -79,6 +109,7 @@ void Query::edit()
         append();
         return;
     }
+    keepForRollback(kNoRow);
     fire(beforeEdit);
     buffer_ = rows_->values(currentId());
     assigned_.assign(buffer_.size(), false);
@@ -112,7 +143,16 @@ void Query::post()
 {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         return;
-    notify(DataEvent::UpdateData);
+    // What the controls still hold is the user's input, kept with the row for a rollback.
+    takingControls_ = true;
+    try {
+        notify(DataEvent::UpdateData);
+    } catch (...) {
+        takingControls_ = false;
+        throw;
+    }
+    takingControls_ = false;
+    keepForRollback(currentId());
     fire(beforePost);
     checkRowValues();
 
@@ -172,6 +212,7 @@ void Query::cancel()
 {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         return;
+    keepForRollback(currentId());
     fire(beforeCancel);
     const bool inserting = state_ == DataSetState::Insert;
     buffer_.clear();
@@ -215,6 +256,7 @@ void Query::deleteRecord()
         cancel();
     if (view_->empty())
         stateError("Nema zapisa za brisanje.");
+    keepForRollback(currentId());
     fire(beforeDelete);
     const RowId row = currentId();
     const RowChange *change = rows_->change(row);
@@ -236,6 +278,94 @@ void Query::deleteRecord()
     notify(DataEvent::DataSetChanged);
     fire(afterDelete);
     fire(afterScroll);
+}
+
+// --- rollback ---------------------------------------------------------------------------------
+
+void Query::keepForRollback(RowId row)
+{
+    if (!connection_ || takingControls_)
+        return;
+    Transaction *transaction = Transaction::innermost(*connection_);
+    if (!transaction)
+        return;
+    std::shared_ptr<detail::QueryJournal> journal = journal_.lock();
+    if (!journal || journal->transaction != transaction->serial() ||
+        journal->generation != generation_) {
+        journal = std::make_shared<detail::QueryJournal>();
+        journal->transaction = transaction->serial();
+        journal->generation = generation_;
+        journal->state = state_;
+        journal->current = currentId();
+        journal->buffer = buffer_;
+        journal->assigned = assigned_;
+        journal->modified = modified_;
+        journal->rowBeforeInsert = rowBeforeInsert_;
+        journal->bof = bof_;
+        journal->eof = eof_;
+        transaction->whenRolledBack([this, alive = std::weak_ptr<bool>(alive_), journal] {
+            if (!alive.expired())
+                rollBack(*journal);
+        });
+        journal_ = journal;
+    }
+    if (row != kNoRow && journal->seen.insert(row).second)
+        journal->rows.push_back(
+            {row, rows_->rowState(row), row == currentId() ? current_ : view_->find(row)});
+}
+
+void Query::keepAddedForRollback(RowId row)
+{
+    const Transaction *transaction = connection_ ? Transaction::innermost(*connection_) : nullptr;
+    const std::shared_ptr<detail::QueryJournal> journal = journal_.lock();
+    if (transaction && journal && journal->transaction == transaction->serial() &&
+        journal->seen.insert(row).second)
+        journal->rows.push_back({row, detail::RowStore::absentRow(), -1});
+}
+
+void Query::rollBack(const detail::QueryJournal &journal)
+{
+    if (journal.generation != generation_ || !active())
+        return;
+    for (auto row = journal.rows.rbegin(); row != journal.rows.rend(); ++row) {
+        rows_->restoreRow(row->id, row->state);
+        const int p = row->position;
+        if (p >= 0 && p < recordCount() && (*view_)[p] == row->id)
+            continue;
+        if (const int now = view_->find(row->id); now >= 0)
+            view_->erase(now);
+        if (p >= 0)
+            view_->insert(std::min(p, recordCount()), row->id);
+    }
+    state_ = journal.state;
+    buffer_ = journal.buffer;
+    assigned_ = journal.assigned;
+    modified_ = journal.modified;
+    rowBeforeInsert_ = journal.rowBeforeInsert;
+    const int at = journal.current == kNoRow ? -1 : view_->find(journal.current);
+    current_ = at >= 0 ? at : std::min(current_, recordCount() - 1);
+    bof_ = journal.bof;
+    eof_ = journal.eof;
+    notify(DataEvent::StateChanged);
+    notify(DataEvent::DataSetChanged);
+}
+
+void Query::takeStoredValue(Field &field, Value value)
+{
+    requireBrowsable();
+    const RowId row = currentId();
+    if (row == kNoRow || state_ == DataSetState::Insert)
+        stateError("Novi zapis nema sačuvanih vrednosti.");
+    value = field.converted(std::move(value));
+    keepForRollback(row);
+    const auto i = static_cast<std::size_t>(field.index());
+    RowChange &change = rows_->changeOf(row);
+    change.values[i] = value;
+    if (change.op == RowOp::Modified)
+        change.original[i] = value;
+    if (state_ == DataSetState::Edit)
+        buffer_[i] = value;
+    notify(DataEvent::RecordChanged, &field);
 }
 
 int Query::keyIndex() const

@@ -364,6 +364,35 @@ RowChange &RowStore::changeOf(RowId row)
     return c;
 }
 
+RowStore::RowState RowStore::rowState(RowId row) const
+{
+    RowState state;
+    state.present = exists(row);
+    if (row < stored_)
+        state.mark = marks_[row];
+    if (const RowChange *c = findChange(row))
+        state.change = *c;
+    return state;
+}
+
+void RowStore::restoreRow(RowId row, RowState state)
+{
+    if (row < stored_) {
+        marks_[row] = state.mark;
+    } else {
+        const auto at = std::lower_bound(added_.begin(), added_.end(), row);
+        const bool listed = at != added_.end() && *at == row;
+        if (state.present && !listed)
+            added_.insert(at, row);
+        else if (!state.present && listed)
+            added_.erase(at);
+    }
+    if (state.change)
+        changes_[row] = std::move(*state.change);
+    else
+        changes_.erase(row);
+}
+
 bool RowStore::anyPending() const
 {
     return std::any_of(changes_.begin(), changes_.end(),

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -121,6 +122,17 @@ public:
             f(id, *change);
     }
     bool anyPending() const;
+
+    // --- a row as it is now, to be put back as it was ------------------------------------------
+    struct RowState {
+        bool present = false;  // the row exists (stored and not removed, or added)
+        std::uint8_t mark = 0; // a stored row's mark
+        std::optional<RowChange> change;
+    };
+    RowState rowState(RowId row) const;
+    // A new row before it was added: putting it back removes the row.
+    static RowState absentRow() { return {}; }
+    void restoreRow(RowId row, RowState state);
 
 private:
     static constexpr std::uint8_t kAsRead = 0, kChanged = 1, kRemoved = 2;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -33,9 +34,28 @@ ErrorCategory categoryOf(int code)
     }
 }
 
-EngineCause causeOf(int code)
+// True when the folder of the database's file is on a file system mounted for reading only.
+bool onReadOnlyFileSystem(const char *file)
 {
-    switch (code & 0xff) {
+    if (!file || !*file)
+        return false;
+    const std::string path(file);
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    struct statvfs fs {};
+    return ::statvfs(folder.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+}
+
+// file: the database's file, for the codes that come of a file that could not be made, opened
+// or written, which a file system mounted for reading only refuses for the database, its
+// journal and its shared memory alike.
+EngineCause causeOf(int code, const char *file = nullptr)
+{
+    const int primary = code & 0xff;
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR || primary == SQLITE_READONLY) &&
+        onReadOnlyFileSystem(file))
+        return EngineCause::ReadOnly;
+    switch (primary) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return EngineCause::Busy;
     case SQLITE_FULL: return EngineCause::DiskFull;
@@ -60,7 +80,8 @@ std::string leadOf(ErrorCategory category)
     const int extended = db ? sqlite3_extended_errcode(db) : code;
     const char *text = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
     const ErrorCategory category = categoryOf(code);
-    throw engineError(category, causeOf(code), leadOf(category), extended, text);
+    throw engineError(category, causeOf(code, db ? sqlite3_db_filename(db, "main") : nullptr),
+                      leadOf(category), extended, text);
 }
 
 // Owns a prepared statement.
@@ -249,7 +270,7 @@ public:
         if (rc != SQLITE_OK) {
             const std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
             sqlite3_close(db);
-            throw engineError(ErrorCategory::Connection, causeOf(rc),
+            throw engineError(ErrorCategory::Connection, causeOf(rc, path_.c_str()),
                               "Baza podataka \"" + path_ + "\" ne može da se otvori.", rc, text);
         }
         db_ = db;

@@ -179,4 +179,56 @@ TEST(GaleraConflictRerun, ACommitThatLostToAnotherNodeRunsAgainWhole)
     }
 }
 
+// On a cluster, a statement of a transaction that another node's write is undoing at that
+// moment can be refused for what the undoing took away (a parent row gone, another node's
+// value seen) rather than as the conflict. Played here by a connection whose transaction ends
+// with the refusal: refused about its data while no longer open, the transaction lost a
+// conflict, and runTransaction runs it again whole; refused while still open, it stays refused.
+class UndoingConnection : public testing_support::InterposedConnection {
+public:
+    using InterposedConnection::InterposedConnection;
+    bool inTransaction() const override { return !undone && inner_->inTransaction(); }
+    void rollback() override
+    {
+        undone = false;
+        InterposedConnection::rollback();
+    }
+    bool undone = false;
+};
+
+TEST(ConflictRerun, ARefusalOfATransactionTheEngineUndidMeanwhileRunsAgainWhole)
+{
+    auto fresh = testing_support::freshDatabase(dataset::Dialect::SQLite);
+    UndoingConnection undoing(std::move(fresh));
+    Connection &c = undoing;
+    c.execute("CREATE TABLE t (id INTEGER PRIMARY KEY)");
+    const auto refusal = [] {
+        throw dataset::DatabaseError(ErrorCategory::Constraint,
+                                     "Podaci krše pravilo baze podataka.");
+    };
+    int runs = 0;
+    dataset::runTransaction(c, [&](dataset::Transaction &) {
+        c.execute("INSERT INTO t (id) VALUES (" + std::to_string(++runs) + ")");
+        if (runs == 1) {
+            undoing.undone = true;
+            refusal();
+        }
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(c.conflictReruns(), 1);
+    EXPECT_EQ(countOf(c, "1 = 1"), 1);
+    EXPECT_EQ(countOf(c, "id = 2"), 1);
+
+    runs = 0;
+    const auto refused = errorOf([&] {
+        dataset::runTransaction(c, [&](dataset::Transaction &) {
+            ++runs;
+            refusal();
+        });
+    });
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->category(), ErrorCategory::Constraint);
+    EXPECT_EQ(runs, 1);
+}
+
 } // namespace

@@ -741,6 +741,26 @@ TEST(MariaDbConnect, SessionUsesCroatianCollationAndStrictMode)
     EXPECT_FALSE(c->connected());
 }
 
+// What a transaction checks before it writes (is this number taken?) is what others have
+// committed by then, not what they had when the transaction first read.
+TEST(MariaDbConnect, AReadInsideATransactionSeesWhatOthersCommittedMeanwhile)
+{
+    auto c = testing_support::freshDatabase(Dialect::MariaDB);
+    if (!c)
+        GTEST_SKIP() << "no MariaDB server configured";
+    c->execute("CREATE TABLE t (n INT PRIMARY KEY)");
+    auto other = testing_support::anotherConnection(*c);
+    const auto count = [&] {
+        auto row = c->query("SELECT COUNT(*) FROM t");
+        row->next();
+        return row->getInt(0);
+    };
+    dataset::Transaction t(*c);
+    EXPECT_EQ(count(), 0);
+    other->execute("INSERT INTO t (n) VALUES (1)");
+    EXPECT_EQ(count(), 1);
+}
+
 TEST(SqliteFile, OpensWithWalAndForeignKeysAndReportsBadPaths)
 {
     const auto path = std::filesystem::temp_directory_path() /
@@ -765,6 +785,72 @@ TEST(SqliteFile, OpensWithWalAndForeignKeysAndReportsBadPaths)
     EXPECT_NE(std::string(e->what()).find("/nonexistent-korvel-dir/x.db"), std::string::npos)
         << e->what();
     EXPECT_FALSE(bad->connected());
+}
+
+// A folder shown again elsewhere, mounted for reading only, as long as it lives; empty when
+// this machine does not let it be mounted (not root, no mount namespace).
+class ReadOnlyMount {
+public:
+    explicit ReadOnlyMount(const std::filesystem::path &folder) : path_(folder.string() + "-ro")
+    {
+        std::filesystem::create_directories(path_);
+        const std::string command = "mount --bind '" + folder.string() + "' '" + path_ +
+                                    "' 2>/dev/null && mount -o remount,bind,ro '" + path_ +
+                                    "' 2>/dev/null";
+        mounted_ = std::system(command.c_str()) == 0;
+        if (!mounted_)
+            std::system(("umount '" + path_ + "' 2>/dev/null").c_str());
+    }
+    ~ReadOnlyMount()
+    {
+        if (mounted_)
+            std::system(("umount '" + path_ + "'").c_str());
+        std::filesystem::remove(path_);
+    }
+    bool mounted() const { return mounted_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+// A database on a file system mounted for reading only is told as a file that cannot be
+// written, not as the engine's "unable to open database file": the file with its write-ahead
+// log (which cannot even be read there, wanting its shared-memory file), one with a rollback
+// journal, and a file that would have to be made.
+TEST(SqliteFile, OnAReadOnlyFileSystemTheFileIsToldAsNotWritable)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("korvel-readonly-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    for (const char *name : {"wal.db", "journal.db"}) {
+        auto c = dataset::createSqliteConnection((folder / name).string());
+        c->open();
+        if (name == std::string("journal.db"))
+            c->query("PRAGMA journal_mode = DELETE")->next();
+        c->execute("CREATE TABLE t (x INTEGER)");
+    }
+    {
+        const ReadOnlyMount readOnly(folder);
+        if (!readOnly.mounted()) {
+            std::filesystem::remove_all(folder);
+            GTEST_SKIP() << "this machine cannot mount a folder for reading only";
+        }
+        const std::string told = dataset::engineCauseMessage(dataset::EngineCause::ReadOnly);
+        for (const char *name : {"wal.db", "journal.db", "new.db"}) {
+            SCOPED_TRACE(name);
+            auto c = dataset::createSqliteConnection(readOnly.file(name));
+            const auto e = errorOf([&] {
+                c->open();
+                c->execute("INSERT INTO t (x) VALUES (1)");
+            });
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->category(), ErrorCategory::Connection);
+            EXPECT_NE(e->message().find(told), std::string::npos) << e->what();
+        }
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

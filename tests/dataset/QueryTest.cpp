@@ -13,6 +13,7 @@
 #include "support/TestDatabases.h"
 
 using namespace dataset;
+using testing_support::errorOf;
 using testing_support::freshDatabase;
 
 namespace {
@@ -297,6 +298,10 @@ TEST_P(QueryTest, RefusedPostKeepsTheRowAndTheInput)
     EXPECT_THROW(q->fieldByName("born").setText("31.02.2024"), DatabaseError);
     EXPECT_THROW(q->fieldByName("amount").setText("abc"), DatabaseError);
     EXPECT_THROW(q->fieldByName("thingid").setText("12x"), DatabaseError);
+    const auto nul = errorOf([&] { q->fieldByName("name").setText(std::string("al\0fa", 5)); });
+    ASSERT_TRUE(nul);
+    EXPECT_EQ(nul->message(), "Polje \"Naziv\" sadrži neispravne znakove (znak NUL).");
+    EXPECT_EQ(q->fieldByName("name").asString(), "alfa");
     EXPECT_EQ(q->fieldByName("born").asString(), "2024-03-05");
     q->fieldByName("amount").setText("1.234,5");
     EXPECT_DOUBLE_EQ(q->fieldByName("amount").asFloat(), 1234.5);
@@ -775,6 +780,55 @@ TEST_P(QueryTest, TypedNumbersReadTheWayTheConsoleShowsThem)
 
 // NaN and the infinities, bytes that are no UTF-8, and a date with trailing text: SQLite would
 // store them and MariaDB refuse; both refuse them in the same words.
+// Typed dates read as the editor's date reader reads them (the year of four digits), with a
+// time after the date where the field has one; each is written as read.
+TEST_P(QueryTest, TypedDatesReadAsTheEditorsDateReaderDoes)
+{
+    struct Case {
+        const char *field, *typed;
+        const char *expected; // as stored; null: refused
+    } cases[] = {
+        {"born", "5.3.2024", "2024-03-05"},
+        {"born", " 05.03.2024. ", "2024-03-05"},
+        {"born", "2024-03-05", "2024-03-05"},
+        {"born", "29.2.2024", "2024-02-29"},
+        {"born", "1.1.1", nullptr}, // the reader of the editor's dates refuses it too
+        {"born", "1.1.0001", "0001-01-01"},
+        {"born", "5.3.24", nullptr},
+        {"born", "5.3.20245", nullptr},
+        {"born", "005.3.2024", nullptr},
+        {"born", "29.2.2023", nullptr},
+        {"born", "5.3.2024 10:00", nullptr},
+        {"seen", "5.3.2024 8:05", "2024-03-05 08:05:00"},
+        {"seen", "05.03.2024. 10:20:30", "2024-03-05 10:20:30"},
+        {"seen", "5.3.2024", "2024-03-05 00:00:00"},
+        {"seen", "1.1.1 10:00", nullptr},
+        {"seen", "5.3.2024 24:00", nullptr},
+        {"seen", "5.3.2024 10", nullptr},
+        {"seen", "5.3.2024 10:00:00:00", nullptr},
+        {"seen", "5.3.2024 100:00", nullptr},
+    };
+    q->open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- \"" + c.typed + "\"");
+        q->first();
+        q->edit();
+        Field &f = q->fieldByName(c.field);
+        const auto refused = errorOf([&] { f.setText(c.typed); });
+        EXPECT_EQ(refused.has_value(), c.expected == nullptr);
+        if (refused) {
+            EXPECT_EQ(refused->message(), "Vrednost \"" + std::string(c.typed) +
+                                              "\" nije ispravan datum (polje \"" +
+                                              f.displayLabel() + "\").");
+            q->cancel();
+            continue;
+        }
+        q->post();
+        EXPECT_EQ(scalar("SELECT " + std::string(c.field) + " FROM thing WHERE thingid = 1"),
+                  c.expected);
+    }
+}
+
 TEST_P(QueryTest, ValuesOneEngineWouldStoreAreRefusedOnBoth)
 {
     const double inf = std::numeric_limits<double>::infinity();
@@ -889,6 +943,132 @@ TEST_P(QueryTest, CachedApplyInsideAnOuterTransactionEndsWithIt)
     EXPECT_FALSE(q->updatesPending());
     EXPECT_EQ(scalar("SELECT thingid FROM thing WHERE name = 'nested'"),
               q->fieldByName("thingid").asString());
+}
+
+// What a transaction that rolls back wrote live goes back in the dataset too: a new row is
+// again unwritten, in insert, with its input and without the key it got; an edited row is
+// again in edit with its input; a deleted row is back; cached changes made inside are undone
+// and what was pending before stays pending; the current row is where it was.
+TEST_P(QueryTest, ARolledBackTransactionPutsTheDatasetBackAsItWas)
+{
+    q->open();
+    q->setRecNo(2);
+    q->append();
+    q->fieldByName("name").setString("novi");
+    q->fieldByName("amount").setFloat(5);
+    {
+        Transaction t(*rec);
+        q->post(); // written, with its key
+        ASSERT_FALSE(q->fieldByName("thingid").isNull());
+        q->edit();
+        q->fieldByName("amount").setFloat(6);
+        q->post();
+        q->first();
+        q->deleteRecord(); // "alfa", deleted live
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "4");
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+    EXPECT_TRUE(q->fieldByName("thingid").isNull()) << "the key of a rolled-back insert is gone";
+    EXPECT_EQ(q->fieldByName("name").asString(), "novi");
+    EXPECT_DOUBLE_EQ(q->fieldByName("amount").asFloat(), 5);
+    EXPECT_EQ(q->recordCount(), 5);
+    q->post(); // written now, once
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE name = 'novi'"), "1");
+    EXPECT_EQ(scalar("SELECT thingid FROM thing WHERE name = 'novi'"),
+              q->fieldByName("thingid").asString());
+    ASSERT_TRUE(q->locate("name", "alfa")) << "the row deleted inside is back";
+
+    // An edited row whose update rolls back is in edit again, with what the user typed.
+    q->edit();
+    q->fieldByName("name").setString("alfa2");
+    {
+        Transaction t(*rec);
+        q->post();
+    }
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+    EXPECT_EQ(q->fieldByName("name").asString(), "alfa2");
+    EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = 1"), "alfa");
+    q->cancel();
+    EXPECT_EQ(q->fieldByName("name").asString(), "alfa") << "the row as read is kept too";
+
+    // Committed, nothing goes back.
+    q->edit();
+    q->fieldByName("name").setString("alfa3");
+    {
+        Transaction t(*rec);
+        q->post();
+        t.commit();
+    }
+    EXPECT_EQ(q->state(), DataSetState::Browse);
+    EXPECT_EQ(q->fieldByName("name").asString(), "alfa3");
+    EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = 1"), "alfa3");
+}
+
+TEST_P(QueryTest, ARolledBackTransactionUndoesCachedChangesMadeInsideIt)
+{
+    q->setCachedUpdates(true);
+    q->open();
+    for (const char *name : {"prvi", "drugi"}) {
+        q->append();
+        q->fieldByName("name").setString(name);
+        q->fieldByName("ownerid").setInteger(0);
+        q->post();
+    }
+    q->setRecNo(2);
+    q->edit();
+    q->fieldByName("name").setString("ušla"); // still in edit when the work begins
+    {
+        Transaction outer(*rec);
+        Field &owner = q->fieldByName("ownerid");
+        for (q->first(); !q->eof(); q->next()) { // posts the edited row first
+            if (owner.asLargeInt() == 0) {
+                q->edit();
+                owner.setInteger(77);
+                q->post();
+            }
+        }
+        q->append();
+        q->fieldByName("name").setString("treći");
+        q->post();
+        {
+            Transaction inner(*rec);
+            q->first();
+            q->deleteRecord();
+            inner.commit(); // goes with the outer one
+        }
+        q->applyUpdates();
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "4");
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+    EXPECT_EQ(q->recNo(), 2);
+    EXPECT_EQ(q->fieldByName("name").asString(), "ušla");
+    q->post();
+    EXPECT_EQ(q->recordCount(), 6);
+    EXPECT_FALSE(q->locate("name", "treći"));
+    EXPECT_TRUE(q->locate("name", "alfa"));
+    ASSERT_TRUE(q->locate("name", "prvi"));
+    EXPECT_EQ(q->fieldByName("ownerid").asLargeInt(), 0) << "the link made inside is undone";
+
+    // A savepoint that rolls back undoes its own part alone.
+    {
+        Transaction outer(*rec);
+        q->edit();
+        q->fieldByName("ownerid").setInteger(1);
+        q->post();
+        {
+            Transaction inner(*rec);
+            q->edit();
+            q->fieldByName("ownerid").setInteger(2);
+            q->post();
+        }
+        EXPECT_EQ(q->fieldByName("ownerid").asLargeInt(), 1);
+        q->applyUpdates();
+        outer.commit();
+    }
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(scalar("SELECT ownerid FROM thing WHERE name = 'prvi'"), "1");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing"), "6");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, QueryTest, ::testing::ValuesIn(testing_support::allDialects()),

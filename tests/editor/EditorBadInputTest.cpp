@@ -53,21 +53,6 @@ void paste(QWidget &form, const char *name, const std::string &text)
     QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
 }
 
-// A cell of a grid of the editor: selected, typed into over what it held, and committed.
-QLineEdit *typeIntoCell(widgets::TDBGrid &grid, int row, int column, const QString &text)
-{
-    grid.setFocus();
-    grid.setCurrentIndex(grid.model()->index(row, column));
-    typeText(&grid, text.left(1));
-    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
-    if (!editor)
-        return nullptr;
-    typeText(editor, text.mid(1));
-    widget_tests::pressEnter(editor);
-    QCoreApplication::processEvents();
-    return qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
-}
-
 class EditorBadInputTest : public EditorTest {
 protected:
     // Every row of the module's tables and those the editor reads: a refusal changes none.
@@ -141,6 +126,43 @@ TEST_P(EditorBadInputTest, PastedTextsStopAtTheirColumnsWidthAndMemosTakeThemWho
                   expected);
     }
     EXPECT_EQ(everything(), before);
+}
+
+// A NUL character, which a paste can bring, is refused in every text field and in the number:
+// the user is told, the typed text stays in the field to be corrected, and nothing is stored.
+TEST_P(EditorBadInputTest, TextsWithANulCharacterAreRefusedAndKeptForCorrection)
+{
+    const QString typed = QStringLiteral("ab") + QChar(0) + QStringLiteral("cd");
+    const long long before = everything();
+    openErrand(kSavedErrand);
+    runEditor([&](Form &form) {
+        widget_tests::showActive(form);
+        for (const TextField &field : kTextFields) {
+            SCOPED_TRACE(field.control);
+            dialogs.shown.clear();
+            paste(form, field.control, typed.toStdString());
+            const char *next = field.control == std::string("GoodsDBE") ? "WeightDBE" : "GoodsDBE";
+            control(form, next)->setFocus();
+            runIdle();
+            ASSERT_EQ(dialogs.shown.size(), 1u);
+            EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
+            EXPECT_TRUE(dialogs.shown[0].text.starts_with("Polje \""));
+            EXPECT_TRUE(dialogs.shown[0].text.ends_with("\" sadrži neispravne znakove (znak NUL)."))
+                << dialogs.shown[0].text;
+            EXPECT_TRUE(control(form, field.control)->hasFocus()) << "back at the field";
+            const QString shown = field.width > 0
+                                      ? control<QLineEdit>(form, field.control)->text()
+                                      : control<QPlainTextEdit>(form, field.control)->toPlainText();
+            EXPECT_EQ(shown, typed);
+            QTest::keyClick(control(form, field.control), Qt::Key_Escape);
+        }
+        dialogs.shown.clear();
+        click(form, "OKButton");
+        EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+    });
+    EXPECT_EQ(everything(), before);
+    EXPECT_EQ(stored("SELECT number FROM transporterrand WHERE transporterrandid = 1"), "PN-1");
+    EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transporterrandid = 1"), "<null>");
 }
 
 TEST_P(EditorBadInputTest, CountersThatAreNoWholeNumbersAreRefusedAndKeptForCorrection)

@@ -41,7 +41,7 @@ enum class Fault {
 };
 
 enum class Operation {
-    ErrandRow,   // a new errand's first save
+    ErrandRow,   // a new errand's first save, with a route item
     Items,       // the item list's apply
     Products,    // the product list's apply
     InvoiceCopy, // "Kopiraj u Račun"
@@ -82,12 +82,13 @@ struct FaultPoint {
     int nth;
 };
 
-// Between two statements of each write on MariaDB: before the new errand's insert, after one of
-// two items, after a product's update and before its insert, after the document and one line.
+// Between two statements of each write: after the new errand's insert and before its item's,
+// after one of two items, after a product's update and before its insert, after the document and
+// one line.
 FaultPoint betweenStatements(Operation operation)
 {
     switch (operation) {
-    case Operation::ErrandRow: return {"INSERT INTO transporterrand (", 1};
+    case Operation::ErrandRow: return {"INSERT INTO transporterranditem (", 1};
     case Operation::Items: return {"INSERT INTO transporterranditem (", 2};
     case Operation::Products: return {"INSERT INTO transporterrandproduct (", 1};
     case Operation::InvoiceCopy: return {"INSERT INTO documentitem (", 2};
@@ -214,11 +215,9 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
         case Fault::ServerStalled:
         case Fault::FileLocked: {
             // A lock can only be taken before the write takes it itself: as its transaction
-            // begins, or before the errand row's insert, which runs on its own.
-            const FaultPoint at =
-                fault() != Fault::FileLocked || operation() == Operation::ErrandRow
-                    ? betweenStatements(operation())
-                    : FaultPoint{"START TRANSACTION", 1};
+            // begins.
+            const FaultPoint at = fault() != Fault::FileLocked ? betweenStatements(operation())
+                                                               : FaultPoint{"START TRANSACTION", 1};
             armed = true;
             writer->beforeStatement = [this, at, seen = 0](std::string_view statement) mutable {
                 if (!armed || !statement.starts_with(at.statement) || ++seen != at.nth)
@@ -305,6 +304,7 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
             fillRequired();
             control<QLineEdit>(form, "TransportRelationDBE")->selectAll();
             typeInto(form, "TransportRelationDBE", QStringLiteral("Kragujevac - Temišvar"));
+            addItem(form, 900, "Kragujevac");
             break;
         case Operation::Items:
             addItem(form, 1500, "Smederevo");
@@ -328,15 +328,21 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
     }
 
     // After a failed try the editor still holds everything the user entered.
-    void inputKept()
+    void inputKept(Form &form)
     {
         switch (operation()) {
         case Operation::ErrandRow:
             EXPECT_EQ(errands().state(), DataSetState::Insert);
-            EXPECT_EQ(errands().fieldByName("transportrelation").asString(),
-                      "Kragujevac - Temišvar");
+            EXPECT_EQ(control<QLineEdit>(form, "TransportRelationDBE")->text(),
+                      QStringLiteral("Kragujevac - Temišvar"));
             EXPECT_FALSE(errands().fieldByName("number").asString().empty())
                 << "the proposal stays";
+            EXPECT_TRUE(errands().fieldByName("transporterrandid").isNull())
+                << "the key of the undone insert is gone";
+            EXPECT_TRUE(items().updatesPending());
+            EXPECT_EQ(items().recordCount(), 1);
+            EXPECT_EQ(items().fieldByName("transporterrandid").asLargeInt(), 0)
+                << "the item is linked to no errand that is not stored";
             break;
         case Operation::Items:
             EXPECT_TRUE(items().updatesPending());
@@ -368,6 +374,13 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
             EXPECT_EQ(count("SELECT COUNT(*) FROM transporterrand WHERE transportrelation = "
                             "'Kragujevac - Temišvar'"),
                       written ? 1 : 0);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM transporterranditem AS i JOIN transporterrand "
+                            "AS te ON te.transporterrandid = i.transporterrandid WHERE "
+                            "te.transportrelation = 'Kragujevac - Temišvar' AND i.place = "
+                            "'Kragujevac'"),
+                      written ? 1 : 0)
+                << "the errand and its item are written together or not at all";
+            EXPECT_EQ(count("SELECT COUNT(*) FROM transporterranditem"), written ? 2 : 1);
             break;
         case Operation::Items:
             EXPECT_EQ(count("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"),
@@ -424,7 +437,7 @@ TEST_P(EditorFaultTest, TheUserIsToldTheInputStaysNothingHalfWrittenAndTheNextTr
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
         EXPECT_NE(dialogs.shown[0].text.find(cause), std::string::npos) << dialogs.shown[0].text;
         EXPECT_TRUE(form.isVisible());
-        inputKept();
+        inputKept(form);
         stored(false);
 
         if (lasts()) {
@@ -438,7 +451,7 @@ TEST_P(EditorFaultTest, TheUserIsToldTheInputStaysNothingHalfWrittenAndTheNextTr
                 engineOf(fault()) == Dialect::MariaDB ? "nije uspostavljena." : cause;
             EXPECT_NE(dialogs.shown[1].text.find(again), std::string::npos)
                 << dialogs.shown[1].text;
-            inputKept();
+            inputKept(form);
             stored(false);
         }
 

@@ -244,7 +244,9 @@ TEST_P(EditorLifecycleTest, ARefusedErrandRowStopsTheSaveAndTheCorrectedOneWrite
               "3");
 }
 
-TEST_P(EditorLifecycleTest, ASaveWhoseItemsFailKeepsTheInsertedErrandAndSaysSo)
+// The save is one transaction: items refused after the new errand row was inserted leave no
+// errand behind, and the errand is new again, without the key it had for a moment.
+TEST_P(EditorLifecycleTest, ASaveWhoseItemsFailWritesNothingAndTheCorrectedOneWritesAll)
 {
     appendErrand();
     runEditor([&](Form &form) {
@@ -258,25 +260,68 @@ TEST_P(EditorLifecycleTest, ASaveWhoseItemsFailKeepsTheInsertedErrandAndSaysSo)
 
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Error);
-        EXPECT_EQ(dialogs.shown[0].text,
-                  "Polje \"Mesto\" mora biti popunjeno.\n\n"
-                  "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.");
+        EXPECT_EQ(dialogs.shown[0].text, "Polje \"Mesto\" mora biti popunjeno.");
         EXPECT_TRUE(form.isVisible()) << "OK whose save failed stays open";
-        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3);
-        EXPECT_EQ(errands().state(), DataSetState::Browse);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 2) << "nothing is written";
+        EXPECT_EQ(errands().state(), DataSetState::Insert);
+        EXPECT_TRUE(errands().fieldByName("transporterrandid").isNull());
+        EXPECT_EQ(errands().fieldByName("transportrelation").asString(), "Niš - Skoplje");
         EXPECT_EQ(items().state(), DataSetState::Insert);
         EXPECT_EQ(items().fieldByName("counterstatus").asInteger(), 500)
             << "the item keeps its input";
+        EXPECT_EQ(items().fieldByName("transporterrandid").asLargeInt(), 0);
 
         items().fieldByName("place").setString("Leskovac");
         click(form, "OKButton");
     });
 
-    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3)
-        << "the errand is not inserted a second time";
+    EXPECT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3) << "the errand, once";
     const std::string key = std::to_string(errands().fieldByName("transporterrandid").asLargeInt());
     EXPECT_EQ(stored("SELECT place FROM transporterranditem WHERE transporterrandid = " + key),
               "Leskovac");
+}
+
+// When the engine undoes the save to settle a conflict with another workstation, the save runs
+// again whole, from the rows as the user left them: the errand is inserted once, under a key
+// of its own, with all its items and products, and the user is told nothing.
+TEST_P(EditorLifecycleTest, ASaveUndoneByAConflictRunsAgainWholeFromTheInput)
+{
+    auto *connection = dynamic_cast<testing_support::InterposedConnection *>(db.get());
+    ASSERT_NE(connection, nullptr);
+    appendErrand();
+    runEditor([&](Form &form) {
+        fillRequired();
+        addItem(form, 700, "Valjevo");
+        addItem(form, 760, "Užice");
+        products().append();
+        products().fieldByName("productid").setInteger(3);
+        products().fieldByName("quantity").setFloat(2);
+        products().fieldByName("price").setFloat(4.25);
+        products().fieldByName("sort").setInteger(1);
+        products().fieldByName("productname").setString("Šljunak");
+        products().post();
+        int struck = 0;
+        connection->beforeStatement = [&](std::string_view statement) {
+            if (statement.starts_with("INSERT INTO transporterrandproduct") && struck++ == 0)
+                throw dataset::DatabaseError(dataset::ErrorCategory::Deadlock,
+                                             "Transakcija je poništena.");
+        };
+        click(form, "OKButton");
+        connection->beforeStatement = nullptr;
+        EXPECT_EQ(struck, 2) << "the conflict struck once, the second run went through";
+    });
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+    EXPECT_EQ(db->conflictReruns(), 1);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 3);
+    const std::string key = std::to_string(errands().fieldByName("transporterrandid").asLargeInt());
+    EXPECT_EQ(stored("SELECT transporterrandid FROM transporterrand WHERE transportrelation = "
+                     "'Niš - Skoplje'"),
+              key);
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = " + key),
+              2);
+    EXPECT_EQ(
+        scalar("SELECT COUNT(*) FROM transporterrandproduct WHERE transporterrandid = " + key), 1);
 }
 
 TEST_P(EditorLifecycleTest, AProposalTakenMeanwhileGivesTheNextFreeNumberAndATypedOneStaysRefused)

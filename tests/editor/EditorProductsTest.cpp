@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QAction>
+#include <QTest>
 
 #include "EditorTestSupport.h"
 #include "host/CommonResourceString.h"
@@ -151,6 +152,50 @@ TEST_P(EditorProductsTest, MovesSwapNeighboursOnlyOnAnActiveErrandInBrowse)
     });
     EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
     EXPECT_EQ(storedOrder(*db, kSavedErrand), "1:1 2:2 3:3 ");
+}
+
+// The product grid's keys are "Dodaj" and "Izbaci": Insert adds through the product module,
+// Ctrl+Delete saves first and asks as "Izbaci" does, and Down below the last product makes no
+// row (one without a product, which could never be posted). On a closed errand no key adds or
+// removes a product.
+TEST_P(EditorProductsTest, TheGridsKeysAddAndRemoveAsDodajAndIzbaciDo)
+{
+    openErrand(kSavedErrand); // Cement:1 Pesak:2
+    runEditor([&](Form &form) {
+        auto *grid = control<widgets::TDBGrid>(form, "TransportErrandProductDBG");
+        grid->setFocus();
+        console->product().chooser.answer = korvel::TProductDesc{3, "Šljunak", 4.25};
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(console->product().chooser.calls, 1);
+        EXPECT_EQ(listed(), "Cement:1 Pesak:2 Šljunak:3 ");
+        EXPECT_EQ(products().state(), DataSetState::Browse);
+        QTest::keyClick(grid, Qt::Key_Down); // on the last product
+        EXPECT_EQ(products().state(), DataSetState::Browse);
+        EXPECT_EQ(products().recordCount(), 3);
+
+        products().setRecNo(1);
+        dialogs.answer(MsgResult::Yes);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].text, korvel::_CMN_DELETE_PROMT);
+        EXPECT_EQ(listed(), "Pesak:1 Šljunak:2 ");
+        EXPECT_EQ(storedOrder(*db, kSavedErrand), "1:1 2:2 3:3 ") << "saved before the question";
+
+        action(form, "StatusClosed").execute();
+        runIdle();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        products().last();
+        QTest::keyClick(grid, Qt::Key_Down);
+        EXPECT_EQ(console->product().chooser.calls, 1);
+        EXPECT_EQ(dialogs.shown.size(), 1u) << "no question either";
+        EXPECT_EQ(listed(), "Pesak:1 Šljunak:2 ");
+        EXPECT_EQ(products().state(), DataSetState::Browse);
+        EXPECT_FALSE(products().updatesPending());
+        click(form, "OKButton");
+    });
+    EXPECT_EQ(storedOrder(*db, kSavedErrand), "2:1 3:2 ");
+    EXPECT_EQ(dialogs.unexpected, 0);
 }
 
 TEST_P(EditorProductsTest, WithoutAProductModuleAddingSaysSoAndAddsNothing)

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "EditorTestSupport.h"
 #include "widgets/DBEdit.h"
@@ -219,6 +220,120 @@ TEST_P(EditorStatusTest, TheTimeButtonOfAnItemActsOnlyOnAnActiveErrand)
     });
     EXPECT_EQ(services.dateTimesAsked.size(), 2u) << "a closed errand does not ask";
     EXPECT_EQ(services.unexpected, 0);
+}
+
+// Another workstation closes the errand while this editor holds it as active: the editor's
+// save is refused with a warning that says so, nothing of it is written and the input stays.
+// On request the status is taken from the database, and the editor locks as for a closed
+// errand.
+TEST_P(EditorStatusTest, AStaleEditorDoesNotChangeAnErrandClosedMeanwhile)
+{
+    openErrand(kSavedErrand);
+    auto other = testing_support::anotherConnection(*db);
+    runEditor([&](Form &form) {
+        typeInto(form, "GoodsDBE", QStringLiteral("Kukuruz"));
+        auto *goods = control<QLineEdit>(form, "GoodsDBE");
+        addItem(form, 1100, "Pančevo");
+        other->execute("UPDATE transporterrand SET status = 'z' WHERE transporterrandid = 1");
+
+        dialogs.answer(widgets::MsgResult::No);
+        click(form, "ApplyButton");
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].type, widgets::MsgType::Warning);
+        EXPECT_EQ(dialogs.shown[0].buttons, widgets::MsgButtons::YesNo);
+        EXPECT_NE(dialogs.shown[0].text.find("u međuvremenu zatvoren; ne zna se ko ga je zatvorio"),
+                  std::string::npos)
+            << dialogs.shown[0].text;
+        EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transporterrandid = 1"),
+                  "<null>");
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"),
+                  1);
+        EXPECT_EQ(errands().state(), DataSetState::Edit);
+        EXPECT_EQ(goods->text(), QStringLiteral("Kukuruz"));
+        EXPECT_TRUE(items().updatesPending());
+        EXPECT_EQ(statusCaption(form), QStringLiteral("Aktivan")) << "No leaves the status";
+
+        dialogs.answer(widgets::MsgResult::Yes);
+        click(form, "ApplyButton");
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[1].text, dialogs.shown[0].text);
+        EXPECT_EQ(statusCaption(form), QStringLiteral("Zatvoren"));
+        runIdle();
+        EXPECT_EQ(lockedControls(form), unite(kLockTable, kStatusBoundButtons));
+        EXPECT_EQ(goods->text(), QStringLiteral("Kukuruz")) << "the input stays";
+        EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transporterrandid = 1"),
+                  "<null>");
+        click(form, "CancelButton");
+    });
+    EXPECT_EQ(stored("SELECT status FROM transporterrand WHERE transporterrandid = 1"), "z");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"), 1);
+    EXPECT_EQ(dialogs.unexpected, 0);
+}
+
+// Changing the status stays possible in a stale editor: closing an errand that another
+// workstation closed meanwhile, and reopening one that another reopened.
+TEST_P(EditorStatusTest, AStaleEditorStillChangesTheStatus)
+{
+    openErrand(kSavedErrand);
+    auto other = testing_support::anotherConnection(*db);
+    runEditor([&](Form &form) {
+        other->execute("UPDATE transporterrand SET status = 'z' WHERE transporterrandid = 1");
+        action(form, "StatusClosed").execute();
+        EXPECT_EQ(statusCaption(form), QStringLiteral("Zatvoren"));
+        other->execute("UPDATE transporterrand SET status = 'a' WHERE transporterrandid = 1");
+        other->execute("UPDATE transporterrand SET status = 'z' WHERE transporterrandid = 1");
+        action(form, "StatusActive").execute();
+        EXPECT_EQ(statusCaption(form), QStringLiteral("Aktivan"));
+        click(form, "OKButton");
+    });
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+    EXPECT_EQ(stored("SELECT status FROM transporterrand WHERE transporterrandid = 1"), "a");
+}
+
+// The route-item grid's keys make a row that the user fills in the grid and that then posts
+// and is saved, and they insert or delete nothing on a closed errand.
+TEST_P(EditorStatusTest, TheItemGridsKeysMakeRowsThatPostAndLeaveAClosedErrandsItems)
+{
+    services.answerDateTime(*dataset::parseIsoDateTime("2024-03-06 07:00:00"));
+    services.answerDateTime(*dataset::parseIsoDateTime("2024-03-06 10:30:00"));
+    openErrand(kSavedErrand);
+    runEditor([&](Form &form) {
+        auto *grid = control<widgets::TDBGrid>(form, "TransportErrandItemDBG");
+        grid->setFocus();
+        items().last();
+        QTest::keyClick(grid, Qt::Key_Down); // below the last item: a new one
+        ASSERT_EQ(items().state(), DataSetState::Insert);
+        const int row = items().currentRow();
+        EXPECT_EQ(typeIntoCell(*grid, row, 0, QStringLiteral("1250")), nullptr);
+        EXPECT_EQ(typeIntoCell(*grid, row, 1, QStringLiteral("Pirot")), nullptr);
+        grid->editButtonClick(grid->model()->index(row, 2));
+        grid->editButtonClick(grid->model()->index(row, 3));
+        click(form, "ApplyButton");
+        EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1 "
+                         "AND place = 'Pirot' AND counterstatus = 1250"),
+                  1);
+
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        EXPECT_EQ(items().state(), DataSetState::Insert);
+        EXPECT_EQ(items().fieldByName("transporterrandid").asLargeInt(), kSavedErrand);
+        QTest::keyClick(grid, Qt::Key_Escape);
+        EXPECT_EQ(items().recordCount(), 2);
+
+        action(form, "StatusClosed").execute();
+        runIdle();
+        items().last();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(items().state(), DataSetState::Browse);
+        EXPECT_EQ(items().recordCount(), 2);
+        EXPECT_FALSE(items().updatesPending());
+        click(form, "OKButton");
+    });
+    EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem WHERE transporterrandid = 1"), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, EditorStatusTest,

@@ -159,6 +159,20 @@ void typeOver(QWidget &form, const char *name, const QString &text, const char *
     runIdle();
 }
 
+QLineEdit *typeIntoCell(widgets::TDBGrid &grid, int row, int column, const QString &text)
+{
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(row, column));
+    typeText(&grid, text.left(1));
+    auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+    if (!editor)
+        return nullptr;
+    typeText(editor, text.mid(1));
+    widget_tests::pressEnter(editor);
+    QCoreApplication::processEvents();
+    return qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+}
+
 void addItem(Form &form, std::int64_t counter, const char *place)
 {
     auto *navigator = control<widgets::TDBNavigator>(form, "TransportErrandItemDBN");

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,7 @@
 #include "support/ScriptedConsoleServices.h"
 #include "support/TestDatabases.h"
 #include "widgets/Actions.h"
+#include "widgets/DBGrid.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/WidgetTestSupport.h"
 
@@ -100,6 +102,9 @@ void typeInto(QWidget &form, const char *control, const QString &text);
 // Types into an edit over what it held, then moves the focus on to `next` as a user does; the
 // field takes the text (or refuses it) as the edit is left.
 void typeOver(QWidget &form, const char *edit, const QString &text, const char *next);
+// A cell of a grid of the editor: selected, typed into over what it held, and committed with
+// Enter. Answers the cell's editor when it is open again afterwards (the text was refused).
+QLineEdit *typeIntoCell(widgets::TDBGrid &grid, int row, int column, const QString &text);
 // The navigator's insert, then the item's values, then its post button.
 void addItem(Form &form, std::int64_t counter, const char *place);
 // "Dodaj" with the product module's chooser answering the product (which saves the errand first).

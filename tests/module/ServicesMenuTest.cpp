@@ -180,6 +180,33 @@ TEST_P(ServicesMenuTest, WithoutTheTransportModuleEachCommandSaysSo)
 INSTANTIATE_TEST_SUITE_P(SQLite, ServicesMenuTest, ::testing::Values(dataset::Dialect::SQLite),
                          testing_support::dialectName);
 
+// What the record shows of an errand as each engine gives it back.
+class ServiceRecordTest : public ServicesMenuTest {};
+
+// An errand stored without a date shows an empty "Datum", not the day a date 0 would be.
+TEST_P(ServiceRecordTest, AnErrandWithoutADateShowsAnEmptyDate)
+{
+    connection->execute(
+        "UPDATE transporterrand SET transporterranddate = NULL WHERE transporterrandid = 4");
+    std::vector<std::pair<QString, QString>> shown;
+    console_tests::whenModal<TErrandByIdDialog>(context, [&](TErrandByIdDialog &byId) {
+        readRecord(shown);
+        byId.IdSE()->setValue(4);
+        byId.ShowButton()->click();
+        byId.reject();
+    });
+    run("ErrandById");
+    ASSERT_EQ(shown.size(), 11u);
+    EXPECT_EQ(shown.at(4).first.toStdString(), "Datum");
+    EXPECT_EQ(shown.at(4).second.toStdString(), "");
+    EXPECT_EQ(shown.at(5).second.toStdString(), "0004/24");
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServiceRecordTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
+                         testing_support::dialectName);
+
 // The console without its security module: the module has no connection.
 class ServicesMenuWithoutSecurityTest : public ServicesMenuTest {
 protected:

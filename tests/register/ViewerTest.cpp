@@ -250,9 +250,12 @@ TEST_P(ViewerTest, TheShortcutsRunTheirCommands)
     struct Press {
         int key;
         const char *window; // the modal window the command opens; empty for the confirmation
+        Qt::KeyboardModifiers more = Qt::NoModifier;
     };
     const Press presses[] = {
         {Qt::Key_Return, "transport::TTransportErrandDetailForm"},
+        // The keypad's Enter is Enter too.
+        {Qt::Key_Enter, "transport::TTransportErrandDetailForm", Qt::KeypadModifier},
         {Qt::Key_Insert, "transport::TTransportErrandDetailForm"},
         {Qt::Key_O, "transport::TTransportOptionsForm"},
         {Qt::Key_Z, "transport::TVehicleForm"},
@@ -263,7 +266,8 @@ TEST_P(ViewerTest, TheShortcutsRunTheirCommands)
         ModalScript close([](QWidget &window) { dynamic_cast<QDialog &>(window).reject(); });
         dialogs.shown.clear();
         dialogs.answer(MsgResult::No);
-        QTest::keyClick(frame.DBG, static_cast<Qt::Key>(press.key), Qt::ControlModifier);
+        QTest::keyClick(frame.DBG, static_cast<Qt::Key>(press.key),
+                        Qt::ControlModifier | press.more);
         runIdle();
         if (*press.window != '\0') {
             EXPECT_TRUE(close.ran())

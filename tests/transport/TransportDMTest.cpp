@@ -395,6 +395,17 @@ TEST_P(TransportDMTest, PostNewErrandKeepsTypedNumbersAndOtherRefusals)
     EXPECT_EQ(number.asString(), "0001/24");
     q.cancel();
 
+    // So it does while the proposal it replaced is stored elsewhere meanwhile: the typed
+    // number is not swapped for the next free one.
+    appendErrand();
+    number.setString("0001/24");
+    addErrand("0007/24", "2024-03-05");
+    EXPECT_EQ(refusal("0007/24"),
+              "Vrednost polja \"Broj\" (\"0001/24\") već postoji u bazi; upišite drugu.");
+    EXPECT_EQ(q.state(), DataSetState::Insert);
+    EXPECT_EQ(number.asString(), "0001/24");
+    q.cancel();
+
     // A taken proposal on a row that fails for another reason: that reason is said and the
     // proposal stays, so that the next save steps on again and says so.
     appendErrand();
@@ -418,6 +429,46 @@ TEST_P(TransportDMTest, ItemsOfANewErrandCarryIdZeroUntilSaved)
     EXPECT_EQ(items.fieldByName("transporterrandid").asInteger(), 0);
     items.cancel();
     dm->TransportErrandZQ.cancel();
+}
+
+// A product's quantity may not be 0; 1, a fraction and what the user corrects it to are taken.
+TEST_P(TransportDMTest, AProductPostedWithQuantityZeroIsRefused)
+{
+    addErrand("1", "2024-01-01");
+    db->execute("INSERT INTO product (productid, name, price) VALUES (1, 'Palete', 10)");
+    openErrands();
+    Query &p = dm->TransportErrandProductZQ;
+    p.setParam("idtransporterrand",
+               dm->TransportErrandZQ.fieldByName("transporterrandid").asLargeInt());
+    p.open();
+    const struct {
+        double quantity;
+        bool taken;
+    } cases[] = {{0, false}, {1, true}, {2.5, true}, {-0.0, false}};
+    int sort = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.quantity);
+        p.append();
+        p.fieldByName("productid").setInteger(1);
+        p.fieldByName("productname").setString("Palete");
+        p.fieldByName("price").setFloat(10);
+        p.fieldByName("sort").setInteger(sort + 1);
+        p.fieldByName("quantity").setFloat(c.quantity);
+        const auto refused = testing_support::errorOf([&] { p.post(); });
+        EXPECT_EQ(!refused, c.taken);
+        if (refused) {
+            EXPECT_EQ(refused->message(), "Polje \"Količina\" nema ispravnu vrednost.");
+            EXPECT_EQ(p.state(), DataSetState::Insert) << "the row keeps its input";
+            p.cancel();
+            continue;
+        }
+        ++sort;
+    }
+    p.applyUpdates();
+    Statement stored(*db, "SELECT COUNT(*), SUM(quantity) FROM transporterrandproduct");
+    stored.open();
+    EXPECT_EQ(stored.value(0).asInt(), 2);
+    EXPECT_DOUBLE_EQ(stored.value(1).asDouble(), 3.5);
 }
 
 TEST_P(TransportDMTest, DeletingAProductClosesTheGapInItsOrder)

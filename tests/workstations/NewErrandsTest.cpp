@@ -1,7 +1,7 @@
 // Many workstations saving new errands of one date, each with the number proposed for it, at
-// the same moment, as the editor's save does: the errand row through the data module's save
-// of a new errand, then its route items. Every save is stored under a number of its own, with
-// its items, and none gives up.
+// the same moment, as the editor's save does: in one transaction, the errand row through the
+// data module's save of a new errand, then its route items. Every save is stored under a number of
+// its own, with its items, and none gives up.
 
 #include <gtest/gtest.h>
 
@@ -62,19 +62,21 @@ Tally saveNewErrands(Connection &connection, int)
             items.post();
         }
         try {
-            // The save: the errand row takes its key, then the unlinked items get it and are
-            // written.
-            dm.PostNewTransportErrand(proposal);
-            errand.edit();
-            errand.fieldByName("transporterrandid").setInteger(dm.GetLastInsertID());
-            errand.post();
-            Field &link = items.fieldByName("transporterrandid");
-            for (items.first(); !items.eof(); items.next()) {
-                items.edit();
-                link.setInteger(dm.GetLastInsertID());
-                items.post();
-            }
-            items.applyUpdates();
+            // The save, in one transaction: the errand row takes its key, then the unlinked
+            // items get it and are written.
+            runTransaction(connection, [&](Transaction &) {
+                dm.PostNewTransportErrand(proposal);
+                errand.edit();
+                errand.fieldByName("transporterrandid").setInteger(dm.GetLastInsertID());
+                errand.post();
+                Field &link = items.fieldByName("transporterrandid");
+                for (items.first(); !items.eof(); items.next()) {
+                    items.edit();
+                    link.setInteger(errand.fieldByName("transporterrandid").asLargeInt());
+                    items.post();
+                }
+                items.applyUpdates();
+            });
             ++tally.saved;
             tally.keys.push_back(errand.fieldByName("transporterrandid").asLargeInt());
         } catch (const DatabaseError &e) {

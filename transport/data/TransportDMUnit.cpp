@@ -379,6 +379,15 @@ bool TTransportDM::GetUser(std::int32_t &ID, std::string &Name, bool WithoutID)
     return true;
 }
 
+std::string TTransportDM::GetTransportErrandStatus(std::int64_t ID)
+{
+    dataset::Statement st(korvel::RequireConnection(ZConnection()),
+                          "SELECT status FROM transporterrand WHERE transporterrandid = :id");
+    st.bind("id", dataset::Value(ID));
+    st.open();
+    return st.eof() ? std::string() : st.value(0).asText();
+}
+
 std::int32_t TTransportDM::GetActiveVehicleTransportErrandID(std::int32_t VehicleID)
 {
     dataset::Statement st(

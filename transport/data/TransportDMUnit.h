@@ -62,6 +62,8 @@ public:
     // without an id). Answers false, leaving both untouched, when the console has no
     // security module.
     bool GetUser(std::int32_t &ID, std::string &Name, bool WithoutID);
+    // The stored status of an errand; empty when there is no such errand.
+    std::string GetTransportErrandStatus(std::int64_t ID);
     // The latest active errand of a vehicle (latest date, then highest id); 0 when none.
     std::int32_t GetActiveVehicleTransportErrandID(std::int32_t VehicleID);
 

@@ -1,7 +1,6 @@
 #include "editor/TransportErrandDetailUnit.h"
 
 #include <algorithm>
-#include <functional>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -36,11 +35,11 @@ namespace {
 using dataset::DataSetState;
 using widgets::TAction;
 
-// What a save that stopped after the errand row tells besides the error itself.
-constexpr const char *_ERRAND_SAVED_ITEMS_NOT =
-    "Putni nalog je sačuvan, ali stavke i proizvodi nisu upisani.";
-constexpr const char *_ERRAND_SAVED_PRODUCTS_NOT =
-    "Putni nalog i stavke su sačuvani, ali proizvodi nisu upisani.";
+// A save refused because the stored errand was closed after this editor read it as active.
+constexpr const char *_ERRAND_CLOSED_MEANWHILE_WRN =
+    "Putni nalog je u međuvremenu zatvoren; ne zna se ko ga je zatvorio. Izmene nisu sačuvane "
+    "i ostaju kako ste ih uneli.\n\nDa li da se status putnog naloga ponovo učita iz baze "
+    "podataka?";
 // The editor's caption, also named in the comment of an invoice copied from the errand.
 constexpr const char *kCaption = "Putni nalog";
 // A typed date that is not one: the text and the field's label.
@@ -71,8 +70,8 @@ std::int64_t errandKey()
 }
 
 // Gives every row of a detail list that is not linked to an errand (key null or 0) the key of
-// the edited errand, then writes the list's pending changes in one transaction. Afterwards the
-// first row is the current one.
+// the edited errand, then writes the list's pending changes, inside the save's transaction.
+// Afterwards the first row is the current one.
 void ApplyErrandDetails(dataset::Query &details)
 {
     {
@@ -88,20 +87,6 @@ void ApplyErrandDetails(dataset::Query &details)
         details.first();
     }
     details.applyUpdates();
-}
-
-// Runs a step of the save that follows the written errand row; its failure says what stayed
-// written, so that nobody enters the errand a second time.
-void SaveAfterErrand(const std::function<void()> &step, const char *whatIsSaved)
-{
-    try {
-        step();
-    } catch (const dataset::DatabaseError &e) {
-        if (e.category() == dataset::ErrorCategory::Abort)
-            throw;
-        throw dataset::DatabaseError(e.category(), std::string(e.what()) + "\n\n" + whatIsSaved,
-                                     e.engineCode());
-    }
 }
 
 // Puts the errand row into edit when it is browsing (a new or edited row keeps its state) and
@@ -300,11 +285,14 @@ void TTransportErrandDetailForm::CreateActions()
            ui->TransporterButton);
     picker("TransportErrandTransporter2Partner", &Form::TransportErrandTransporter2PartnerExecute,
            ui->Button1);
-    statusBound("TransportErrandProductAdd", "Dodaj", &Form::TransportErrandProductAddExecute)
-        ->connectButton(ui->AddProductButton);
-    statusBound("TransportErrandProductRemove", "Izbaci",
-                &Form::TransportErrandProductRemoveExecute)
-        ->connectButton(ui->RemoveProductButton);
+    TAction *add =
+        statusBound("TransportErrandProductAdd", "Dodaj", &Form::TransportErrandProductAddExecute);
+    add->connectButton(ui->AddProductButton);
+    TAction *remove = statusBound("TransportErrandProductRemove", "Izbaci",
+                                  &Form::TransportErrandProductRemoveExecute);
+    remove->connectButton(ui->RemoveProductButton);
+    // A product row is made and removed only as "Dodaj" and "Izbaci" do it, also by the keys.
+    ui->TransportErrandProductDBG->setRowCommands(add, remove);
 
     TAction *active = ActionList.add(QStringLiteral("StatusActive"), QStringLiteral("Aktivan"));
     active->onExecute = [this](TAction &) { SetTransportErrandStatus("a"); };
@@ -399,25 +387,66 @@ bool TTransportErrandDetailForm::ChangesPending()
 void TTransportErrandDetailForm::CustomApplyExecute()
 {
     dataset::Query &errand = TransportDM->TransportErrandZQ;
-    if (errand.state() == DataSetState::Edit)
-        errand.post();
-    else if (errand.state() == DataSetState::Insert)
-        PostTransportErrand();
-    SaveAfterErrand([this] { TransportErrandItemsApply(); }, _ERRAND_SAVED_ITEMS_NOT);
-    SaveAfterErrand([this] { TransportErrandProductsApply(); }, _ERRAND_SAVED_PRODUCTS_NOT);
-}
-
-void TTransportErrandDetailForm::PostTransportErrand()
-{
-    dataset::Query &errand = TransportDM->TransportErrandZQ;
-    const std::string stored = TransportDM->PostNewTransportErrand(FProposedNumber);
-    // From here on the errand exists: a later failure leaves it in edit, never in insert.
-    errand.edit();
-    errand.fieldByName("transporterrandid").setInteger(TransportDM->GetLastInsertID());
-    errand.post();
+    std::string stored;
+    bool closedMeanwhile = false;
+    const auto save = [&] {
+        closedMeanwhile = ClosedMeanwhile();
+        if (closedMeanwhile)
+            dataset::abortOperation();
+        stored.clear();
+        if (errand.state() == DataSetState::Edit)
+            errand.post();
+        else if (errand.state() == DataSetState::Insert)
+            stored = PostTransportErrand();
+        TransportErrandItemsApply();
+        TransportErrandProductsApply();
+    };
+    try {
+        // All of it or nothing. A rollback puts the datasets back as they were before (a new
+        // errand in insert again, without its key), from where a conflict runs it again.
+        dataset::runTransaction(korvel::RequireConnection(TransportDM->ZConnection()),
+                                [&](dataset::Transaction &) { save(); });
+    } catch (const dataset::DatabaseError &) {
+        if (closedMeanwhile)
+            ReloadStatusOnRequest();
+        throw;
+    }
     if (!stored.empty())
         widgets::ShowInformation(
             korvel::FormatText(_ERRAND_NUMBER_TAKEN, {FProposedNumber, stored}));
+}
+
+std::string TTransportErrandDetailForm::PostTransportErrand()
+{
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    std::string stored = TransportDM->PostNewTransportErrand(FProposedNumber);
+    errand.edit();
+    errand.fieldByName("transporterrandid").setInteger(TransportDM->GetLastInsertID());
+    errand.post();
+    return stored;
+}
+
+bool TTransportErrandDetailForm::ClosedMeanwhile() const
+{
+    const dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (errand.state() == DataSetState::Insert)
+        return false;
+    const dataset::Field &status = errand.fieldByName("status");
+    // Read as active and not closed by this save, but stored as closed.
+    return status.asString() == "a" && status.oldValue().asText() == "a" &&
+           TransportDM->GetTransportErrandStatus(errandKey()) == "z";
+}
+
+void TTransportErrandDetailForm::ReloadStatusOnRequest()
+{
+    if (widgets::MessageDlg(_ERRAND_CLOSED_MEANWHILE_WRN, widgets::MsgType::Warning,
+                            widgets::MsgButtons::YesNo) != widgets::MsgResult::Yes)
+        return;
+    dataset::Query &errand = TransportDM->TransportErrandZQ;
+    errand.takeStoredValue(errand.fieldByName("status"),
+                           dataset::Value(TransportDM->GetTransportErrandStatus(errandKey())));
+    WriteStatus();
+    SetActivity();
 }
 
 void TTransportErrandDetailForm::DiscardChanges()

@@ -43,8 +43,10 @@ protected:
     // Something is unsaved: the errand row, the item list or the product list is being
     // edited, or one of the lists holds changes not yet written.
     bool ChangesPending() override;
-    // The save: the errand row (a new one is inserted and takes its key), then the items, then
-    // the products. A failing step stops it; the rows keep the user's input.
+    // The save, in one transaction: the errand row (a new one is inserted and takes its key),
+    // then the items, then the products. A failing step stops it and nothing is written; the
+    // rows keep the user's input. An errand that another workstation closed after this editor
+    // read it as active is not saved; the user is asked whether to take its status.
     void CustomApplyExecute() override;
     // Drops everything pending and closes without the question.
     void CustomCancelExecute() override;
@@ -60,11 +62,11 @@ protected:
 
     // Opens the item list of the errand (a new errand has none yet).
     void TransportErrandItemsOpen();
-    // Links the unlinked items to the errand and writes the item list in one transaction.
+    // Links the unlinked items to the errand and writes the item list (inside the save).
     void TransportErrandItemsApply();
     // Opens the product list of the errand, ordered by its place in the list.
     void TransportErrandProductsOpen();
-    // Links the unlinked products to the errand and writes the product list in one transaction.
+    // Links the unlinked products to the errand and writes the product list (inside the save).
     void TransportErrandProductsApply();
 
     // Fills the errand's description with the default description of the module's options,
@@ -87,9 +89,15 @@ private:
     void CreateLists();
     void SetUpDateFields();
     // Inserts a new errand row and gives it the key the database chose. An untouched proposal
-    // that another workstation stored meanwhile gives way to the next free number, which the
-    // user is told.
-    void PostTransportErrand();
+    // that another workstation stored meanwhile gives way to the next free number, which it
+    // answers (empty when the proposal was stored) for the user to be told.
+    std::string PostTransportErrand();
+    // True when the errand, read as active and not being closed by this save, is stored as
+    // closed: another workstation closed it after this editor read it.
+    bool ClosedMeanwhile() const;
+    // Says that the errand was closed meanwhile and, when the user wants it, takes the stored
+    // status into the row and locks what a closed errand locks.
+    void ReloadStatusOnRequest();
     std::string ErrandStatus() const;
     void StatusClosedExecute();
 

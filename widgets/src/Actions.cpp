@@ -90,7 +90,15 @@ void TAction::applyImage()
     action_->setIcon(list ? list->image(imageIndex_) : QIcon());
 }
 
-void TAction::setShortcut(const QKeySequence &shortcut) { action_->setShortcut(shortcut); }
+void TAction::setShortcut(const QKeySequence &shortcut)
+{
+    // Enter is either Enter key, the keypad's too.
+    QList<QKeySequence> shortcuts{shortcut};
+    if (shortcut.count() == 1 && shortcut[0].key() == Qt::Key_Return)
+        shortcuts.append(
+            QKeySequence(QKeyCombination(shortcut[0].keyboardModifiers(), Qt::Key_Enter)));
+    action_->setShortcuts(shortcuts);
+}
 QKeySequence TAction::shortcut() const { return action_->shortcut(); }
 void TAction::setEnabled(bool enabled) { action_->setEnabled(enabled); }
 bool TAction::enabled() const { return action_->isEnabled(); }

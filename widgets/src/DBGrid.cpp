@@ -11,6 +11,7 @@
 #include "DBGridModel.h"
 #include "dataset/Field.h"
 #include "dataset/Query.h"
+#include "widgets/Actions.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/MessageDialogs.h"
 
@@ -180,6 +181,12 @@ void TDBGrid::focusLeft()
         RunGuarded([q] { q->cancel(); });
 }
 
+void TDBGrid::setRowCommands(TAction *insert, TAction *remove)
+{
+    insertCommand_ = insert;
+    removeCommand_ = remove;
+}
+
 bool TDBGrid::gridKey(QKeyEvent *event)
 {
     dataset::Query *q = dataSet();
@@ -188,14 +195,29 @@ bool TDBGrid::gridKey(QKeyEvent *event)
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     const bool unchangedNew = q->state() == dataset::DataSetState::Insert && !q->modified();
     const bool atLast = q->currentRow() == q->recordCount() - 1;
+    // With the form's commands, no key makes or removes a row by itself.
+    const bool commands = insertCommand_ || removeCommand_;
+    const auto run = [](TAction *command) {
+        if (command)
+            command->execute();
+        return true;
+    };
     switch (event->key()) {
     case Qt::Key_Insert:
-        if (mods != Qt::NoModifier || !editable())
+        if (mods != Qt::NoModifier)
+            return false;
+        if (commands)
+            return run(insertCommand_);
+        if (!editable())
             return false;
         RunGuarded([q] { q->insert(); });
         return true;
     case Qt::Key_Delete:
-        if (mods != Qt::ControlModifier || !editable() || q->isEmpty())
+        if (mods != Qt::ControlModifier)
+            return false;
+        if (commands)
+            return run(removeCommand_);
+        if (!editable() || q->isEmpty())
             return false;
         if (!confirmDelete_ || MessageDlg("Izbrisati zapis?", MsgType::Confirmation,
                                           MsgButtons::YesNo) == MsgResult::Yes)
@@ -203,7 +225,7 @@ bool TDBGrid::gridKey(QKeyEvent *event)
         return true;
     case Qt::Key_Down:
         // Below the last row comes a new one, unless that one is still untouched.
-        if (mods != Qt::NoModifier || !atLast || !editable() || unchangedNew)
+        if (mods != Qt::NoModifier || !atLast || !editable() || unchangedNew || commands)
             return false;
         RunGuarded([q] { q->append(); });
         return true;

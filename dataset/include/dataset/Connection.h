@@ -118,12 +118,24 @@ public:
     // never when either rolls back. Inside a transaction begun without a Transaction object
     // (or on another object over the same session), at this commit.
     void whenCommitted(std::function<void()> done);
+    // Runs `undo` when this transaction's work is undone: at its rollback, or, nested and
+    // committed, at the rollback of the outer one; never once the outermost has committed. The
+    // newest runs first. For what follows the database outside of it (a dataset's rows), so
+    // that it goes back with the work. Inside a transaction begun without a Transaction
+    // object, a commit of this one drops it.
+    void whenRolledBack(std::function<void()> undo);
+    // A number of its own for each Transaction of the thread, never given twice.
+    std::uint64_t serial() const { return serial_; }
+    // The innermost Transaction alive on that Connection object; null when there is none.
+    static Transaction *innermost(const Connection &connection);
 
 private:
     Connection &connection_;
     Transaction *outer_ = nullptr; // the enclosing Transaction on the same connection
     std::string savepoint_;        // when nested
     std::vector<std::function<void()>> committed_;
+    std::vector<std::function<void()>> undos_;
+    std::uint64_t serial_;
     bool done_ = false;
 };
 
@@ -134,9 +146,12 @@ inline constexpr int kConflictReruns = 20;
 // Runs `work` inside a Transaction and commits it. When the engine undoes it to settle a
 // conflict with another transaction (ErrorCategory::Deadlock), it runs the whole work again,
 // at most kConflictReruns times: `work` must take everything it writes anew on each run (and
-// change nothing outside the database until its transaction commits; whenCommitted serves
-// that). Begun inside a transaction of the caller it runs once, as a savepoint: the conflict
-// undid the caller's work as well, which the caller's own runTransaction runs again.
+// change nothing outside the database that its rollback does not put back; whenCommitted and
+// whenRolledBack serve that, and a Query does it by itself). A refusal about the data (a
+// constraint, a check, a row gone) of a transaction that the engine had undone already, as a
+// cluster node does for another node's write, is that conflict too. Begun inside a transaction of
+// the caller it runs once, as a savepoint: the conflict undid the caller's work as well, which the
+// caller's own runTransaction runs again.
 DATASET_EXPORT void runTransaction(Connection &connection,
                                    const std::function<void(Transaction &)> &work);
 

@@ -26,6 +26,7 @@ class RowStore;
 class RowView;
 class RowWriter;
 struct QueryText;
+struct QueryJournal;
 } // namespace detail
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
@@ -104,8 +105,20 @@ public:
     void cancel();
     void deleteRecord();
     bool modified() const { return modified_; }
+    // Takes a value that the database holds now for a column of the current row (not a new
+    // one) as if it had been read: the row and an edit in progress show it, and no post writes
+    // it back. For a column that another workstation changed meanwhile.
+    void takeStoredValue(Field &field, Value value);
     // Leaves edit or insert: posts when modified, otherwise cancels.
     void checkBrowseMode();
+
+    // Inside a Transaction on the dataset's connection, what an edit, a new row, a typed value,
+    // a post, a cancel, a deletion or a move does to the dataset goes back when that
+    // transaction rolls back: the dataset is again as it was when the transaction first
+    // changed it (its rows, the row being edited or inserted with its input, the current row),
+    // so that a row that a rolled-back transaction wrote is again unwritten, with the input.
+    // cancelUpdates, close, open and refresh are not put back (a reopened dataset is left
+    // alone).
 
     // Cached updates: posts and deletions are kept until applyUpdates writes all of them in
     // one transaction (run again whole when the engine undoes it to settle a conflict, see
@@ -180,6 +193,13 @@ private:
     void removeRow(RowId row);
     FieldResolver resolver() const;
     Bookmark bookmarkOf(RowId row) const;
+    // Before the dataset changes inside a Transaction: the first change in each one keeps the
+    // editing state, and the first change of each row (`row`; kNoRow for none) keeps that row,
+    // for the transaction's rollback to put back.
+    void keepForRollback(RowId row);
+    // A row just added inside a Transaction: its rollback removes it.
+    void keepAddedForRollback(RowId row);
+    void rollBack(const detail::QueryJournal &journal);
 
     Connection *connection_ = nullptr;
     std::vector<std::string> sql_;
@@ -220,6 +240,10 @@ private:
 
     int disableCount_ = 0;
     std::vector<DataSetObserver *> observers_;
+    // What the innermost transaction that changed the dataset puts back at its rollback; the
+    // transaction holds it until it ends.
+    std::weak_ptr<detail::QueryJournal> journal_;
+    bool takingControls_ = false; // while the controls hand in what they hold, at a post
     // Work left for after an outer transaction's commit holds only a weak reference to this.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

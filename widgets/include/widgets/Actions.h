@@ -40,6 +40,7 @@ public:
     // A position in the owning action list's images; -1 for none.
     void setImageIndex(int index);
     int imageIndex() const { return imageIndex_; }
+    // A shortcut with Enter (Qt::Key_Return) answers the keypad's Enter as well.
     void setShortcut(const QKeySequence &shortcut);
     QKeySequence shortcut() const;
     void setEnabled(bool enabled);

@@ -23,6 +23,7 @@ class Query;
 namespace widgets {
 
 class DBGridModel;
+class TAction;
 
 struct TColumn {
     std::string fieldName;
@@ -63,6 +64,10 @@ public:
     void setIndicator(bool shown); // the row indicator at the left
     // Ctrl+Delete deletes the current row; with confirmation it asks first (MessageDlg).
     void setConfirmDelete(bool confirm) { confirmDelete_ = confirm; }
+    // Rows come and go only through a form's commands: Insert executes `insert` and Ctrl+Delete
+    // `remove`, as their buttons do (only when enabled), and Down below the last row makes no
+    // new row. Without them (null) the keys insert, delete and append themselves.
+    void setRowCommands(TAction *insert, TAction *remove);
 
     // The current column, -1 when none.
     int selectedIndex() const { return selected_; }
@@ -93,6 +98,8 @@ private:
     DBGridModel *model_;
     bool readOnly_ = false;
     bool confirmDelete_ = true;
+    TAction *insertCommand_ = nullptr;
+    TAction *removeCommand_ = nullptr;
     bool following_ = false;
     int selected_ = -1;
 };
