@@ -1,6 +1,8 @@
 #include "dataset/MariaDb.h"
 
+#include <arpa/inet.h>
 #include <mysql.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <chrono>
@@ -466,7 +468,17 @@ protected:
 
 bool isLoopbackHost(std::string_view host)
 {
-    return host == "localhost" || host == "::1" || host == "[::1]" || host.starts_with("127.");
+    if (host == "localhost")
+        return true;
+    // Only a literal address tells: a name, however it begins, may resolve to any machine.
+    if (host.find('\0') != std::string_view::npos)
+        return false;
+    const std::string text(host);
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, text.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 namespace detail {

@@ -29,7 +29,8 @@ struct MariaDbSettings {
     unsigned timeoutSeconds = 30; // waiting for an answer of the server (connecting: at most 10)
 };
 
-// True for this machine's loopback names: "localhost", 127.x.x.x and ::1.
+// True for this machine alone: the name "localhost" and the literal addresses of 127.0.0.0/8
+// and ::1. Any other name is a remote host, whatever address it resolves to.
 DATASET_EXPORT bool isLoopbackHost(std::string_view host);
 
 DATASET_EXPORT std::unique_ptr<Connection> createMariaDbConnection(const MariaDbSettings &settings);
