@@ -69,13 +69,10 @@ int main(int argc, char **argv)
     korvel::SetConsoleServices(services.get());
     int result = 0;
     {
-        // The system's user without a row of its own chooses who signs in; Esc ends the program
-        // (once its event loop runs, since the first sign-in may come before it).
+        // The system's user without a row of its own chooses who signs in; Esc, like a refused
+        // name, closes the main window and so ends the program.
         const TSignInChooser chooseSignIn = [](dataset::Connection &c, korvel::TUserDesc &user) {
-            if (ChooseUser(c, user, QStringLiteral("Prijava korisnika")))
-                return true;
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-            return false;
+            return ChooseUser(c, user, QStringLiteral("Prijava korisnika"));
         };
         korvel::IRef<TSecurityModule> security(
             new TSecurityModule(std::move(connection), settings.userName, chooseSignIn));
