@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
 #include <QStandardPaths>
@@ -19,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/SerbianLanguage.h"
 #include "modules/ConsoleModules.h"
+#include "security/DatabasePassword.h"
 #include "security/SecurityModule.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/WindowGeometry.h"
@@ -27,6 +27,8 @@ using namespace korvel::console;
 
 int main(int argc, char **argv)
 {
+    // Before the password is in memory: no core dump of it, and nobody else reads the process.
+    KeepProcessMemoryPrivate();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvel"));
     InstallSerbianLanguage(app);
@@ -58,7 +60,7 @@ int main(int argc, char **argv)
     std::unique_ptr<dataset::Connection> connection;
     try {
         // The per-user folders hold the database and settings: they are the user's alone.
-        CreatePrivateFolder(QFileInfo(stored.fileName()).absolutePath().toStdString());
+        PrepareSettingsFile(stored);
         connection = CreateConnection(settings);
     } catch (const std::exception &e) {
         widgets::ShowError(e.what());
