@@ -184,7 +184,12 @@ public:
         transactionOpen_ = false;
     }
 
-    bool inTransaction() const override { return undoneCode_ != 0 || serverInTransaction(); }
+    // A transaction started here is open until it is committed or rolled back here, whatever
+    // the server says meanwhile.
+    bool inTransaction() const override
+    {
+        return transactionOpen_ || undoneCode_ != 0 || serverInTransaction();
+    }
 
     const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
     {
@@ -250,6 +255,11 @@ private:
     // until the transaction is rolled back, so that nothing of it is written without the rest.
     void ensureOpen()
     {
+        // A transaction of ours that the server has ended by itself, while a statement of it
+        // still answered (on a cluster, a replicated write undid it during a read), was undone
+        // to settle a conflict: nothing more of it may run, least of all on its own.
+        if (transactionOpen_ && undoneCode_ == 0 && connected() && !serverInTransaction())
+            undoneCode_ = kDeadlock;
         if (undoneCode_ != 0)
             throw engineError(categoryOf(undoneCode_), causeOf(undoneCode_),
                               "Izmene u toku nisu sačuvane.", static_cast<int>(undoneCode_), {});

@@ -153,6 +153,31 @@ TEST_F(ConflictRerunTest, InsideATransactionOfTheCallerTheRefusalEndsAllOfIt)
     EXPECT_EQ(countOf(*db, "id = 102"), 1);
 }
 
+// A transaction that the server ended by itself while one of its statements still answered (on
+// a cluster, a replicated write that undid it during a read; here the transaction's COMMIT sent
+// as text stands in for that) takes no further statement: none runs on its own, and the
+// refusal is the conflict's, for the caller to run the whole work again.
+TEST_F(ConflictRerunTest, ATransactionThatTheServerEndedTakesNoFurtherStatement)
+{
+    std::optional<dataset::DatabaseError> refused, next;
+    {
+        dataset::Transaction transaction(*victim);
+        victim->execute("INSERT INTO t (id, note) VALUES (100, 'v')");
+        victim->execute("COMMIT");
+        refused = errorOf([&] { victim->execute("INSERT INTO t (id, note) VALUES (101, 'v')"); });
+        next = errorOf([&] { victim->query("SELECT note FROM t WHERE id = 1"); });
+    }
+    ASSERT_TRUE(refused) << "ran on its own";
+    EXPECT_EQ(refused->category(), ErrorCategory::Deadlock) << refused->what();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->category(), ErrorCategory::Deadlock);
+    EXPECT_EQ(victim->conflictReruns(), 0) << "a statement of a transaction is not run again";
+    EXPECT_EQ(countOf(*db, "id = 101"), 0);
+    // Once rolled back, the connection works again.
+    victim->execute("INSERT INTO t (id, note) VALUES (102, 'v')");
+    EXPECT_EQ(countOf(*db, "id = 102"), 1);
+}
+
 // On a cluster a transaction loses when another node commits a change of the same row first;
 // runTransaction takes it again on its own node, and every node ends with the same row.
 TEST(GaleraConflictRerun, ACommitThatLostToAnotherNodeRunsAgainWhole)
