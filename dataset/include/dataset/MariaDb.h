@@ -6,7 +6,7 @@
 // connection the next statement connects again (not inside a transaction, which fails until it
 // is rolled back). A statement of its own (outside a transaction) that the server undid to
 // settle a conflict (a deadlock; on a Galera cluster, a commit that lost to another node's) runs
-// again, at most kConflictReruns times; inside a transaction the refusal (ErrorCategory::
+// again, within kConflictRerunTime; inside a transaction the refusal (ErrorCategory::
 // Deadlock) has undone all of it, and every statement fails until it is rolled back.
 
 #include <memory>
