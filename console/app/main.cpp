@@ -85,6 +85,8 @@ int main(int argc, char **argv)
         window.LoadModules(QCoreApplication::applicationDirPath());
         window.show();
         result = QApplication::exec();
+        if (security->nameRefused())
+            result = 1;
         // Every reference into the modules goes before their libraries, and the modules before
         // the console and its connection.
         window.ShutDown();

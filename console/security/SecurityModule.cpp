@@ -132,18 +132,17 @@ bool TSecurityModule::findActiveUser(const std::string &name, TUserDesc &user,
 void TSecurityModule::refuseSignIn(const std::string &message)
 {
     connection_->close();
+    refusal_ = message;
     if (onSignInRefused) {
-        refusal_.emplace(); // shown by the handler; what follows stops silently
+        refusalShown_ = true; // what follows stops silently
         onSignInRefused(message);
-    } else {
-        refusal_ = message;
     }
     raiseRefusal();
 }
 
 void TSecurityModule::raiseRefusal() const
 {
-    if (refusal_->empty())
+    if (refusalShown_ || refusal_->empty())
         dataset::abortOperation();
     throw dataset::DatabaseError(dataset::ErrorCategory::Validation, *refusal_);
 }

@@ -43,6 +43,8 @@ public:
 
     // The signed-in user as "first last (username)"; empty while nobody is signed in.
     const std::string &signedInUserText() const { return signedInText_; }
+    // True once the given name has been refused.
+    bool nameRefused() const { return refusal_ && !refusal_->empty(); }
     // Called once a user is signed in.
     std::function<void()> onSignedIn;
     // Called once when the sign-in ends without a user, with the refusal's message (empty for a
@@ -63,7 +65,8 @@ private:
     TSignInChooser chooseSignIn_;
     std::optional<TUserDesc> signedIn_;
     std::string signedInText_;
-    std::optional<std::string> refusal_; // once the sign-in ended without a user: what to raise
+    std::optional<std::string> refusal_; // once the sign-in ended without a user: its message
+    bool refusalShown_ = false;          // onSignInRefused has shown it
 };
 
 // The name of the operating system's user running the console; empty when unknown.

@@ -828,6 +828,7 @@ TEST_P(RefusedSignIn, TheConsoleSaysSoAndEndsWithoutShowingAModuleOrRunningAStat
     EXPECT_FALSE(modulesShown) << "no module behind the message";
     user->idle();
     EXPECT_FALSE(window->isVisible()) << "the console ended";
+    EXPECT_TRUE(console->security().nameRefused()) << "and the program ends with an error";
     EXPECT_FALSE(window->tabs()->isVisible());
     EXPECT_EQ(control<QLabel>(*window, "UserLabel")->text(), QString());
     dataset::Connection &db = *console->security().GetConnection();

@@ -106,6 +106,7 @@ TEST_P(SecurityModuleTest, SignInTakesTheActiveUserOfExactlyThatNameAndRefusesAn
             EXPECT_FALSE(module->GetConnection()->connected()) << "nothing runs for nobody";
         }
         EXPECT_EQ(asked, 0) << "the chooser is never shown";
+        EXPECT_TRUE(module->nameRefused());
         EXPECT_EQ(module->signedInUserText(), "");
         EXPECT_EQ(user.UserID, 9999) << "nobody, and surely not the first user";
     }
@@ -165,6 +166,7 @@ TEST_P(SecurityModuleTest, TheSystemsUserWithoutAnActiveRowChoosesWhoSignsIn)
     }
     EXPECT_EQ(asked, 2) << "asked once";
     EXPECT_EQ(cancelled->signedInUserText(), "");
+    EXPECT_FALSE(cancelled->nameRefused()) << "no name was given";
 
     // A row of the system's user's own that is not active: asked as without one.
     dataset::Statement add(*demo_, "INSERT INTO user (username, firstname, lastname, active) "
