@@ -5,8 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <span>
@@ -16,6 +14,7 @@
 #include <QPushButton>
 
 #include "BenchDatabases.h"
+#include "BenchReport.h"
 #include "QtBenchMain.h"
 #include "data/TransportDMUnit.h"
 #include "dataset/Statement.h"
@@ -117,11 +116,12 @@ void BM_FindEveryCellEmpty(benchmark::State &state, dataset::Dialect dialect)
     for (auto _ : state) {
         state.PauseTiming();
         q.close();
-        const std::size_t before = mallinfo2().uordblks;
+        const std::size_t before = bench::heapInUse();
         state.ResumeTiming();
         search.find();
         state.PauseTiming();
-        bytes = mallinfo2().uordblks - before;
+        // Large blocks are mapped by themselves, outside the heap's own count.
+        bytes = bench::heapInUse() - before;
         if (q.recordCount() != errands)
             state.SkipWithError("wrong row count");
         state.ResumeTiming();

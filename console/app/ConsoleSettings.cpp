@@ -1,6 +1,8 @@
 #include "app/ConsoleSettings.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -8,12 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 #include <QSettings>
 
 #include "dataset/Sqlite.h"
+#include "security/DatabasePassword.h"
 
 namespace korvel::console {
 
@@ -255,33 +257,6 @@ std::string ConsoleSettings::databaseDescription() const
            std::to_string(mariaDb->port) + " (korisnik " + mariaDb->user + ")";
 }
 
-std::string ReadDatabasePassword(const ConsoleSettings &settings)
-{
-    if (settings.passwordFile.empty()) {
-        const char *fromEnvironment = std::getenv("KORVEL_DB_PASSWORD");
-        return fromEnvironment != nullptr ? std::string(fromEnvironment) : std::string();
-    }
-    struct stat info {};
-    if (::stat(settings.passwordFile.c_str(), &info) != 0)
-        throw SettingsError("Datoteka sa lozinkom se ne može otvoriti: " + settings.passwordFile +
-                            ".");
-    // A password that other users can read is no secret, and one they can write is not ours.
-    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        throw SettingsError("Datoteka sa lozinkom " + settings.passwordFile +
-                            " je dostupna i drugim korisnicima, pa se ne čita. Ograničite je na "
-                            "vlasnika (chmod 600 " +
-                            settings.passwordFile + ").");
-    std::ifstream in(settings.passwordFile);
-    if (!in)
-        throw SettingsError("Datoteka sa lozinkom se ne može otvoriti: " + settings.passwordFile +
-                            ".");
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
-
 void CreatePrivateFolder(const std::string &path)
 {
     if (path.empty())
@@ -296,11 +271,24 @@ void CreatePrivateFolder(const std::string &path)
     }
 }
 
+void PrepareSettingsFile(const QSettings &stored)
+{
+    const std::filesystem::path file = stored.fileName().toStdString();
+    CreatePrivateFolder(file.parent_path().string());
+    // The settings are written through a new file that takes over the old one's rights.
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    else if (errno != EEXIST)
+        throw SettingsError("Datoteka podešavanja " + file.string() +
+                            " ne može da se napravi: " + std::strerror(errno) + ".");
+}
+
 std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &settings)
 {
     if (settings.mariaDb) {
         dataset::MariaDbSettings maria = *settings.mariaDb;
-        maria.password = ReadDatabasePassword(settings);
+        maria.password = ReadDatabasePassword(settings.passwordFile);
         return dataset::createMariaDbConnection(maria);
     }
     CreatePrivateFolder(std::filesystem::path(settings.sqlitePath).parent_path().string());

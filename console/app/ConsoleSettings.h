@@ -5,8 +5,8 @@
 // (the same keys, kept by the firm's administrator), else from the default.
 //
 // The MariaDB password is read from a file (--password-file) or the environment
-// (KORVEL_DB_PASSWORD) only when the connection is made; it is never taken from the command
-// line or the settings file, and never shown.
+// (KORVEL_DB_PASSWORD) only when the connection is made (security/DatabasePassword.h); it is
+// never taken from the command line or the settings file, and never shown.
 
 #include <memory>
 #include <optional>
@@ -57,15 +57,16 @@ ConsoleSettings ParseConsoleSettings(const QStringList &arguments, QSettings &st
 // /etc/korvel/korvel-console.ini.
 std::string SystemSettingsPath();
 
-// The password for MariaDB: the first line of the password file, else KORVEL_DB_PASSWORD, else
-// empty. Throws SettingsError when the file cannot be read, or when users other than its owner
-// may read or write it.
-std::string ReadDatabasePassword(const ConsoleSettings &settings);
-
 // Creates the folders of `path` that are missing, readable by their owner alone (0700).
 void CreatePrivateFolder(const std::string &path);
 
-// The connection the settings name, not yet open. An SQLite file's missing folders are
+// Makes the settings file's missing folders (0700) and the file itself when it is missing,
+// readable by its owner alone (0600), before anything is written into it; a file that exists
+// keeps its rights. Throws SettingsError.
+void PrepareSettingsFile(const QSettings &stored);
+
+// The connection the settings name, not yet open; the MariaDB password is read now
+// (ReadDatabasePassword, which throws PasswordError). An SQLite file's missing folders are
 // created as private folders.
 std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &settings);
 

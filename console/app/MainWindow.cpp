@@ -46,6 +46,14 @@ TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *p
     };
     showUser();
     console_.security().onSignedIn = showUser;
+    // No user, no console: without one no module is shown, and the window closes once the
+    // command that connected has stopped (the program ends with it).
+    console_.security().onSignInRefused = [this](const std::string &message) {
+        ui_->PageControl->hide();
+        if (!message.empty())
+            widgets::ShowError(message);
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    };
 
     auto *options = actions_->add(QStringLiteral("Options"), QStringLiteral("&Opcije..."), -1, {},
                                   [this](widgets::TAction &) { openOptions(); });
@@ -93,6 +101,7 @@ TMainWindow::~TMainWindow()
 {
     ShutDown();
     console_.security().onSignedIn = nullptr;
+    console_.security().onSignInRefused = nullptr;
 }
 
 void TMainWindow::LoadModules(const QString &programFolder)

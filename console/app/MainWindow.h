@@ -4,7 +4,7 @@
 // exit; the menu "&Usluge" with the console's own calls of the transport module's services
 // (pick an errand, an errand by id, the number of a new errand, pick a vehicle); the status bar
 // with the database and what went wrong at start-up. The window and each tab's splitter remember
-// their geometry.
+// their geometry. A sign-in that ends without a user hides the modules and closes the window.
 
 #include <memory>
 #include <string>

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
 #include <QStandardPaths>
@@ -19,6 +18,7 @@
 #include "app/MainWindow.h"
 #include "app/SerbianLanguage.h"
 #include "modules/ConsoleModules.h"
+#include "security/DatabasePassword.h"
 #include "security/SecurityModule.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/WindowGeometry.h"
@@ -27,6 +27,8 @@ using namespace korvel::console;
 
 int main(int argc, char **argv)
 {
+    // Before the password is in memory: no core dump of it, and nobody else reads the process.
+    KeepProcessMemoryPrivate();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("korvel"));
     InstallSerbianLanguage(app);
@@ -58,7 +60,7 @@ int main(int argc, char **argv)
     std::unique_ptr<dataset::Connection> connection;
     try {
         // The per-user folders hold the database and settings: they are the user's alone.
-        CreatePrivateFolder(QFileInfo(stored.fileName()).absolutePath().toStdString());
+        PrepareSettingsFile(stored);
         connection = CreateConnection(settings);
     } catch (const std::exception &e) {
         widgets::ShowError(e.what());
@@ -69,13 +71,10 @@ int main(int argc, char **argv)
     korvel::SetConsoleServices(services.get());
     int result = 0;
     {
-        // The system's user without a row of its own chooses who signs in; Esc ends the program
-        // (once its event loop runs, since the first sign-in may come before it).
+        // The system's user without a row of its own chooses who signs in; Esc, like a refused
+        // name, closes the main window and so ends the program.
         const TSignInChooser chooseSignIn = [](dataset::Connection &c, korvel::TUserDesc &user) {
-            if (ChooseUser(c, user, QStringLiteral("Prijava korisnika")))
-                return true;
-            QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-            return false;
+            return ChooseUser(c, user, QStringLiteral("Prijava korisnika"));
         };
         korvel::IRef<TSecurityModule> security(
             new TSecurityModule(std::move(connection), settings.userName, chooseSignIn));
@@ -86,6 +85,8 @@ int main(int argc, char **argv)
         window.LoadModules(QCoreApplication::applicationDirPath());
         window.show();
         result = QApplication::exec();
+        if (security->nameRefused())
+            result = 1;
         // Every reference into the modules goes before their libraries, and the modules before
         // the console and its connection.
         window.ShutDown();

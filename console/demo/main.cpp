@@ -7,13 +7,13 @@
 //               [--password-file F]
 //
 // The MariaDB password comes from the environment (KORVEL_DB_PASSWORD) or from the first line
-// of a file; it is never taken from the command line and never printed.
+// of a file that only its owner may read, as for the console; it is never taken from the
+// command line and never printed.
 
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -29,6 +29,7 @@
 #include "dataset/Sqlite.h"
 #include "schema/ConsoleSchema.h"
 #include "schema/DemoData.h"
+#include "security/DatabasePassword.h"
 
 namespace {
 
@@ -101,26 +102,11 @@ Options parseArguments(int argc, char **argv)
     return options;
 }
 
-std::string readPassword(const Options &options)
-{
-    if (options.passwordFile.empty())
-        return envOr("KORVEL_DB_PASSWORD", "");
-    std::ifstream in(options.passwordFile);
-    if (!in)
-        throw std::invalid_argument(
-            "Datoteka sa lozinkom se ne može otvoriti: " + options.passwordFile + ".");
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
-
 std::unique_ptr<dataset::Connection> openDatabase(Options &options)
 {
     std::unique_ptr<dataset::Connection> connection;
     if (options.mariaDb) {
-        options.mariaDb->password = readPassword(options);
+        options.mariaDb->password = korvel::console::ReadDatabasePassword(options.passwordFile);
         const auto &s = *options.mariaDb;
         std::cout << "Baza: MariaDB " << s.database << " na " << s.host << ":" << s.port
                   << " (korisnik " << s.user << ")\n";
@@ -241,6 +227,7 @@ void printNewestErrands(dataset::Connection &connection, std::size_t count)
 
 int main(int argc, char **argv)
 {
+    korvel::console::KeepProcessMemoryPrivate();
     Options options;
     try {
         options = parseArguments(argc, argv);

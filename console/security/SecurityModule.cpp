@@ -47,6 +47,8 @@ TSecurityModule::~TSecurityModule() = default;
 
 bool TSecurityModule::Connect()
 {
+    if (refusal_)
+        raiseRefusal();
     if (!connection_->connected()) {
         connection_->open();
         // A database that cannot be used is closed again: the next Connect asks it anew.
@@ -89,21 +91,15 @@ void TSecurityModule::signIn()
     const bool given = !signInName_.empty();
     const std::string name = given ? signInName_ : OperatingSystemUserName();
     TUserDesc user;
-    dataset::Statement statement(*connection_,
-                                 std::string(kUserColumns) + "WHERE username = :name");
-    statement.bind("name", name);
-    statement.open();
-    std::string username = statement.eof() ? std::string() : statement.value("username").asText();
-    if (!readUser(statement, user)) {
+    std::string username;
+    if (!findActiveUser(name, user, username)) {
         if (given)
-            throw dataset::DatabaseError(
-                dataset::ErrorCategory::Validation,
-                "Korisnik \"" + name +
-                    "\" ne postoji u bazi podataka. Pokrenite konzolu sa "
-                    "korisničkim imenom postojećeg korisnika (--user) ili bez te opcije.");
-        // The system's user has no row of its own: the chooser asks who signs in.
+            refuseSignIn("Korisnik \"" + name +
+                         "\" ne postoji u bazi podataka. Pokrenite konzolu sa korisničkim imenom "
+                         "postojećeg korisnika (--user) ili bez te opcije.");
+        // The system's user has no active row of its own: the chooser asks who signs in.
         if (!chooseSignIn_ || !chooseSignIn_(*connection_, user))
-            dataset::abortOperation();
+            refuseSignIn({});
         dataset::Statement chosen(*connection_, std::string(kUserColumns) + "WHERE userid = :id");
         chosen.bind("id", user.UserID);
         chosen.open();
@@ -114,6 +110,41 @@ void TSecurityModule::signIn()
                     (username.empty() ? std::string() : " (" + username + ")");
     if (onSignedIn)
         onSignedIn();
+}
+
+bool TSecurityModule::findActiveUser(const std::string &name, TUserDesc &user,
+                                     std::string &username)
+{
+    // The database compares names without case (and MariaDB without trailing blanks): the row
+    // must hold the name byte for byte.
+    dataset::Statement statement(*connection_, std::string(kUserColumns) +
+                                                   "WHERE username = :name AND "
+                                                   "COALESCE(active, 'y') = 'y'");
+    statement.bind("name", name);
+    for (statement.open(); !statement.eof(); statement.next())
+        if (statement.value("username").asText() == name) {
+            username = name;
+            return readUser(statement, user);
+        }
+    return false;
+}
+
+void TSecurityModule::refuseSignIn(const std::string &message)
+{
+    connection_->close();
+    refusal_ = message;
+    if (onSignInRefused) {
+        refusalShown_ = true; // what follows stops silently
+        onSignInRefused(message);
+    }
+    raiseRefusal();
+}
+
+void TSecurityModule::raiseRefusal() const
+{
+    if (refusalShown_ || refusal_->empty())
+        dataset::abortOperation();
+    throw dataset::DatabaseError(dataset::ErrorCategory::Validation, *refusal_);
 }
 
 bool TSecurityModule::FindUser(TUserDesc &user, bool byId)

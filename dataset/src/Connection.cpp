@@ -163,12 +163,13 @@ void runTransaction(Connection &connection, const std::function<void(Transaction
 
 namespace detail {
 
-void pauseBeforeRerun(int run)
+void pauseBeforeRerun(int run, std::chrono::steady_clock::time_point deadline)
 {
     thread_local std::minstd_rand jitter(std::random_device{}());
     const int most = 1 << std::clamp(run, 0, 7);
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter)));
+    const auto pause =
+        std::chrono::milliseconds(std::uniform_int_distribution<int>(0, most)(jitter));
+    std::this_thread::sleep_until(std::min(std::chrono::steady_clock::now() + pause, deadline));
 }
 
 } // namespace detail

@@ -1,6 +1,8 @@
 #include "dataset/MariaDb.h"
 
+#include <arpa/inet.h>
 #include <mysql.h>
+#include <netinet/in.h>
 
 #include <algorithm>
 #include <chrono>
@@ -182,7 +184,12 @@ public:
         transactionOpen_ = false;
     }
 
-    bool inTransaction() const override { return undoneCode_ != 0 || serverInTransaction(); }
+    // A transaction started here is open until it is committed or rolled back here, whatever
+    // the server says meanwhile.
+    bool inTransaction() const override
+    {
+        return transactionOpen_ || undoneCode_ != 0 || serverInTransaction();
+    }
 
     const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
     {
@@ -248,6 +255,11 @@ private:
     // until the transaction is rolled back, so that nothing of it is written without the rest.
     void ensureOpen()
     {
+        // A transaction of ours that the server has ended by itself, while a statement of it
+        // still answered (on a cluster, a replicated write undid it during a read), was undone
+        // to settle a conflict: nothing more of it may run, least of all on its own.
+        if (transactionOpen_ && undoneCode_ == 0 && connected() && !serverInTransaction())
+            undoneCode_ = kDeadlock;
         if (undoneCode_ != 0)
             throw engineError(categoryOf(undoneCode_), causeOf(undoneCode_),
                               "Izmene u toku nisu sačuvane.", static_cast<int>(undoneCode_), {});
@@ -466,7 +478,17 @@ protected:
 
 bool isLoopbackHost(std::string_view host)
 {
-    return host == "localhost" || host == "::1" || host == "[::1]" || host.starts_with("127.");
+    if (host == "localhost")
+        return true;
+    // Only a literal address tells: a name, however it begins, may resolve to any machine.
+    if (host.find('\0') != std::string_view::npos)
+        return false;
+    const std::string text(host);
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return inet_pton(AF_INET6, text.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
 namespace detail {

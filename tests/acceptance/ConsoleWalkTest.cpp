@@ -42,6 +42,7 @@
 #include "consolemodules/ConsoleTestSupport.h"
 #include "dataset/Query.h"
 #include "host/CustomDetailForm.h"
+#include "host/TransportIntf.h"
 #include "modules/ChooserDialog.h"
 #include "modules/ConsoleModules.h"
 #include "modules/DateDialog.h"
@@ -148,9 +149,9 @@ protected:
             settings.mariaDb->database = text(*connection, "SELECT DATABASE()").toStdString();
             settings.mariaDb->password.clear();
         }
-        settings.userName = "demo";
+        settings.userName = signInName;
         settings.modulePaths = {KORVEL_TRANSPORT_MODULE};
-        user = std::make_unique<TScreenUser>(shotsFolder(GetParam()));
+        user = std::make_unique<TScreenUser>(shotsFolder(GetParam()) + shotsSubfolder);
         services = korvel::console::CreateConsoleServices();
         previousServices = korvel::SetConsoleServices(services.get());
         IRef<TSecurityModule> security(
@@ -263,6 +264,9 @@ protected:
     void openTheVehicleRegister();
     void changeTheOptions();
 
+    // Who signs in (--user), and where the walk's pictures go below the engine's folder.
+    std::string signInName = "demo";
+    QString shotsSubfolder;
     QTemporaryDir folder;
     korvel::console::ConsoleSettings settings;
     std::unique_ptr<TScreenUser> user;
@@ -795,6 +799,53 @@ TEST_P(ConsoleWalk, ADispatchersErrandFromTheSearchToTheInvoiceThenVehiclesAndOp
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ConsoleWalk, ::testing::ValuesIn(testing_support::allDialects()),
+                         testing_support::dialectName);
+
+// The console started for a name that no active user has.
+class RefusedSignIn : public ConsoleWalk {
+protected:
+    RefusedSignIn()
+    {
+        signInName = "nosuch";
+        shotsSubfolder = QStringLiteral("/refused-sign-in");
+    }
+};
+
+TEST_P(RefusedSignIn, TheConsoleSaysSoAndEndsWithoutShowingAModuleOrRunningAStatement)
+{
+    QString said;
+    bool modulesShown = true;
+    user->inWindow<QMessageBox>([&] { window->show(); },
+                                [&](QMessageBox &box) {
+                                    said = box.text();
+                                    modulesShown = window->tabs()->isVisible();
+                                    user->step(QStringLiteral("refused"));
+                                    user->press(Qt::Key_Return);
+                                });
+    EXPECT_EQ(said, QStringLiteral("Korisnik \"nosuch\" ne postoji u bazi podataka. Pokrenite "
+                                   "konzolu sa korisničkim imenom postojećeg korisnika (--user) "
+                                   "ili bez te opcije."));
+    EXPECT_FALSE(modulesShown) << "no module behind the message";
+    user->idle();
+    EXPECT_FALSE(window->isVisible()) << "the console ended";
+    EXPECT_TRUE(console->security().nameRefused()) << "and the program ends with an error";
+    EXPECT_FALSE(window->tabs()->isVisible());
+    EXPECT_EQ(control<QLabel>(*window, "UserLabel")->text(), QString());
+    dataset::Connection &db = *console->security().GetConnection();
+    EXPECT_FALSE(db.connected());
+    // A command of the module that still came (a service of another module, say) stops
+    // silently, and the connection stays closed: nothing runs without a user.
+    const auto transport = korvel::GetSnapin<korvel::ITransportModule>(console.get());
+    ASSERT_TRUE(transport);
+    const auto stopped = testing_support::errorOf(
+        [&] { transport->GetTransportErrandNumber(dataset::encodeDate(2026, 12, 18)); });
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(stopped->category(), dataset::ErrorCategory::Abort) << stopped->what();
+    EXPECT_FALSE(db.connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RefusedSignIn,
+                         ::testing::ValuesIn(testing_support::allDialects()),
                          testing_support::dialectName);
 
 } // namespace

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 
 #include <QSettings>
@@ -13,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ConsoleSettings.h"
+#include "security/DatabasePassword.h"
 
 using korvel::console::ConsoleModuleKind;
 using korvel::console::ConsoleSettings;
@@ -45,14 +45,6 @@ protected:
         return ParseConsoleSettings(arguments, stored(), kDefaultPath,
                                     system_ ? &*system_ : nullptr);
     }
-    QString writeFile(const char *name, const std::string &content, mode_t mode = 0600)
-    {
-        const QString path = folder_.filePath(QString::fromLatin1(name));
-        std::ofstream(path.toStdString()) << content;
-        ::chmod(path.toStdString().c_str(), mode);
-        return path;
-    }
-
     QTemporaryDir folder_;
     std::optional<QSettings> stored_;
     std::optional<QSettings> system_;
@@ -175,6 +167,19 @@ TEST_F(ConsoleSettingsTest, RefusedCommandLines)
         EXPECT_THROW(parse(arguments), SettingsError) << arguments.join(u' ').toStdString();
 }
 
+TEST_F(ConsoleSettingsTest, StoredSettingsThatNameBothAFileAndAServerAreRefusedLikeTheLine)
+{
+    stored().setValue("database/database", "/stored/korvel.db");
+    stored().setValue("database/mariadb-host", "10.0.0.5");
+    stored().setValue("database/mariadb-database", "korvel");
+    stored().setValue("database/mariadb-user", "u");
+    EXPECT_THROW(parse({}), SettingsError);
+    EXPECT_THROW(parse({"--user", "demo"}), SettingsError);
+    // Either one on the command line decides which of the two is meant.
+    EXPECT_EQ(parse({"--database", "/line/a.db"}).sqlitePath, "/line/a.db");
+    EXPECT_EQ(parse({"--mariadb-port", "3307"}).mariaDb->host, "10.0.0.5");
+}
+
 TEST_F(ConsoleSettingsTest, PasswordIsNeverTakenFromTheCommandLine)
 {
     const std::vector<QStringList> lines = {
@@ -194,45 +199,7 @@ TEST_F(ConsoleSettingsTest, PasswordIsNeverTakenFromTheCommandLine)
     stored().setValue("database/password", "s3cr3t-value");
     ::unsetenv("KORVEL_DB_PASSWORD");
     const ConsoleSettings s = parse({"--mariadb-database", "d", "--mariadb-user", "u"});
-    EXPECT_EQ(ReadDatabasePassword(s), "");
-}
-
-TEST_F(ConsoleSettingsTest, PasswordFromFileBeforeEnvironment)
-{
-    ::setenv("KORVEL_DB_PASSWORD", "from-environment", 1);
-    const ConsoleSettings fromEnvironment =
-        parse({"--mariadb-database", "d", "--mariadb-user", "u"});
-    EXPECT_EQ(ReadDatabasePassword(fromEnvironment), "from-environment");
-
-    const QString file = writeFile("pw", "from-file\r\nsecond line\n");
-    const ConsoleSettings fromFile =
-        parse({"--mariadb-database", "d", "--mariadb-user", "u", "--password-file", file});
-    EXPECT_EQ(ReadDatabasePassword(fromFile), "from-file");
-
-    const ConsoleSettings missing = parse({"--mariadb-database", "d", "--mariadb-user", "u",
-                                           "--password-file", file + QStringLiteral(".none")});
-    EXPECT_THROW(ReadDatabasePassword(missing), SettingsError);
-    ::unsetenv("KORVEL_DB_PASSWORD");
-}
-
-TEST_F(ConsoleSettingsTest, PasswordFileThatOthersMayReadOrWriteIsRefused)
-{
-    for (const mode_t mode : {0644, 0640, 0604, 0620, 0602, 0660}) {
-        const QString file = writeFile("pw-open", "s3cr3t-value\n", mode);
-        const ConsoleSettings s =
-            parse({"--mariadb-database", "d", "--mariadb-user", "u", "--password-file", file});
-        try {
-            ReadDatabasePassword(s);
-            ADD_FAILURE() << "read a file of mode " << std::oct << mode;
-        } catch (const SettingsError &e) {
-            EXPECT_NE(std::string(e.what()).find("chmod 600"), std::string::npos) << e.what();
-            EXPECT_EQ(std::string(e.what()).find("s3cr3t"), std::string::npos) << e.what();
-        }
-    }
-    const QString owners = writeFile("pw-owner", "s3cr3t-value\n", 0400);
-    EXPECT_EQ(ReadDatabasePassword(parse(
-                  {"--mariadb-database", "d", "--mariadb-user", "u", "--password-file", owners})),
-              "s3cr3t-value");
+    EXPECT_EQ(ReadDatabasePassword(s.passwordFile), "");
 }
 
 TEST_F(ConsoleSettingsTest, TlsCertificateAndTimeoutOfTheServer)
@@ -274,6 +241,43 @@ TEST_F(ConsoleSettingsTest, FoldersMadeForTheDatabaseAreTheUsersAlone)
         ASSERT_EQ(::stat((file + suffix).c_str(), &info), 0) << suffix;
         EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
     }
+}
+
+TEST_F(ConsoleSettingsTest, TheSettingsFileAndItsFoldersAreTheUsersAlone)
+{
+    const mode_t previous = ::umask(022);
+    const QString file = folder_.filePath(QStringLiteral("config/korvel/korvel-console.ini"));
+    {
+        QSettings settings(file, QSettings::IniFormat);
+        korvel::console::PrepareSettingsFile(settings);
+        settings.setValue("console/user", "demo");
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+    // A file that exists keeps the rights its owner gave it.
+    const QString own = folder_.filePath(QStringLiteral("own.ini"));
+    {
+        QSettings settings(own, QSettings::IniFormat);
+        settings.setValue("console/user", "demo");
+        settings.sync();
+        ::chmod(own.toStdString().c_str(), 0640);
+        korvel::console::PrepareSettingsFile(settings);
+        settings.setValue("console/user", "ana");
+        settings.sync();
+    }
+    ::umask(previous);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.toStdString().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    for (const char *folder : {"config", "config/korvel"}) {
+        ASSERT_EQ(
+            ::stat(folder_.filePath(QString::fromLatin1(folder)).toStdString().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("console/user").toString(),
+              QStringLiteral("demo"));
+    ASSERT_EQ(::stat(own.toStdString().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
 TEST_F(ConsoleSettingsTest, UserModulesAndSwitches)

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -50,8 +52,10 @@ protected:
     std::unique_ptr<dataset::Connection> demo_;
 };
 
-TEST_P(SecurityModuleTest, SignInTakesTheNamedUserAndRefusesUnknownNames)
+TEST_P(SecurityModuleTest, SignInTakesTheActiveUserOfExactlyThatNameAndRefusesAnyOther)
 {
+    demo_->execute("INSERT INTO user (username, firstname, lastname, active) "
+                   "VALUES ('bivsi', 'Bivši', 'Radnik', 'n'), ('stari', 'Stari', 'Nalog', NULL)");
     struct Case {
         const char *signIn;
         const char *shown; // the signed-in user; null when the name is refused
@@ -59,33 +63,72 @@ TEST_P(SecurityModuleTest, SignInTakesTheNamedUserAndRefusesUnknownNames)
     const Case cases[] = {
         {"dispecer", "Milan Šarić (dispecer)"},
         {"ana", "Ana Kovačević (ana)"},
+        {"stari", "Stari Nalog (stari)"}, // no word on being active: active
         {"nobody-here", nullptr},
         {"admin' OR '1'='1", nullptr},
-        {"ADMIN", "Marko Petrović (admin)"}, // names compare as the database compares them
+        {"ADMIN", nullptr},  // the database would take it for admin
+        {"admin ", nullptr}, // MariaDB would too
+        {"Ana", nullptr},
+        {"bivsi", nullptr}, // no longer active
     };
     for (const Case &c : cases) {
-        auto module = security(c.signIn);
+        SCOPED_TRACE(c.signIn);
+        // The console always passes a chooser; a given name never makes it ask.
+        int asked = 0;
+        IRef<TSecurityModule> module(
+            new TSecurityModule(testing_support::anotherConnection(*demo_), c.signIn,
+                                [&](dataset::Connection &, TUserDesc &user) {
+                                    ++asked;
+                                    user.UserID = idOf("admin");
+                                    return true;
+                                }));
         TUserDesc user;
         user.UserID = 9999;
-        if (!c.shown) {
-            try {
-                module->FindUser(user, false);
-                ADD_FAILURE() << c.signIn << " was signed in";
-            } catch (const dataset::DatabaseError &e) {
-                EXPECT_NE(std::string(e.what()).find("ne postoji"), std::string::npos) << e.what();
-                EXPECT_NE(std::string(e.what()).find(c.signIn), std::string::npos) << e.what();
-            }
-            EXPECT_EQ(module->signedInUserText(), "");
-            EXPECT_EQ(user.UserID, 9999) << "nobody, and surely not the first user";
+        if (c.shown) {
+            ASSERT_TRUE(module->FindUser(user, false));
+            EXPECT_EQ(user.UserID, idOf(c.signIn));
+            EXPECT_EQ(module->signedInUserText(), c.shown);
+            EXPECT_EQ(asked, 0);
             continue;
         }
-        ASSERT_TRUE(module->FindUser(user, false)) << c.signIn;
-        EXPECT_EQ(user.UserID, idOf(std::string(c.signIn) == "ADMIN" ? "admin" : c.signIn));
-        EXPECT_EQ(module->signedInUserText(), c.shown);
+        // Refused, and for good: a second attempt refuses again and opens nothing.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                module->FindUser(user, false);
+                ADD_FAILURE() << "signed in";
+            } catch (const dataset::DatabaseError &e) {
+                EXPECT_EQ(e.category(), dataset::ErrorCategory::Validation);
+                EXPECT_EQ(std::string(e.what()),
+                          std::string("Korisnik \"") + c.signIn +
+                              "\" ne postoji u bazi podataka. Pokrenite konzolu sa korisničkim "
+                              "imenom postojećeg korisnika (--user) ili bez te opcije.");
+            }
+            EXPECT_FALSE(module->GetConnection()->connected()) << "nothing runs for nobody";
+        }
+        EXPECT_EQ(asked, 0) << "the chooser is never shown";
+        EXPECT_TRUE(module->nameRefused());
+        EXPECT_EQ(module->signedInUserText(), "");
+        EXPECT_EQ(user.UserID, 9999) << "nobody, and surely not the first user";
     }
 }
 
-TEST_P(SecurityModuleTest, TheSystemsUserWithoutARowChoosesWhoSignsIn)
+TEST_P(SecurityModuleTest, ARefusedSignInGoesToItsHandlerOnceAndLaterCommandsStopSilently)
+{
+    auto module = security("nobody-here");
+    std::vector<std::string> refusals;
+    module->onSignInRefused = [&](const std::string &message) { refusals.push_back(message); };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto e = testing_support::errorOf([&] { module->Connect(); });
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->category(), dataset::ErrorCategory::Abort) << e->what();
+    }
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_NE(refusals[0].find("Korisnik \"nobody-here\" ne postoji"), std::string::npos)
+        << refusals[0];
+    EXPECT_FALSE(module->GetConnection()->connected());
+}
+
+TEST_P(SecurityModuleTest, TheSystemsUserWithoutAnActiveRowChoosesWhoSignsIn)
 {
     const std::string system = korvel::console::OperatingSystemUserName();
     ASSERT_FALSE(system.empty());
@@ -113,24 +156,32 @@ TEST_P(SecurityModuleTest, TheSystemsUserWithoutARowChoosesWhoSignsIn)
     ASSERT_TRUE(chosen->FindUser(user, false));
     EXPECT_EQ(asked, 1) << "signed in once";
 
-    // Esc in the chooser: the command stops silently and nobody is signed in.
+    // Esc in the chooser: the command stops silently and nobody is signed in, for good.
     auto cancelled = module(false);
-    try {
-        cancelled->Connect();
-        ADD_FAILURE() << "signed in without a choice";
-    } catch (const dataset::DatabaseError &e) {
-        EXPECT_EQ(e.category(), dataset::ErrorCategory::Abort);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto e = testing_support::errorOf([&] { cancelled->Connect(); });
+        ASSERT_TRUE(e) << "signed in without a choice";
+        EXPECT_EQ(e->category(), dataset::ErrorCategory::Abort);
+        EXPECT_FALSE(cancelled->GetConnection()->connected());
     }
+    EXPECT_EQ(asked, 2) << "asked once";
     EXPECT_EQ(cancelled->signedInUserText(), "");
+    EXPECT_FALSE(cancelled->nameRefused()) << "no name was given";
 
-    // A row of the system's user's own: no question.
-    dataset::Statement add(
-        *demo_, "INSERT INTO user (username, firstname, lastname) VALUES (:u, 'Sis', 'Tem')");
+    // A row of the system's user's own that is not active: asked as without one.
+    dataset::Statement add(*demo_, "INSERT INTO user (username, firstname, lastname, active) "
+                                   "VALUES (:u, 'Sis', 'Tem', 'n')");
     add.bind("u", system).execute();
+    ASSERT_TRUE(module(true)->FindUser(user, false));
+    EXPECT_EQ(user.UserID, idOf("ana"));
+    EXPECT_EQ(asked, 3);
+
+    // An active one: no question.
+    demo_->execute("UPDATE user SET active = 'y' WHERE firstname = 'Sis'");
     auto own = module(true);
     ASSERT_TRUE(own->FindUser(user, false));
     EXPECT_EQ(user.UserID, idOf(system.c_str()));
-    EXPECT_EQ(asked, 2) << "not asked";
+    EXPECT_EQ(asked, 3) << "not asked";
 }
 
 TEST_P(SecurityModuleTest, FindUserByIdFillsThatUserOrRefuses)

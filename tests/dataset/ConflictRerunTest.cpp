@@ -1,12 +1,14 @@
 // Work that the engine undoes to settle a conflict with another transaction (a deadlock; on a
 // Galera cluster a commit that lost to another node's): a statement of its own runs again by
-// itself, a transaction run by runTransaction runs again whole, and inside a transaction of
-// the caller the refusal ends all of it, with nothing of it written.
+// itself, a transaction run by runTransaction runs again whole (for as long as the bound of time
+// allows), and inside a transaction of the caller the refusal ends all of it, with nothing of it
+// written.
 
 #include <chrono>
 #include <exception>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -152,6 +154,71 @@ TEST_F(ConflictRerunTest, InsideATransactionOfTheCallerTheRefusalEndsAllOfIt)
     victim->execute("INSERT INTO t (id, note) VALUES (102, 'v')");
     EXPECT_EQ(countOf(*db, "id = 102"), 1);
 }
+
+// A transaction that the server ended by itself while one of its statements still answered (on
+// a cluster, a replicated write that undid it during a read; here the transaction's COMMIT sent
+// as text stands in for that) takes no further statement: none runs on its own, and the
+// refusal is the conflict's, for the caller to run the whole work again.
+TEST_F(ConflictRerunTest, ATransactionThatTheServerEndedTakesNoFurtherStatement)
+{
+    std::optional<dataset::DatabaseError> refused, next;
+    {
+        dataset::Transaction transaction(*victim);
+        victim->execute("INSERT INTO t (id, note) VALUES (100, 'v')");
+        victim->execute("COMMIT");
+        refused = errorOf([&] { victim->execute("INSERT INTO t (id, note) VALUES (101, 'v')"); });
+        next = errorOf([&] { victim->query("SELECT note FROM t WHERE id = 1"); });
+    }
+    ASSERT_TRUE(refused) << "ran on its own";
+    EXPECT_EQ(refused->category(), ErrorCategory::Deadlock) << refused->what();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->category(), ErrorCategory::Deadlock);
+    EXPECT_EQ(victim->conflictReruns(), 0) << "a statement of a transaction is not run again";
+    EXPECT_EQ(countOf(*db, "id = 101"), 0);
+    // Once rolled back, the connection works again.
+    victim->execute("INSERT INTO t (id, note) VALUES (102, 'v')");
+    EXPECT_EQ(countOf(*db, "id = 102"), 1);
+}
+
+// Work that loses every time runs again and again until the bound of time has passed since it
+// first began, and no longer; then the conflict's message reaches the caller. On both engines:
+// the work raises the engine's refusal itself.
+class ConflictRerunBoundTest : public ::testing::TestWithParam<dataset::Dialect> {};
+
+TEST_P(ConflictRerunBoundTest, WorkThatAlwaysLosesRunsUntilTheBoundOfTimeThenRaisesTheConflict)
+{
+    using Clock = std::chrono::steady_clock;
+    auto db = testing_support::freshDatabase(GetParam());
+    if (!db)
+        GTEST_SKIP() << "no MariaDB server configured";
+    const std::string lost = "Baza podataka je odbila naredbu. " +
+                             dataset::engineCauseMessage(dataset::EngineCause::LockWait);
+    std::vector<Clock::time_point> failures; // when each run lost
+    const Clock::time_point called = Clock::now();
+    const auto e = errorOf([&] {
+        dataset::runTransaction(*db, [&](dataset::Transaction &) {
+            failures.push_back(Clock::now());
+            throw dataset::DatabaseError(ErrorCategory::Deadlock, lost, 1213);
+        });
+    });
+    const Clock::time_point raised = Clock::now();
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->category(), ErrorCategory::Deadlock);
+    EXPECT_EQ(e->message(), lost);
+    ASSERT_GE(failures.size(), 2u);
+    EXPECT_EQ(db->conflictReruns(), static_cast<std::int64_t>(failures.size()) - 1);
+    // Every run that another one followed had lost before the bound ...
+    for (std::size_t run = 0; run + 1 < failures.size(); ++run)
+        EXPECT_LT(failures[run] - failures.front(), dataset::kConflictRerunTime)
+            << "run " << run + 1;
+    // ... and the refusal came only once it had passed.
+    EXPECT_GE(raised - called, dataset::kConflictRerunTime);
+    EXPECT_FALSE(db->inTransaction()) << "every run was rolled back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ConflictRerunBoundTest,
+                         ::testing::ValuesIn(testing_support::allDialects()),
+                         testing_support::dialectName);
 
 // On a cluster a transaction loses when another node commits a change of the same row first;
 // runTransaction takes it again on its own node, and every node ends with the same row.

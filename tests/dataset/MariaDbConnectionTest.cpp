@@ -3,10 +3,19 @@
 // ends a statement after the timeout, and the next statement connects again, with nothing of a
 // broken transaction written.
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,13 +40,18 @@ std::string sessionCipher(dataset::Connection &c)
     return row->next() ? std::string(row->getText(1)) : std::string();
 }
 
-TEST(MariaDbLoopback, NamesOfThisMachine)
+TEST(MariaDbLoopback, OnlyLiteralAddressesAndLocalhostAreThisMachine)
 {
-    for (const char *host : {"localhost", "127.0.0.1", "127.1.2.3", "::1"})
-        EXPECT_TRUE(dataset::isLoopbackHost(host)) << host;
     for (const char *host :
-         {"", "10.0.0.5", "db.firma.rs", "localhost.firma.rs", "128.0.0.1", "::2"})
+         {"localhost", "127.0.0.1", "127.1.2.3", "127.255.255.254", "::1", "0:0:0:0:0:0:0:1"})
+        EXPECT_TRUE(dataset::isLoopbackHost(host)) << host;
+    // Names that merely look like loopback may resolve to any machine.
+    for (const char *host :
+         {"", "10.0.0.5", "db.firma.rs", "localhost.firma.rs", "128.0.0.1", "::2", "1270.0.0.1",
+          "127example.rs", "127.x.firma.example", "127.0.0.1.firma.rs", "127.1", "127.0.0.1.",
+          "LOCALHOST", "localhost.", "[::1]", "::ffff:10.0.0.5", "126.255.255.255"})
         EXPECT_FALSE(dataset::isLoopbackHost(host)) << host;
+    EXPECT_FALSE(dataset::isLoopbackHost(std::string_view("127.0.0.1\0.firma.rs", 19)));
 }
 
 TEST(MariaDbTls, UsedWhenOfferedAndVerifiedWhenRequired)
@@ -83,6 +97,91 @@ TEST(MariaDbTls, UsedWhenOfferedAndVerifiedWhenRequired)
         ASSERT_FALSE(e) << c.name << ": " << e->what();
         EXPECT_FALSE(sessionCipher(*connection).empty()) << c.name;
     }
+}
+
+// Runs `probe` in a child process in which `names` resolve to 127.0.0.1 through a hosts file
+// of the test's own (bound over /etc/hosts in a mount namespace of the child's); answers what
+// the probe answered, or nullopt when the child could not make the namespace (it needs root).
+std::optional<std::string> withHostsFile(const std::vector<std::string> &names,
+                                         const std::function<std::string()> &probe)
+{
+    int answer[2];
+    if (::pipe(answer) != 0)
+        return std::nullopt;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(answer[0]);
+        std::string path = (std::filesystem::temp_directory_path() / "hosts-XXXXXX").string();
+        char *hosts = path.data();
+        const int fd = ::mkstemp(hosts);
+        std::string lines = "127.0.0.1 localhost";
+        for (const std::string &name : names)
+            lines += " " + name;
+        lines += "\n";
+        const bool made =
+            fd >= 0 &&
+            ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size()) &&
+            ::unshare(CLONE_NEWNS) == 0 &&
+            ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount(hosts, "/etc/hosts", nullptr, MS_BIND, nullptr) == 0;
+        const std::string said = made ? probe() : std::string();
+        ::unlink(hosts);
+        if (!said.empty())
+            (void)!::write(answer[1], said.data(), said.size());
+        ::_exit(made ? 0 : 3);
+    }
+    ::close(answer[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t n; pid > 0 && (n = ::read(answer[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(n));
+    ::close(answer[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return said;
+}
+
+// A server reached by any name other than "localhost" or a literal loopback address is a
+// remote one, though the name resolve to this machine: TLS is required and the certificate
+// checked for that name, which the test server's (for localhost, 127.0.0.1 and ::1) is not.
+TEST(MariaDbTls, RequiredAndVerifiedForANameThatResolvesToThisMachine)
+{
+    const auto server = testing_support::testMariaDbSettings();
+    if (!server)
+        GTEST_SKIP() << "no MariaDB server configured";
+    // One line per attempt: the host, whether the CA file was given, and what open() said.
+    const auto attempts = [&](const std::vector<std::string> &hosts) {
+        std::string said;
+        for (const std::string &host : hosts)
+            for (const bool withCa : {true, false}) {
+                MariaDbSettings s = *server;
+                s.host = host;
+                s.sslCa = withCa ? server->sslCa : std::string();
+                auto connection = dataset::createMariaDbConnection(s);
+                const auto e = errorOf([&] { connection->open(); });
+                said += host + (withCa ? " with the CA file: " : " without a CA file: ") +
+                        (e ? e->message() : std::string("connected")) + "\n";
+            }
+        return said;
+    };
+    const auto expectTlsRefused = [](const std::string &said, std::size_t lines) {
+        std::size_t counted = 0;
+        for (std::size_t at = 0, end; (end = said.find('\n', at)) != std::string::npos;
+             at = end + 1, ++counted)
+            EXPECT_NE(said.substr(at, end - at).find("Šifrovana veza (TLS) nije uspostavljena"),
+                      std::string::npos)
+                << said.substr(at, end - at);
+        EXPECT_EQ(counted, lines) << said;
+    };
+    // The C library reads "127.1" as 127.0.0.1 by itself, without asking a resolver.
+    expectTlsRefused(attempts({"127.1"}), 2);
+    const std::vector<std::string> names = {"127.x.firma.example", "127example.rs", "1270.0.0.1"};
+    const auto resolved = withHostsFile(names, [&] { return attempts(names); });
+    if (!resolved)
+        GTEST_SKIP() << "no mount namespace for a hosts file of the test's own (needs root)";
+    expectTlsRefused(*resolved, 2 * names.size());
 }
 
 TEST(MariaDbTimeout, AStalledServerEndsTheStatementAndTheNextOneConnectsAgain)

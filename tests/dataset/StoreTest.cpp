@@ -199,6 +199,46 @@ TEST_P(StoreTest, TextSortFollowsTheCollation)
     }
 }
 
+// A client sort of reals orders negatives by their size (the largest below), -0 as 0, and nulls
+// first; rows with equal values stay in the order read, both ways. Read from the database and
+// changed in memory alike.
+TEST_P(StoreTest, RealsSortBySignAndSizeWithMinusZeroAsZero)
+{
+    db->execute(GetParam() == Dialect::MariaDB
+                    ? "CREATE TABLE reading (readingid BIGINT PRIMARY KEY, amount DOUBLE)"
+                    : "CREATE TABLE reading (readingid INTEGER PRIMARY KEY, amount REAL)");
+    const std::vector<Value> amounts = {2.5,    0.0,  -1.5, Value(), -0.0,  -1e300,
+                                        1e-300, -2.5, 0.5,  -1e-300, 1e300, -0.75};
+    for (std::size_t i = 0; i < amounts.size(); ++i)
+        db->execute("INSERT INTO reading (readingid, amount) VALUES (?, ?)",
+                    std::vector<Value>{Value(static_cast<std::int64_t>(i + 1)), amounts[i]});
+    Query q(db.get());
+    q.setSql({"SELECT readingid, amount FROM reading ORDER BY readingid"});
+    q.addField({"readingid", FieldType::Integer64});
+    q.addField({"amount", FieldType::Float});
+    q.setCachedUpdates(true);
+    q.open();
+    const auto order = [&q](const char *spec) {
+        q.setSortedFields(spec);
+        std::vector<std::int64_t> ids;
+        for (int r = 0; r < q.recordCount(); ++r)
+            ids.push_back(q.valueAt(r, 0).asInt());
+        return ids;
+    };
+    // 0 (2) and -0 (5) are equal: read order either way.
+    EXPECT_EQ(order("amount"), (std::vector<std::int64_t>{4, 6, 8, 3, 12, 10, 2, 5, 7, 9, 1, 11}));
+    EXPECT_EQ(order("amount DESC"),
+              (std::vector<std::int64_t>{11, 1, 9, 7, 2, 5, 10, 12, 3, 8, 6, 4}));
+    // Changed in memory: 2.5 becomes -0, a value the engine may not keep as such.
+    ASSERT_TRUE(q.locate("readingid", Value(std::int64_t{1})));
+    q.edit();
+    q.fieldByName("amount").setFloat(-0.0);
+    q.post();
+    EXPECT_EQ(order("amount"), (std::vector<std::int64_t>{4, 6, 8, 3, 12, 10, 1, 2, 5, 7, 9, 11}));
+    EXPECT_EQ(order("amount DESC"),
+              (std::vector<std::int64_t>{11, 9, 7, 1, 2, 5, 10, 12, 3, 8, 6, 4}));
+}
+
 // A large sort by numbers keeps rows with equal keys in the order read, both ways, and
 // agrees with the typed comparison; with a real among the keys as well.
 TEST_P(StoreTest, LargeSortsAreStable)

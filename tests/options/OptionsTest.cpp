@@ -132,6 +132,20 @@ TEST_P(OptionsTest, ADescriptionOfThreeLinesIsStoredAsLinesWithLineEndsAndReadsB
     });
 }
 
+// "U redu" without a change stores exactly the description that was stored, empty lines at its
+// end included.
+TEST_P(OptionsTest, OKWithoutAChangeStoresTheDescriptionAsItWas)
+{
+    for (const char *description :
+         {"a\r\n\r\n", "\r\n", "\r\n\r\n", "a\r\n", "a\r\n\r\nb\r\n", "a\r\nb\r\n\r\n\r\n", ""}) {
+        SCOPED_TRACE(description);
+        korvel::TDBIniFile(*db).WriteString(transport::kTransportErrandSection,
+                                            transport::kTransportErrandDescKey, description);
+        runDialog([](TTransportOptionsForm &form) { form.OKButton->click(); });
+        EXPECT_EQ(stored(transport::kTransportErrandDescKey), description);
+    }
+}
+
 TEST_P(OptionsTest, AFailingStoreShowsTheErrorWritesNeitherKeyAndKeepsTheDialogOpen)
 {
     int result = -1;
@@ -173,6 +187,9 @@ TEST(OptionsDescription, MemoTextAndStoredTextConvert)
     for (const auto &[memo, store] : cases)
         EXPECT_EQ(transport::StoredDescription(QString::fromUtf8(memo)), store) << memo;
     EXPECT_EQ(transport::MemoDescription("a\r\n\r\nb\r\n"), QStringLiteral("a\n\nb"));
+    // An empty last line keeps the line break that shows it.
+    EXPECT_EQ(transport::MemoDescription("a\r\n\r\n"), QStringLiteral("a\n\n"));
+    EXPECT_EQ(transport::MemoDescription("\r\n"), QStringLiteral("\n"));
     EXPECT_EQ(transport::MemoDescription("a\rb\nc"), QStringLiteral("a\nb\nc"));
     EXPECT_EQ(transport::MemoDescription("bez kraja"), QStringLiteral("bez kraja"));
 }

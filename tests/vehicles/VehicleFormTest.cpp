@@ -1,6 +1,7 @@
 // The vehicle register and picker, driven inside their modal loop over the console's schema on
 // both engines: the layout, picking and the lookup by id, the ownership filter on the loaded
-// rows, the locked cells, the cell buttons, refused rows, the post on close and printing.
+// rows, the locked cells, the cell buttons, refused rows, the post on close (a cancelled pick drops
+// the edit instead) and printing.
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "data/TransportDMUnit.h"
+#include "dataset/Collation.h"
 #include "dataset/Statement.h"
 #include "host/CommonResourceString.h"
 #include "schema/ConsoleSchema.h"
@@ -722,6 +724,85 @@ TEST_P(VehicleFormTest, ClosingPostsThePendingEditAndARefusedPostKeepsTheFormOpe
         db->execute("UPDATE vehicle SET registrationarea = 'ČA' WHERE vehicleid = 3");
     }
     EXPECT_EQ(dialogs.unexpected, 0);
+}
+
+// The picker given up with "Otkaži", Esc or its close box keeps nothing of what was typed in it,
+// not even an edit that could not be posted, and picks nothing.
+TEST_P(VehicleFormTest, CancellingThePickerDropsThePendingEditWithoutAWord)
+{
+    enum class Pending { OpenCell, PostRefused, NewRow };
+    for (const CloseBy by : {CloseBy::CloseButton, CloseBy::Escape, CloseBy::CloseBox})
+        for (const Pending pending : {Pending::OpenCell, Pending::PostRefused, Pending::NewRow}) {
+            SCOPED_TRACE(static_cast<int>(by) * 10 + static_cast<int>(pending));
+            onForm([&](TVehicleForm &form) {
+                dataset::Query &q = vehicles();
+                select(form, 2, Number);
+                switch (pending) {
+                case Pending::OpenCell:
+                    typeText(form.VehicleDBG, QStringLiteral("8"));
+                    ASSERT_NE(editor(form), nullptr);
+                    editor(form)->setFocus(); // as the user's typing has it
+                    typeText(editor(form), QStringLiteral("8-XX"));
+                    break;
+                case Pending::PostRefused:
+                    q.edit();
+                    q.fieldByName("registrationnumber").setText("88-XX");
+                    q.fieldByName("registrationarea").setText("");
+                    break;
+                case Pending::NewRow:
+                    form.DBNavigator->btnClick(widgets::NavButton::Insert);
+                    q.fieldByName("registrationnumber").setText("88-XX");
+                    break;
+                }
+                switch (by) {
+                case CloseBy::CloseButton:
+                    QTest::mouseClick(form.CloseButton, Qt::LeftButton);
+                    break;
+                case CloseBy::Escape:
+                    form.CloseButton->setFocus();
+                    QTest::keyClick(form.CloseButton, Qt::Key_Escape);
+                    break;
+                default: form.close(); break;
+                }
+                EXPECT_FALSE(form.isVisible());
+                EXPECT_EQ(q.state(), DataSetState::Browse);
+                EXPECT_EQ(form.VehicleDBG->indexWidget(form.VehicleDBG->currentIndex()), nullptr);
+            });
+            korvel::TVehicleDesc vehicle;
+            EXPECT_FALSE(GetVehicle(vehicle, false, false));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(vehicles().state(), DataSetState::Browse) << "nothing left pending";
+            EXPECT_EQ(vehicles().fieldByName("registrationnumber").asString(), "145-ČT");
+            EXPECT_EQ(stored(3, "registrationnumber"), "145-ČT");
+            EXPECT_EQ(stored(3, "registrationarea"), "ČA");
+            EXPECT_EQ(vehicleCount(), 3);
+            EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown.front().text;
+        }
+    EXPECT_EQ(dialogs.unexpected, 0);
+}
+
+// A driver chosen whose first and last name together are longer than the column is stored cut
+// to the column, and the row posts.
+TEST_P(VehicleFormTest, AChosenDriverWithANameLongerThanTheColumnIsStoredCut)
+{
+    // Both as long as the employee's columns allow: with the blank, 51 characters.
+    const std::string first = "Aleksandra-Đurđica Ćirića", last = "Stojanović-Živković Šćekć";
+    ASSERT_EQ(dataset::utf8Length(first), 25u);
+    ASSERT_EQ(dataset::utf8Length(last), 25u);
+    db->execute("INSERT INTO employee (employeeid, firstname, lastname) VALUES (3, ?, ?)",
+                std::vector<dataset::Value>{dataset::Value(first), dataset::Value(last)});
+    console->employee().chooser.answer = korvel::TEmployeeDesc{3, first, last};
+    onForm([this](TVehicleForm &form) {
+        select(form, 0, Driver);
+        form.VehicleDBG->editButtonClick(cell(form, 0, Driver));
+        ASSERT_EQ(console->employee().chooser.calls, 1);
+        QTest::mouseClick(form.CloseButton, Qt::LeftButton); // posts the choice
+        EXPECT_FALSE(form.isVisible()) << "the post went through";
+    });
+    VehicleManage();
+    EXPECT_EQ(stored(2, "employeeid"), "3");
+    EXPECT_EQ(stored(2, "employeename"), "Aleksandra-Đurđica Ćirića Stojanović-Živković Šćek");
+    EXPECT_TRUE(dialogs.shown.empty());
 }
 
 TEST_P(VehicleFormSQLite, CommittingACellOnCloseThatTheFieldRefusesKeepsTheFormOpen)

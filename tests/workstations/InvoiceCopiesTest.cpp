@@ -1,7 +1,8 @@
 // Many workstations copying errands into invoices at the same moment, each through the data
 // module's copy with the console's document numbering on its own connection: every invoice
 // gets a number of its own, the numbers run without a gap, and no invoice stands without all
-// its lines.
+// its lines; a copy that loses to another on the year's counter row runs again until it is
+// written, also in a burst without pauses.
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,15 @@ using namespace transport;
 namespace workstations {
 namespace {
 
-constexpr int kWorkstations = 16;
-constexpr int kCopiesEach = 5;
+// Quick users: a pause between two copies. A burst: workstations that copy without a pause,
+// all on the same year's counter row, as no desk does.
+struct Load {
+    int workstations;
+    int copiesEach;
+    bool pauses;
+};
+constexpr Load kQuickUsers{16, 5, true};
+constexpr Load kBurst{64, 20, false};
 constexpr int kErrands = 4;
 constexpr int kProductsEach = 3;
 
@@ -51,11 +59,14 @@ protected:
                             id + ", " + std::to_string(p) + ", 2, 10, " + std::to_string(p) + ")");
         }
     }
+
+    // Runs the load and checks what the database holds afterwards.
+    void copyUnder(const Load &load);
 };
 
 // One workstation: its errand (in turn) with its products open, as the editor has them, and
-// kCopiesEach copies of it into invoices, a quick user's pause apart.
-Tally copyErrand(Connection &connection, int w)
+// its copies of it into invoices.
+Tally copyErrand(Connection &connection, int w, const Load &load)
 {
     Tally tally;
     TTransportDM dm;
@@ -71,7 +82,7 @@ Tally copyErrand(Connection &connection, int w)
     const korvel::IRef<korvel::IDocumentModule> documents =
         korvel::console::CreateDocumentModule(connection);
     const TDateTime date = dm.TransportErrandZQ.fieldByName("transporterranddate").asDateTime();
-    for (int copy = 0; copy < kCopiesEach; ++copy) {
+    for (int copy = 0; copy < load.copiesEach; ++copy) {
         try {
             tally.keys.push_back(dm.CreateTransportErrandDocument(
                 "Putni nalog PN-" + std::to_string(errandId), 0, 1, "RSD",
@@ -80,15 +91,17 @@ Tally copyErrand(Connection &connection, int w)
         } catch (const DatabaseError &e) {
             tally.gaveUpOn(e);
         }
-        pauseBetweenSaves();
+        if (load.pauses)
+            pauseBetweenSaves();
     }
     return tally;
 }
 
-TEST_P(InvoiceCopiesTest, EveryCopyIsWholeUnderANumberOfItsOwnWithoutGaps)
+void InvoiceCopiesTest::copyUnder(const Load &load)
 {
     const std::int64_t refusalsBefore = engineRefusals();
-    const Tally t = runWorkstations(kWorkstations, copyErrand);
+    const Tally t = runWorkstations(load.workstations,
+                                    [&](Connection &c, int w) { return copyErrand(c, w, load); });
     const std::int64_t documents = stored("SELECT COUNT(*) FROM document");
     const std::int64_t sameNumber = duplicates("document", "number");
     // A document without all its lines numbered 1 to kProductsEach, or a line without document.
@@ -110,14 +123,15 @@ TEST_P(InvoiceCopiesTest, EveryCopyIsWholeUnderANumberOfItsOwnWithoutGaps)
                "AND CAST(SUBSTRING(number, 8, 4) AS SIGNED) BETWEEN 1 AND " +
                std::to_string(documents));
     const std::int64_t lostDocuments = lost("document", t.keys);
-    report("invoice copies", kWorkstations, kCopiesEach, t,
+    report(load.pauses ? "invoice copies" : "invoice copies without pauses", load.workstations,
+           load.copiesEach, t,
            {{"stored", documents},
             {"duplicates", sameNumber},
             {"refusals", engineRefusals() - refusalsBefore},
             {"last number", lastNumber},
             {"lost", lostDocuments},
             {"half-written", halfWritten}});
-    EXPECT_EQ(t.saved, kWorkstations * kCopiesEach);
+    EXPECT_EQ(t.saved, load.workstations * load.copiesEach);
     EXPECT_EQ(documents, t.saved);
     EXPECT_EQ(sameNumber, 0);
     EXPECT_EQ(lastNumber, documents);
@@ -126,6 +140,14 @@ TEST_P(InvoiceCopiesTest, EveryCopyIsWholeUnderANumberOfItsOwnWithoutGaps)
     EXPECT_EQ(lostDocuments, 0);
     EXPECT_EQ(halfWritten, 0);
 }
+
+TEST_P(InvoiceCopiesTest, EveryCopyIsWholeUnderANumberOfItsOwnWithoutGaps)
+{
+    copyUnder(kQuickUsers);
+}
+
+// Every copy that loses to another on the counter row runs again until it is written.
+TEST_P(InvoiceCopiesTest, ABurstWithoutPausesGivesUpNoCopy) { copyUnder(kBurst); }
 
 INSTANTIATE_TEST_SUITE_P(Servers, InvoiceCopiesTest,
                          ::testing::ValuesIn(testing_support::allServers()),

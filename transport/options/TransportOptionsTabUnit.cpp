@@ -41,7 +41,10 @@ QString MemoDescription(const std::string &stored)
     QString text = QString::fromStdString(stored);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
+    // The last line's break goes, as StoredDescription adds it back; an empty last line keeps
+    // it, for without it the memo would not hold that line.
+    if (text.endsWith(QLatin1Char('\n')) && text != QLatin1String("\n") &&
+        !text.endsWith(QLatin1String("\n\n")))
         text.chop(1);
     return text;
 }

@@ -42,7 +42,8 @@ public:
 // The description as the settings store keeps it: every line followed by a carriage return
 // and a line feed. The memo's text has its lines joined by line feeds.
 std::string StoredDescription(const QString &memoText);
-// The stored description as the memo shows it.
+// The stored description as the memo shows it, which StoredDescription turns back into the
+// same text.
 QString MemoDescription(const std::string &stored);
 
 } // namespace transport

@@ -228,8 +228,12 @@ void TVehicleForm::CreateColumns()
 
 void TVehicleForm::done(int result)
 {
-    if (PostPendingEdit())
-        QDialog::done(result);
+    // Whoever cancels a pick gives up what was typed with it; the register keeps every edit.
+    if (result == Rejected && OKButton->isVisibleTo(this))
+        CancelPendingEdit();
+    else if (!PostPendingEdit())
+        return;
+    QDialog::done(result);
 }
 
 bool TVehicleForm::PostPendingEdit()
@@ -237,6 +241,12 @@ bool TVehicleForm::PostPendingEdit()
     if (!VehicleDBG->commitEditor())
         return false;
     return widgets::RunGuarded([] { VehicleZQ().checkBrowseMode(); });
+}
+
+void TVehicleForm::CancelPendingEdit()
+{
+    // The grid's cell editor goes with the row's changes that the typing began.
+    widgets::RunGuarded([] { VehicleZQ().cancel(); });
 }
 
 void TVehicleForm::OKButtonClick()

@@ -51,7 +51,8 @@ public:
     ~TVehicleForm() override;
 
     // Closes unless the grid's pending edit is refused when it is posted first; the refusal
-    // has then been shown and the form stays open with the user's input.
+    // has then been shown and the form stays open with the user's input. The picker's Cancel
+    // (Esc, the close box) drops the pending edit instead.
     void done(int result) override;
 
 private:
@@ -101,6 +102,8 @@ private:
     bool CellLocked() const;
     // Posts the grid's pending edit (an unchanged new row is dropped); false when refused.
     bool PostPendingEdit();
+    // Drops the grid's pending edit: the row's unposted changes and an open cell's text.
+    void CancelPendingEdit();
 };
 
 } // namespace transport

@@ -3,6 +3,7 @@
 // these; everything above talks to them only through positional '?' parameters, never through
 // values spliced into SQL text.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -139,13 +140,14 @@ private:
     bool done_ = false;
 };
 
-// How many times the layer runs work again that the engine undid to settle a conflict, after
-// a short random pause that grows with each run; then the refusal reaches the caller.
-inline constexpr int kConflictReruns = 20;
+// How long the layer keeps running work again that the engine undid to settle a conflict,
+// counted from the start of its first run, each run after a short random pause that grows;
+// a run that loses once the time is over hands its refusal to the caller.
+inline constexpr std::chrono::seconds kConflictRerunTime{10};
 
 // Runs `work` inside a Transaction and commits it. When the engine undoes it to settle a
 // conflict with another transaction (ErrorCategory::Deadlock), it runs the whole work again,
-// at most kConflictReruns times: `work` must take everything it writes anew on each run (and
+// within kConflictRerunTime: `work` must take everything it writes anew on each run (and
 // change nothing outside the database that its rollback does not put back; whenCommitted and
 // whenRolledBack serve that, and a Query does it by itself). A refusal about the data (a
 // constraint, a check, a row gone) of a transaction that the engine had undone already, as a

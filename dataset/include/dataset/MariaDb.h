@@ -6,7 +6,7 @@
 // connection the next statement connects again (not inside a transaction, which fails until it
 // is rolled back). A statement of its own (outside a transaction) that the server undid to
 // settle a conflict (a deadlock; on a Galera cluster, a commit that lost to another node's) runs
-// again, at most kConflictReruns times; inside a transaction the refusal (ErrorCategory::
+// again, within kConflictRerunTime; inside a transaction the refusal (ErrorCategory::
 // Deadlock) has undone all of it, and every statement fails until it is rolled back.
 
 #include <memory>
@@ -29,7 +29,8 @@ struct MariaDbSettings {
     unsigned timeoutSeconds = 30; // waiting for an answer of the server (connecting: at most 10)
 };
 
-// True for this machine's loopback names: "localhost", 127.x.x.x and ::1.
+// True for this machine alone: the name "localhost" and the literal addresses of 127.0.0.0/8
+// and ::1. Any other name is a remote host, whatever address it resolves to.
 DATASET_EXPORT bool isLoopbackHost(std::string_view host);
 
 DATASET_EXPORT std::unique_ptr<Connection> createMariaDbConnection(const MariaDbSettings &settings);
