@@ -253,6 +253,10 @@ TEST_P(EditorStatusTest, AStaleEditorDoesNotChangeAnErrandClosedMeanwhile)
         EXPECT_TRUE(items().updatesPending());
         EXPECT_EQ(statusCaption(form), QStringLiteral("Aktivan")) << "No leaves the status";
 
+        // Yes: the errand is closed in the editor too; what a closed errand locks shows what is
+        // stored again, what it leaves open (the comment) keeps the input, and a save then
+        // writes only that.
+        typeInto(form, "CommentDBE", QStringLiteral("Istovareno"));
         dialogs.answer(widgets::MsgResult::Yes);
         click(form, "ApplyButton");
         ASSERT_EQ(dialogs.shown.size(), 2u);
@@ -260,9 +264,15 @@ TEST_P(EditorStatusTest, AStaleEditorDoesNotChangeAnErrandClosedMeanwhile)
         EXPECT_EQ(statusCaption(form), QStringLiteral("Zatvoren"));
         runIdle();
         EXPECT_EQ(lockedControls(form), unite(kLockTable, kStatusBoundButtons));
-        EXPECT_EQ(goods->text(), QStringLiteral("Kukuruz")) << "the input stays";
+        EXPECT_EQ(goods->text(), QString()) << "a closed errand's goods are what is stored";
+        EXPECT_FALSE(items().updatesPending()) << "a closed errand's route items are as stored";
+        EXPECT_EQ(control<QLineEdit>(form, "CommentDBE")->text(), QStringLiteral("Istovareno"));
+        click(form, "ApplyButton");
+        EXPECT_EQ(dialogs.shown.size(), 2u);
         EXPECT_EQ(stored("SELECT goods FROM transporterrand WHERE transporterrandid = 1"),
                   "<null>");
+        EXPECT_EQ(stored("SELECT comment FROM transporterrand WHERE transporterrandid = 1"),
+                  "Istovareno");
         click(form, "CancelButton");
     });
     EXPECT_EQ(stored("SELECT status FROM transporterrand WHERE transporterrandid = 1"), "z");

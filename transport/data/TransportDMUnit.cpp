@@ -388,6 +388,22 @@ std::string TTransportDM::GetTransportErrandStatus(std::int64_t ID)
     return st.eof() ? std::string() : st.value(0).asText();
 }
 
+void TTransportDM::TakeStoredTransportErrand(std::int64_t ID, const std::set<std::string> &keep)
+{
+    dataset::Statement st(korvel::RequireConnection(ZConnection()),
+                          TransportErrandSQLText("WHERE te.transporterrandid = :id"));
+    st.bind("id", dataset::Value(ID));
+    st.open();
+    if (st.eof())
+        return;
+    dataset::Query &errand = TransportErrandZQ;
+    for (int i = 0; i < errand.fieldCount(); ++i) {
+        dataset::Field &field = errand.field(i);
+        if (!keep.contains(field.fieldName()))
+            errand.takeStoredValue(field, st.value(field.fieldName()));
+    }
+}
+
 std::int32_t TTransportDM::GetActiveVehicleTransportErrandID(std::int32_t VehicleID)
 {
     dataset::Statement st(

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "dataset/DataSource.h"
@@ -64,6 +65,9 @@ public:
     bool GetUser(std::int32_t &ID, std::string &Name, bool WithoutID);
     // The stored status of an errand; empty when there is no such errand.
     std::string GetTransportErrandStatus(std::int64_t ID);
+    // Takes what the database holds now for the current errand row, a stored one, into every
+    // column but those named in `keep`, as if it had been read (see Query::takeStoredValue).
+    void TakeStoredTransportErrand(std::int64_t ID, const std::set<std::string> &keep);
     // The latest active errand of a vehicle (latest date, then highest id); 0 when none.
     std::int32_t GetActiveVehicleTransportErrandID(std::int32_t VehicleID);
 

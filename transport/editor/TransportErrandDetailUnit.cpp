@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -39,7 +40,12 @@ using widgets::TAction;
 constexpr const char *_ERRAND_CLOSED_MEANWHILE_WRN =
     "Putni nalog je u međuvremenu zatvoren; ne zna se ko ga je zatvorio. Izmene nisu sačuvane "
     "i ostaju kako ste ih uneli.\n\nDa li da se status putnog naloga ponovo učita iz baze "
-    "podataka?";
+    "podataka? Izmene onoga što zatvoren putni nalog ne dozvoljava tada se odbacuju.";
+// What a closed errand leaves open: what is filled in after the trip.
+const std::set<std::string> kOpenOnClosedErrand = {"status",           "comment",
+                                                   "description",      "rloadingstartdate",
+                                                   "rloadingenddate",  "runloadingstartdate",
+                                                   "runloadingenddate"};
 // The editor's caption, also named in the comment of an invoice copied from the errand.
 constexpr const char *kCaption = "Putni nalog";
 // A typed date that is not one: the text and the field's label.
@@ -442,9 +448,13 @@ void TTransportErrandDetailForm::ReloadStatusOnRequest()
     if (widgets::MessageDlg(_ERRAND_CLOSED_MEANWHILE_WRN, widgets::MsgType::Warning,
                             widgets::MsgButtons::YesNo) != widgets::MsgResult::Yes)
         return;
+    // Closed now: what it locks goes back to what is stored, since no save may write it, and
+    // what it leaves open keeps the input.
+    TransportDM->TakeStoredTransportErrand(errandKey(), kOpenOnClosedErrand);
     dataset::Query &errand = TransportDM->TransportErrandZQ;
     errand.takeStoredValue(errand.fieldByName("status"),
                            dataset::Value(TransportDM->GetTransportErrandStatus(errandKey())));
+    TransportDM->TransportErrandItemZQ.cancelUpdates();
     WriteStatus();
     SetActivity();
 }
