@@ -90,7 +90,7 @@ write_hosts_file() {
 # The environment of a command on the workstations' host: its servers instead of loopback's.
 write_env() {
   cat >"$dir/env" <<ENV
-export KORVEL_TEST_HOSTS=$dir
+export KORVEL_TEST_HOSTS_DIR=$dir
 export KORVEL_TEST_HOSTS_SCRIPT=$scripts/test-hosts.sh
 export KORVEL_TEST_MARIADB_HOST=db.$domain
 export KORVEL_TEST_MARIADB_PORT=3306

@@ -27,7 +27,7 @@ TestHosts::TestHosts(std::string directory, std::string script)
 std::unique_ptr<TestHosts> TestHosts::here()
 {
     // The script's run sets both for the commands on the hosts.
-    const std::string directory = env("KORVEL_TEST_HOSTS");
+    const std::string directory = env("KORVEL_TEST_HOSTS_DIR");
     const std::string script = env("KORVEL_TEST_HOSTS_SCRIPT");
     if (directory.empty() || script.empty()) {
         if (!env("KORVEL_REQUIRE_HOSTS").empty())
