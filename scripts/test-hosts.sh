@@ -53,7 +53,7 @@ peers_of() {
   local host=$1 h
   shift
   if [ $# -gt 0 ]; then
-    for h; do known_host "$h"; echo "$h"; done
+    echo "$@"
   else
     for h in "${hosts[@]}"; do [ "$h" = "$host" ] || echo "$h"; done
   fi
@@ -259,8 +259,8 @@ run)
   ;;
 cut | mute)
   host=${1:?host}
-  known_host "$host"
   shift
+  for h in "$host" "$@"; do known_host "$h"; done
   drop_rules "$host"
   for peer in $(peers_of "$host" "$@"); do
     in_host "$host" nft add rule inet korvel output ip daddr "${addresses[$peer]}" drop
