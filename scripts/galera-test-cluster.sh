@@ -6,7 +6,11 @@
 # Node 1 starts a new cluster; nodes 2 and 3 join it and receive its data by rsync (SST).
 # The application user `korvel` gets a password generated for DIR (DIR/password, mode 600),
 # created on node 1 and replicated to the others; it never appears in the source or on a
-# command line. A start that fails stops the nodes it started.
+# command line. The nodes offer TLS with one certificate (DIR/tls/ca.pem verifies it). A start
+# that fails stops the nodes it started.
+# On test hosts (scripts/test-hosts.sh), KORVEL_GALERA_NODES="NETNS=ADDRESS ..." runs node n in
+# the n-th network namespace on its address, with the usual ports; KORVEL_SERVER_CLIENTS and
+# KORVEL_SERVER_TLS_NAMES as scripts/test-server-lib.sh says.
 set -euo pipefail
 
 cmd=${1:?start or stop}
@@ -28,16 +32,16 @@ stop_all() {
 }
 
 # The node's settings: Galera's rules (row-based replication, InnoDB, interleaved
-# auto-increment) and its own ports for clients, group traffic, IST and SST.
+# auto-increment), its address and its own ports for clients, group traffic, IST and SST.
 write_config() {
-  local n=$1 addresses=$2 port=$3 group=$4 ist=$5 sst=$6 node=$dir/node$1
+  local n=$1 members=$2 address=$3 port=$4 group=$5 ist=$6 sst=$7 node=$dir/node$1
   cat >"$node/my.cnf" <<CNF
 [mysqld]
 user=root
 datadir=$node/data
 socket=$node/mysqld.sock
 port=$port
-bind-address=127.0.0.1
+bind-address=$address
 pid-file=$node/mariadbd.pid
 log-error=$node/error.log
 character-set-server=utf8mb4
@@ -46,18 +50,24 @@ skip-name-resolve
 innodb-buffer-pool-size=128M
 innodb-log-file-size=16M
 innodb-flush-log-at-trx-commit=2
+ssl-ca=$dir/tls/ca.pem
+ssl-cert=$dir/tls/server.pem
+ssl-key=$dir/tls/server-key.pem
 binlog-format=ROW
 default-storage-engine=InnoDB
 innodb-autoinc-lock-mode=2
 wsrep-on=ON
 wsrep-provider=/usr/lib/galera/libgalera_smm.so
 wsrep-cluster-name=korvel_test
-wsrep-cluster-address=gcomm://$addresses
+wsrep-cluster-address=gcomm://$members
 wsrep-node-name=node$n
-wsrep-node-address=127.0.0.1:$group
-wsrep-provider-options=gmcast.listen_addr=tcp://127.0.0.1:$group;ist.recv_addr=127.0.0.1:$ist;gcache.size=32M
+wsrep-node-address=$address:$group
+wsrep-provider-options=gmcast.listen_addr=tcp://$address:$group;ist.recv_addr=$address:$ist;gcache.size=32M
 wsrep-sst-method=$sst_method
-wsrep-sst-receive-address=127.0.0.1:$sst
+wsrep-sst-receive-address=$address:$sst
+[sst]
+# The state transfer stays unencrypted, as the nodes' other traffic (see the README).
+ssl-mode=DISABLED
 CNF
 }
 
@@ -83,11 +93,13 @@ SH
   sst_method=korvel
 }
 
-# Starts a node in the background.
+# Starts a node in the background, in its network namespace when it has one.
 launch_node() {
-  local n=$1
+  local n=$1 in_host=()
   shift
-  PATH="$dir/bin:$PATH" mariadbd --defaults-file="$dir/node$n/my.cnf" "$@" </dev/null >/dev/null 2>&1 &
+  [ -z "${netns[$n]}" ] || in_host=(ip netns exec "${netns[$n]}")
+  PATH="$dir/bin:$PATH" "${in_host[@]}" mariadbd --defaults-file="$dir/node$n/my.cnf" "$@" \
+    </dev/null >/dev/null 2>&1 &
   echo $! >"$dir/node$n/server.pid"
 }
 
@@ -120,15 +132,31 @@ start)
   trap '[ "$started" = 1 ] || stop_all' EXIT
   sst_method=rsync
   if [ "$(id -u)" = 0 ]; then write_sst_for_root; fi
-  read -r -a ports <<<"$(free_ports 12)"
-  addresses=""
+  # Each node's namespace (none on loopback), address and ports for clients, group traffic,
+  # IST and SST: on test hosts the usual ones, on loopback free ones.
+  declare -A netns address
+  if [ -n "${KORVEL_GALERA_NODES:-}" ]; then
+    read -r -a placed <<<"$KORVEL_GALERA_NODES"
+    ports=()
+    for n in "${nodes[@]}"; do
+      netns[$n]=${placed[$((n - 1))]%%=*}
+      address[$n]=${placed[$((n - 1))]#*=}
+      ports+=(3306 4567 4568 4444)
+    done
+  else
+    read -r -a ports <<<"$(free_ports 12)"
+    for n in "${nodes[@]}"; do netns[$n]="" address[$n]=127.0.0.1; done
+  fi
+  members=""
   for n in "${nodes[@]}"; do
-    addresses+="${addresses:+,}127.0.0.1:${ports[$((4 * n - 3))]}"
+    members+="${members:+,}${address[$n]}:${ports[$((4 * n - 3))]}"
   done
+  make_tls "$dir/tls"
   for n in "${nodes[@]}"; do
     mkdir -p "$dir/node$n/data"
     i=$((4 * n - 4))
-    write_config "$n" "$addresses" "${ports[$i]}" "${ports[$((i + 1))]}" "${ports[$((i + 2))]}" "${ports[$((i + 3))]}"
+    write_config "$n" "$members" "${address[$n]}" "${ports[$i]}" "${ports[$((i + 1))]}" \
+      "${ports[$((i + 2))]}" "${ports[$((i + 3))]}"
   done
   if [ ! -d "$dir/node1/data/mysql" ]; then
     mariadb-install-db --defaults-file="$dir/node1/my.cnf" --auth-root-authentication-method=socket \
@@ -136,15 +164,13 @@ start)
   fi
   launch_node 1 --wsrep-new-cluster
   wait_synced 1
-  if [ ! -f "$dir/password" ]; then
-    (umask 077; head -c 24 /dev/urandom | base64 | tr -d '/+=' >"$dir/password")
-  fi
+  make_password "$dir/password"
   password=$(cat "$dir/password")
   # The password goes to the client on standard input, not on its command line.
   node_client 1 <<SQL
-CREATE USER IF NOT EXISTS 'korvel'@'127.0.0.1' IDENTIFIED BY '$password';
-ALTER USER 'korvel'@'127.0.0.1' IDENTIFIED BY '$password';
-GRANT ALL PRIVILEGES ON \`korvel%\`.* TO 'korvel'@'127.0.0.1';
+CREATE USER IF NOT EXISTS 'korvel'@'$server_clients' IDENTIFIED BY '$password';
+ALTER USER 'korvel'@'$server_clients' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON \`korvel%\`.* TO 'korvel'@'$server_clients';
 SQL
   # Both join at once; the second to ask for a state transfer waits for a free donor.
   launch_node 2
@@ -153,11 +179,13 @@ SQL
   wait_synced 3
   started=1
   cat >"$dir/env" <<ENV
+export KORVEL_TEST_GALERA_HOSTS="${address[1]} ${address[2]} ${address[3]}"
 export KORVEL_TEST_GALERA_PORTS="${ports[0]} ${ports[4]} ${ports[8]}"
 export KORVEL_TEST_GALERA_USER=korvel
 export KORVEL_TEST_GALERA_PASSWORD_FILE=$dir/password
+export KORVEL_TEST_GALERA_SSL_CA=$dir/tls/ca.pem
 ENV
-  echo "Galera cluster runs on 127.0.0.1 ports ${ports[0]} ${ports[4]} ${ports[8]}; environment in $dir/env"
+  echo "Galera cluster runs on ${address[1]}:${ports[0]} ${address[2]}:${ports[4]} ${address[3]}:${ports[8]}; environment in $dir/env"
   ;;
 stop)
   stop_all

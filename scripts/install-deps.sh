@@ -19,6 +19,7 @@ packages=(
   libgl-dev
   libsqlite3-dev sqlite3
   libmariadb-dev mariadb-server mariadb-client galera-4 rsync openssl
+  iproute2 nftables vde-switch vde-wirefilter
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-dejavu-core tango-icon-theme
   librsvg2-bin desktop-file-utils appstream lintian

@@ -8,6 +8,7 @@
 # is signed by a certificate authority made for DIR alone (DIR/tls/ca.pem, for the clients to
 # verify against; its key is deleted once it has signed).
 # KORVEL_MARIADB_BUFFER_POOL sets InnoDB's buffer pool (default 256M, enough for the tests).
+# KORVEL_SERVER_* place it on a test host instead of loopback (scripts/test-server-lib.sh).
 set -euo pipefail
 
 cmd=${1:?start or stop}
@@ -31,28 +32,18 @@ start)
       --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 \
       || { cat "$dir/install.log" >&2; exit 1; }
   fi
-  if [ ! -f "$dir/tls/server.pem" ]; then
-    # A one-off authority and a server certificate for the loopback names, valid for a year.
-    (umask 077; mkdir -p "$dir/tls")
-    openssl req -x509 -newkey rsa:2048 -nodes -days 365 -subj "/CN=Korvel test CA" \
-      -keyout "$dir/tls/ca-key.pem" -out "$dir/tls/ca.pem" >"$dir/tls.log" 2>&1 \
-      && openssl req -newkey rsa:2048 -nodes -subj "/CN=localhost" \
-        -keyout "$dir/tls/server-key.pem" -out "$dir/tls/server.csr" >>"$dir/tls.log" 2>&1 \
-      && printf 'subjectAltName=IP:127.0.0.1,IP:::1,DNS:localhost\n' >"$dir/tls/san.ext" \
-      && openssl x509 -req -days 365 -in "$dir/tls/server.csr" -CA "$dir/tls/ca.pem" \
-        -CAkey "$dir/tls/ca-key.pem" -CAcreateserial -extfile "$dir/tls/san.ext" \
-        -out "$dir/tls/server.pem" >>"$dir/tls.log" 2>&1 \
-      || { cat "$dir/tls.log" >&2; exit 1; }
-    rm -f "$dir/tls/ca-key.pem" "$dir/tls/server.csr" "$dir/tls/ca.srl"
+  tls_options=()
+  if [ "$server_tls" != 0 ]; then
+    make_tls "$dir/tls"
+    tls_options=(--ssl-ca="$dir/tls/ca.pem" --ssl-cert="$dir/tls/server.pem" --ssl-key="$dir/tls/server-key.pem")
   fi
   [ -n "$port" ] || port=$(free_ports 1)
   mariadbd --no-defaults --user=root --datadir="$dir/data" --socket="$dir/mysqld.sock" \
-    --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/mariadbd.pid" \
+    --port="$port" --bind-address="$server_address" --pid-file="$dir/mariadbd.pid" \
     --log-error="$dir/error.log" --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_croatian_ci --skip-name-resolve \
     --innodb-buffer-pool-size="${KORVEL_MARIADB_BUFFER_POOL:-256M}" --innodb-flush-log-at-trx-commit=2 \
-    --ssl-ca="$dir/tls/ca.pem" --ssl-cert="$dir/tls/server.pem" --ssl-key="$dir/tls/server-key.pem" \
-    </dev/null >/dev/null 2>&1 &
+    "${tls_options[@]}" </dev/null >/dev/null 2>&1 &
   pid=$!
   echo "$pid" >"$dir/server.pid"
   for _ in $(seq 1 200); do
@@ -66,19 +57,18 @@ start)
     fi
     sleep 0.1
   done
-  if [ ! -f "$dir/password" ]; then
-    (umask 077; head -c 24 /dev/urandom | base64 | tr -d '/+=' >"$dir/password")
-  fi
+  make_password "$dir/password"
   password=$(cat "$dir/password")
   # The password goes to the client on standard input, not on its command line.
   client <<SQL
-CREATE USER IF NOT EXISTS 'korvel'@'127.0.0.1' IDENTIFIED BY '$password';
-ALTER USER 'korvel'@'127.0.0.1' IDENTIFIED BY '$password';
-GRANT ALL PRIVILEGES ON \`korvel%\`.* TO 'korvel'@'127.0.0.1';
-CREATE USER IF NOT EXISTS 'korvel_tls'@'127.0.0.1' IDENTIFIED BY '$password' REQUIRE SSL;
-ALTER USER 'korvel_tls'@'127.0.0.1' IDENTIFIED BY '$password' REQUIRE SSL;
+CREATE USER IF NOT EXISTS 'korvel'@'$server_clients' IDENTIFIED BY '$password';
+ALTER USER 'korvel'@'$server_clients' IDENTIFIED BY '$password';
+GRANT ALL PRIVILEGES ON \`korvel%\`.* TO 'korvel'@'$server_clients';
+CREATE USER IF NOT EXISTS 'korvel_tls'@'$server_clients' IDENTIFIED BY '$password' REQUIRE SSL;
+ALTER USER 'korvel_tls'@'$server_clients' IDENTIFIED BY '$password' REQUIRE SSL;
 SQL
   cat >"$dir/env" <<ENV
+export KORVEL_TEST_MARIADB_HOST=$server_address
 export KORVEL_TEST_MARIADB_PORT=$port
 export KORVEL_TEST_MARIADB_USER=korvel
 export KORVEL_TEST_MARIADB_PASSWORD_FILE=$dir/password
@@ -86,7 +76,7 @@ export KORVEL_TEST_MARIADB_SOCKET=$dir/mysqld.sock
 export KORVEL_TEST_MARIADB_SSL_CA=$dir/tls/ca.pem
 export KORVEL_TEST_MARIADB_TLS_USER=korvel_tls
 ENV
-  echo "MariaDB runs on 127.0.0.1:$port (pid $pid); environment in $dir/env"
+  echo "MariaDB runs on $server_address:$port (pid $pid); environment in $dir/env"
   ;;
 stop)
   stop_pid_file "$dir/server.pid"

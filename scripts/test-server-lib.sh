@@ -36,3 +36,36 @@ stop_pid_file() {
   fi
   rm -f "$1"
 }
+
+# Where a test server listens and whom it serves: loopback unless scripts/test-hosts.sh puts the
+# server on a test host. KORVEL_SERVER_ADDRESS: the address it listens on; KORVEL_SERVER_CLIENTS:
+# where its application users may connect from (an address pattern); KORVEL_SERVER_TLS_NAMES:
+# the names its certificate is for, as subject alternative names; KORVEL_SERVER_TLS=0: no TLS.
+server_address=${KORVEL_SERVER_ADDRESS:-127.0.0.1}
+server_clients=${KORVEL_SERVER_CLIENTS:-127.0.0.1}
+server_tls_names=${KORVEL_SERVER_TLS_NAMES:-IP:127.0.0.1,IP:::1,DNS:localhost}
+server_tls=${KORVEL_SERVER_TLS:-1}
+
+# make_tls DIR: unless DIR/server.pem is there, a one-off authority (DIR/ca.pem, for the clients
+# to verify against) and a server certificate it signed for the names in server_tls_names, both
+# valid for a year; the authority's key is deleted once it has signed.
+make_tls() {
+  local tls=$1
+  [ -f "$tls/server.pem" ] && return 0
+  (umask 077; mkdir -p "$tls")
+  openssl req -x509 -newkey rsa:2048 -nodes -days 365 -subj "/CN=Korvel test CA" \
+    -keyout "$tls/ca-key.pem" -out "$tls/ca.pem" >"$tls/openssl.log" 2>&1 \
+    && openssl req -newkey rsa:2048 -nodes -subj "/CN=Korvel test server" \
+      -keyout "$tls/server-key.pem" -out "$tls/server.csr" >>"$tls/openssl.log" 2>&1 \
+    && printf 'subjectAltName=%s\n' "$server_tls_names" >"$tls/san.ext" \
+    && openssl x509 -req -days 365 -in "$tls/server.csr" -CA "$tls/ca.pem" \
+      -CAkey "$tls/ca-key.pem" -CAcreateserial -extfile "$tls/san.ext" \
+      -out "$tls/server.pem" >>"$tls/openssl.log" 2>&1 \
+    || { cat "$tls/openssl.log" >&2; return 1; }
+  rm -f "$tls/ca-key.pem" "$tls/server.csr" "$tls/ca.srl"
+}
+
+# make_password FILE: a generated password, readable by its owner alone, unless FILE has one.
+make_password() {
+  [ -f "$1" ] || (umask 077; head -c 24 /dev/urandom | base64 | tr -d '/+=' >"$1")
+}

@@ -179,9 +179,19 @@ public:
         // again. A session still open is told to end it all the same.
         const bool lost = undoneCode_ != 0 && loses(undoneCode_);
         undoneCode_ = 0;
-        if (!lost && serverInTransaction())
-            execute("ROLLBACK", {});
         transactionOpen_ = false;
+        if (lost || !serverInTransaction())
+            return;
+        try {
+            execute("ROLLBACK", {});
+        } catch (const DatabaseError &) {
+            // A server that refuses to end the transaction (a cluster node cut off from the
+            // others refuses every statement) keeps it open: the session is given up, which
+            // ends the transaction there, and the next statement connects anew. Kept, the
+            // next transaction would run inside the stale one.
+            lost_ = true;
+            throw;
+        }
     }
 
     // A transaction started here is open until it is committed or rolled back here, whatever
@@ -274,11 +284,15 @@ private:
                                const std::string &text) const
     {
         std::string what;
-        if (code == 2026)
-            what = " Šifrovana veza (TLS) nije uspostavljena: proverite da server nudi TLS i da je "
-                   "njegov sertifikat potpisao izdavalac iz --mariadb-ssl-ca.";
-        else if (code == 2002 || code == 2003 || code == 2005)
+        if (code == 2026) {
+            const std::string why = tlsRefusalMessage(text, settings_.host, settings_.sslCa);
+            what = " Šifrovana veza (TLS) nije uspostavljena: " +
+                   (why.empty() ? "proverite da server nudi TLS i da je njegov sertifikat "
+                                  "potpisao izdavalac iz --mariadb-ssl-ca."
+                                : why);
+        } else if (code == 2002 || code == 2003 || code == 2005) {
             what = " Proverite adresu i port servera i da li server radi.";
+        }
         const EngineCause cause = what.empty() ? causeOf(code) : EngineCause::Other;
         return engineError(ErrorCategory::Connection, cause, refused + what, static_cast<int>(code),
                            scrub(text));
@@ -403,6 +417,12 @@ private:
         if (transactionOpen_ && undoneCode_ == 0 && !loses(code) && code != kDeadlock &&
             transactionUndone())
             code = kDeadlock;
+        if (code == kNotPrimary)
+            return engineError(
+                ErrorCategory::Connection, EngineCause::Other,
+                leadOf(ErrorCategory::Connection) + " " +
+                    notPrimaryMessage(settings_.host + ":" + std::to_string(settings_.port)),
+                static_cast<int>(code), text);
         EngineCause cause = causeOf(code);
         if (transactionOpen_ && undoneCode_ == 0 && (loses(code) || code == kDeadlock))
             undoneCode_ = code;

@@ -356,9 +356,14 @@ private:
         }
     }
 
+    // A streamed row that the connection failed to bring leaves the error on the connection,
+    // not on the statement.
     [[noreturn]] void fail() const
     {
-        throw errors_.refusal(mysql_stmt_errno(stmt_.get()), mysql_stmt_error(stmt_.get()));
+        MYSQL_STMT *stmt = stmt_.get();
+        if (mysql_stmt_errno(stmt) == 0 && stmt->mysql && mysql_errno(stmt->mysql) != 0)
+            throw errors_.refusal(mysql_errno(stmt->mysql), mysql_error(stmt->mysql));
+        throw errors_.refusal(mysql_stmt_errno(stmt), mysql_stmt_error(stmt));
     }
 
     StmtPtr stmt_;

@@ -33,7 +33,7 @@ ErrorCategory categoryOf(unsigned code)
     case 1049: // unknown database
     case 1040: // too many connections
     case 1053: // server shutdown
-        return ErrorCategory::Connection;
+    case kNotPrimary: return ErrorCategory::Connection;
     default: return ErrorCategory::Statement;
     }
 }
@@ -75,6 +75,35 @@ std::string leadOf(ErrorCategory category)
     case ErrorCategory::Connection: return "Greška u vezi sa serverom baze podataka.";
     default: return "Baza podataka je odbila naredbu.";
     }
+}
+
+std::string notPrimaryMessage(const std::string &where)
+{
+    return "Server baze podataka (" + where +
+           ") je čvor klastera odvojen od ostalih čvorova (nije u primarnoj komponenti), pa ne "
+           "prima upise dok se veza među čvorovima ne obnovi. Ništa nije upisano: pokušajte "
+           "ponovo malo kasnije ili se povežite na drugi čvor klastera.";
+}
+
+std::string tlsRefusalMessage(std::string_view engineText, const std::string &host,
+                              const std::string &ca)
+{
+    const auto says = [&](std::string_view part) {
+        return engineText.find(part) != std::string_view::npos;
+    };
+    if (says("does not support"))
+        return "server ne nudi šifrovanu vezu, a za ovu vezu ona je obavezna: uključite TLS na "
+               "serveru.";
+    // The connector's own check of the name, after the chain was trusted.
+    if (says("Validation of SSL server certificate failed"))
+        return "sertifikat servera nije izdat za ime \"" + host +
+               "\": povežite se imenom koje njegov sertifikat navodi.";
+    if (says("certificate"))
+        return "sertifikat servera nije potpisao " +
+               (ca.empty() ? std::string("nijedan izdavalac kome ovaj računar veruje")
+                           : "izdavalac iz --mariadb-ssl-ca (" + ca + ")") +
+               ": zadajte sertifikat izdavaoca koji ga je potpisao.";
+    return {};
 }
 
 } // namespace dataset::mariadb

@@ -161,7 +161,9 @@ void Query::open()
 {
     if (active())
         return;
-    if (!connection_ || !connection_->connected())
+    // A connection that was lost connects again at its next statement; one never opened
+    // refuses the statement itself.
+    if (!connection_)
         throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
     fire(beforeOpen);
 

@@ -21,6 +21,7 @@
 
 #include "dataset/Error.h"
 #include "dataset/MariaDb.h"
+#include "dataset/Query.h"
 #include "dataset/Statement.h"
 #include "support/TcpProxy.h"
 #include "support/TestDatabases.h"
@@ -264,36 +265,52 @@ TEST(MariaDbReconnect, AServerStillAwayIsTriedAgainAtEveryStatementUntilItIsBack
     EXPECT_EQ(rows.value(0).asInt(), 1);
 }
 
-TEST(MariaDbReconnect, AConnectionLostWhileRowsStreamInSaysSoAndTheNextStatementConnectsAgain)
+TEST(MariaDbReconnect, AConnectionLostWhileRowsStreamInSaysSoAndTheNextQueryConnectsAgain)
 {
     auto scratch = testing_support::freshDatabase(dataset::Dialect::MariaDB);
     if (!scratch)
         GTEST_SKIP() << "no MariaDB server configured";
     auto admin = testing_support::anotherConnection(*scratch);
     // Rows larger than the server's send buffer, each a little late: every one travels alone.
-    auto rows = scratch->stream(
-        "SELECT REPEAT('x', 40000), SLEEP(0.2) FROM "
-        "(SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS four",
-        {});
-    ASSERT_TRUE(rows->next());
-    auto id = admin->query(
-        "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT REPEAT%'");
-    ASSERT_TRUE(id->next());
-    admin->execute("KILL CONNECTION " + std::to_string(id->getInt(0)));
-    const auto e = errorOf([&] {
-        while (rows->next()) {
-        }
-    });
-    ASSERT_TRUE(e) << "the rows stopped coming";
-    EXPECT_EQ(e->category(), ErrorCategory::Connection);
-    EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::LostConnection)),
-              std::string::npos)
-        << e->what();
-    EXPECT_FALSE(e->details().empty());
-    EXPECT_FALSE(scratch->connected()) << "the connection counts as lost";
-    rows.reset();
-    EXPECT_EQ(scratch->query("SELECT 7")->next(), true) << "the next statement connects again";
-    EXPECT_TRUE(scratch->connected());
+    // Without values the rows come by the text protocol, with one by a prepared statement's.
+    const char *four =
+        " FROM (SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4) AS four";
+    const std::vector<dataset::Value> x{dataset::Value("x")};
+    struct Case {
+        const char *name;
+        std::string sql;
+        std::vector<dataset::Value> args;
+    };
+    const Case cases[] = {
+        {"text protocol", std::string("SELECT REPEAT('x', 40000), SLEEP(0.2)") + four, {}},
+        {"prepared statement", std::string("SELECT REPEAT(?, 40000), SLEEP(0.2)") + four, x},
+    };
+    for (const Case &c : cases) {
+        auto rows = scratch->stream(c.sql, c.args);
+        ASSERT_TRUE(rows->next()) << c.name;
+        auto id = admin->query(
+            "SELECT ID FROM information_schema.PROCESSLIST WHERE INFO LIKE 'SELECT REPEAT%'");
+        ASSERT_TRUE(id->next()) << c.name;
+        admin->execute("KILL CONNECTION " + std::to_string(id->getInt(0)));
+        const auto e = errorOf([&] {
+            while (rows->next()) {
+            }
+        });
+        ASSERT_TRUE(e) << c.name << ": the rows stopped coming";
+        EXPECT_EQ(e->category(), ErrorCategory::Connection) << c.name;
+        EXPECT_NE(e->message().find(dataset::engineCauseMessage(EngineCause::LostConnection)),
+                  std::string::npos)
+            << c.name << ": " << e->what();
+        EXPECT_FALSE(e->details().empty()) << c.name;
+        EXPECT_FALSE(scratch->connected()) << c.name << ": the connection counts as lost";
+        rows.reset();
+        // A dataset's next open is the next statement, which connects again.
+        dataset::Query next(scratch.get());
+        next.setSql({"SELECT 7 AS seven"});
+        ASSERT_FALSE(errorOf([&] { next.open(); })) << c.name;
+        EXPECT_EQ(next.fieldByName("seven").asInteger(), 7);
+        EXPECT_TRUE(scratch->connected()) << c.name;
+    }
 }
 
 } // namespace

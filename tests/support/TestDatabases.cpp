@@ -185,7 +185,8 @@ std::optional<dataset::MariaDbSettings> testMariaDbSettings()
     if (port.empty() || user.empty() || passwordFile.empty())
         return std::nullopt;
     dataset::MariaDbSettings s;
-    s.host = "127.0.0.1";
+    if (const std::string host = env("KORVEL_TEST_MARIADB_HOST"); !host.empty())
+        s.host = host;
     s.port = static_cast<unsigned>(std::atoi(port.c_str()));
     s.user = user;
     s.password = readFirstLine(passwordFile);
@@ -255,13 +256,16 @@ std::vector<dataset::MariaDbSettings> galeraNodes()
     const std::string user = env("KORVEL_TEST_GALERA_USER");
     const std::string passwordFile = env("KORVEL_TEST_GALERA_PASSWORD_FILE");
     std::vector<dataset::MariaDbSettings> nodes;
+    std::istringstream hosts(env("KORVEL_TEST_GALERA_HOSTS"));
     std::istringstream ports(env("KORVEL_TEST_GALERA_PORTS"));
     for (unsigned port = 0; !user.empty() && ports >> port;) {
         dataset::MariaDbSettings s;
-        s.host = "127.0.0.1";
+        if (!(hosts >> s.host))
+            s.host = "127.0.0.1";
         s.port = port;
         s.user = user;
         s.password = readFirstLine(passwordFile);
+        s.sslCa = env("KORVEL_TEST_GALERA_SSL_CA");
         nodes.push_back(std::move(s));
     }
     return nodes;

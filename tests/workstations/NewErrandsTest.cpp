@@ -17,14 +17,16 @@ namespace workstations {
 namespace {
 
 constexpr int kWorkstations = 32;
-constexpr int kErrandsEach = 25;
+// On the test hosts each save costs some ten round trips of 50 ms, and the saves of one number
+// wait for each other: fewer each there.
+constexpr int kErrandsEach = 25, kErrandsEachOnTestHosts = 3;
 constexpr int kItemsEach = 2;
 
 using NewErrandsTest = WorkstationsTest;
 
-// One workstation: saves kErrandsEach new errands of one date with kItemsEach items each.
+// One workstation: saves `count` new errands of one date with kItemsEach items each.
 // Refused are the posts of a new row that gave way to the next free number.
-Tally saveNewErrands(Connection &connection, int)
+Tally saveNewErrands(Connection &connection, int count)
 {
     Tally tally;
     TTransportDM dm;
@@ -40,7 +42,7 @@ Tally saveNewErrands(Connection &connection, int)
     };
     errand.open();
     const TDateTime date = encodeDate(2024, 5, 20);
-    for (int i = 0; i < kErrandsEach; ++i) {
+    for (int i = 0; i < count; ++i) {
         errand.append();
         errand.fieldByName("transporterranddate").setDateTime(date);
         errand.fieldByName("transportrelation").setString("Beograd - Beč");
@@ -64,6 +66,7 @@ Tally saveNewErrands(Connection &connection, int)
         try {
             // The save, in one transaction: the errand row takes its key, then the unlinked
             // items get it and are written.
+            const SaveClock clock(tally);
             runTransaction(connection, [&](Transaction &) {
                 dm.PostNewTransportErrand(proposal);
                 errand.edit();
@@ -92,7 +95,10 @@ Tally saveNewErrands(Connection &connection, int)
 TEST_P(NewErrandsTest, SavedAtOnceEveryErrandIsStoredUnderItsOwnNumberWithItsItems)
 {
     const std::int64_t refusalsBefore = engineRefusals();
-    const Tally t = runWorkstations(kWorkstations, saveNewErrands);
+    const int each = hosts ? kErrandsEachOnTestHosts : kErrandsEach;
+    const Tally t = runWorkstations(kWorkstations, [each](Connection &connection, int) {
+        return saveNewErrands(connection, each);
+    });
     const std::int64_t rows = stored("SELECT COUNT(*) FROM transporterrand");
     const std::int64_t sameNumber = duplicates("transporterrand", "number");
     // An errand without both its items, or an item without its errand.
@@ -103,15 +109,14 @@ TEST_P(NewErrandsTest, SavedAtOnceEveryErrandIsStoredUnderItsOwnNumberWithItsIte
                std::to_string(kItemsEach)) +
         orphans("transporterranditem", "transporterrand");
     const std::int64_t lostErrands = lost("transporterrand", t.keys);
-    report("new errands with " + std::to_string(kItemsEach) + " items", kWorkstations, kErrandsEach,
-           t,
+    report("new errands with " + std::to_string(kItemsEach) + " items", kWorkstations, each, t,
            {{"stored", rows},
             {"duplicates", sameNumber},
             {"refusals", engineRefusals() - refusalsBefore},
             {"numbers taken meanwhile", t.refused},
             {"lost", lostErrands},
             {"half-written", halfWritten}});
-    EXPECT_EQ(t.saved, kWorkstations * kErrandsEach);
+    EXPECT_EQ(t.saved, kWorkstations * each);
     EXPECT_EQ(rows, t.saved);
     EXPECT_EQ(sameNumber, 0);
     EXPECT_EQ(t.gaveUp, 0);

@@ -13,6 +13,7 @@
 
 #include "dataset/MariaDb.h"
 #include "dataset/Statement.h"
+#include "modules/ConsoleModules.h"
 #include "schema/ConsoleSchema.h"
 #include "shell/TransportRegistration.h"
 
@@ -26,7 +27,7 @@ std::string toLine(const Tally &t)
 {
     std::ostringstream out;
     out << t.saved << ' ' << t.refused << ' ' << t.conflicts << ' ' << t.gaveUp << ' ' << t.reruns
-        << ' ' << t.keys.size();
+        << ' ' << t.savingMicroseconds << ' ' << t.keys.size();
     for (const std::int64_t key : t.keys)
         out << ' ' << key;
     std::string error = t.error.substr(0, 1000);
@@ -40,7 +41,8 @@ Tally fromLine(const std::string &line)
     Tally t;
     std::istringstream in(line.substr(0, line.find('\t')));
     std::size_t keys = 0;
-    if (!(in >> t.saved >> t.refused >> t.conflicts >> t.gaveUp >> t.reruns >> keys)) {
+    if (!(in >> t.saved >> t.refused >> t.conflicts >> t.gaveUp >> t.reruns >>
+          t.savingMicroseconds >> keys)) {
         t.error = "the workstation ended without telling what it did";
         return t;
     }
@@ -71,6 +73,7 @@ Tally &Tally::operator+=(const Tally &other)
     conflicts += other.conflicts;
     gaveUp += other.gaveUp;
     reruns += other.reruns;
+    savingMicroseconds += other.savingMicroseconds;
     keys.insert(keys.end(), other.keys.begin(), other.keys.end());
     if (error.empty())
         error = other.error;
@@ -91,8 +94,31 @@ void pauseBetweenSaves()
         std::chrono::milliseconds(std::uniform_int_distribution<int>(50, 150)(random)));
 }
 
+ErrandCopier::ErrandCopier(dataset::Connection &connection, std::int64_t errandId)
+    : documents_(korvel::console::CreateDocumentModule(connection)), errandId_(errandId)
+{
+    dm_.SetZConnection(&connection);
+    dm_.TransportErrandZQ.setSql(transport::TTransportDM::TransportErrandSQL(
+        "WHERE te.transporterrandid = " + std::to_string(errandId)));
+    dm_.TransportErrandZQ.open();
+    dataset::Query &products = dm_.TransportErrandProductZQ;
+    products.setParam("idtransporterrand", dataset::Value(errandId));
+    products.open();
+    products.setSortedFields("sort");
+}
+
+std::int64_t ErrandCopier::copy()
+{
+    const dataset::TDateTime date =
+        dm_.TransportErrandZQ.fieldByName("transporterranddate").asDateTime();
+    return dm_.CreateTransportErrandDocument(
+        "Putni nalog PN-" + std::to_string(errandId_), 0, 1, "RSD",
+        [&] { return documents_->GetNewDocumentNumber("R", "n", date, 1); });
+}
+
 Tally WorkstationsTest::runWorkstations(
-    int count, const std::function<Tally(dataset::Connection &, int)> &workstation)
+    int count, const std::function<Tally(dataset::Connection &, int)> &workstation,
+    const std::function<void()> &meanwhile)
 {
     // Every workstation waits at the start line until all of them are running; each answers
     // on a pipe of its own.
@@ -131,6 +157,8 @@ Tally WorkstationsTest::runWorkstations(
     }
     ::close(start[0]);
     ::close(start[1]); // the start signal: every reader sees the end of the pipe
+    if (meanwhile)
+        meanwhile();
     Tally sum;
     for (const int fd : answers) {
         std::string line;
@@ -161,6 +189,18 @@ void WorkstationsTest::SetUp()
         "vehiclebrandtype, mass, tonnage, volume) VALUES (1, 'y', 'BG', '123-AB', 'Z', 'Volvo', 1, "
         "1, 1)");
     transport::GlobalConsole = nullptr; // no console: new errands get no dispatcher
+    // Between the workstations' host and every server: 25 ms each way, give or take 10.
+    hosts = testing_support::TestHosts::here();
+    if (hosts) {
+        hosts->delay("ws", 25, 10);
+        delayed = true;
+    }
+}
+
+void WorkstationsTest::TearDown()
+{
+    if (hosts)
+        hosts->undelay("ws");
 }
 
 std::int64_t WorkstationsTest::stored(const std::string &sql)
@@ -217,17 +257,64 @@ std::int64_t WorkstationsTest::lost(const std::string &table, const std::vector<
                          [&](std::int64_t key) { return !present.count(key); });
 }
 
+void WorkstationsTest::addErrandsToCopy(int errands, int products)
+{
+    db->execute("INSERT INTO tax (taxid, name, value) VALUES (1, 'PDV', 20)");
+    db->execute(
+        "INSERT INTO warehouse (warehouseid, name, status) VALUES (1, 'Glavni', 'primary')");
+    db->execute("INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary')");
+    for (int p = 1; p <= products; ++p)
+        db->execute("INSERT INTO product (productid, name, price, taxid) VALUES (" +
+                    std::to_string(p) + ", 'Proizvod " + std::to_string(p) + "', 10, 1)");
+    for (int e = 1; e <= errands; ++e) {
+        const std::string id = std::to_string(e);
+        db->execute("INSERT INTO transporterrand (transporterrandid, number, transporterranddate, "
+                    "transportrelation, status, employeeid, vehicleid, partnernumber) VALUES (" +
+                    id + ", 'PN-" + id + "', '2024-05-20', 'Beograd - Beč', 'a', 1, 1, 'P" + id +
+                    "')");
+        for (int p = 1; p <= products; ++p)
+            db->execute("INSERT INTO transporterrandproduct (transporterrandid, productid, "
+                        "quantity, price, sort) VALUES (" +
+                        id + ", " + std::to_string(p) + ", 2, 10, " + std::to_string(p) + ")");
+    }
+}
+
+std::int64_t WorkstationsTest::halfWrittenInvoices(int lines)
+{
+    const std::string n = std::to_string(lines);
+    return stored("SELECT COUNT(*) FROM document AS d WHERE (SELECT COUNT(DISTINCT i.sort) FROM "
+                  "documentitem AS i WHERE i.documentid = d.documentid AND i.sort BETWEEN 1 AND " +
+                  n + ") <> " + n +
+                  " OR (SELECT COUNT(*) FROM documentitem AS i WHERE i.documentid = d.documentid) "
+                  "<> " +
+                  n) +
+           orphans("documentitem", "document");
+}
+
+std::int64_t WorkstationsTest::invoiceNumbersInSequence()
+{
+    return stored("SELECT COUNT(DISTINCT number) FROM document WHERE number LIKE 'R-2024-%' AND "
+                  "CAST(SUBSTRING(number, 8, 4) AS SIGNED) BETWEEN 1 AND (SELECT COUNT(*) FROM "
+                  "document)");
+}
+
 void WorkstationsTest::report(const std::string &what, int workstations, int each, const Tally &t,
                               const std::vector<std::pair<std::string, std::int64_t>> &counted)
 {
     std::ostringstream line;
     line << (GetParam() == testing_support::Servers::Galera ? "Galera (3 nodes)"
                                                             : "MariaDB (1 server)")
-         << ", " << workstations << " workstations x " << each << " " << what << ": saved "
-         << t.saved;
+         << ", " << workstations << " workstations";
+    if (each > 0)
+        line << " x " << each;
+    line << " " << what << ": saved " << t.saved;
     for (const auto &[name, value] : counted)
         line << ", " << name << " " << value;
     line << ", retries " << t.reruns << ", gave up " << t.gaveUp;
+    if (t.saved > 0 && t.savingMicroseconds > 0)
+        line << ", " << t.savingMicroseconds / t.saved / 1000.0 << " ms per save";
+    if (delayed)
+        line << " (on the test hosts, 50 ms from the servers and back)";
     std::cout << line.str() << "\n";
     RecordProperty("figures", line.str());
     EXPECT_EQ(t.error, "") << "the first error a workstation did not expect";
