@@ -34,7 +34,8 @@ public:
     // pattern matches, so that an index on the column is used (SQLite reads every row for a
     // LIKE otherwise). `width` is the column's width in characters. The range follows the
     // console's text order (dataset/Collation.h); it is left out when the text starts with a
-    // wildcard.
+    // wildcard. The pattern is then matched against CONCAT(column), which no engine takes for
+    // an index range of its own, so that the rows found never depend on the engine's plan.
     void AddIndexedPrefix(std::string_view column, std::string_view text, int width);
 
     const std::vector<std::string> &Conditions() const { return conditions_; }
