@@ -96,6 +96,10 @@ std::string TSearchSQL::Text() const
         text += '\n';
         text += where;
     }
+    if (!order_.empty()) {
+        text += "\nORDER BY ";
+        text += order_;
+    }
     return text;
 }
 

@@ -264,6 +264,31 @@ TEST_P(SearchFrameTest, EveryFilledKeyIsOneConditionInItsOrderWithItsValueBound)
     EXPECT_TRUE(listed().empty());
 }
 
+TEST_P(SearchFrameTest, TheStatementOrdersTheErrandsAsTheListSortsThem)
+{
+    // Equal dates, and errands without a date (which the dataset's newest-first sort puts
+    // last): the engine's order, the list after Find and the client sort of the same rows agree.
+    db->execute("INSERT INTO transporterrand (transporterrandid, number, transporterranddate, "
+                "status) VALUES (6, 'bez datuma 1', NULL, 'a'), (7, 'bez datuma 2', NULL, 'a'), "
+                "(8, 'isti dan', '2024-03-06', 'a')");
+    const std::vector<std::int64_t> newestFirst = {8, 4, 5, 2, 1, 3, 7, 6};
+    Frame frame;
+    const korvel::TSearchSQL sql = frame.ParseSQL();
+    std::vector<std::int64_t> engine;
+    for (auto rows = db->query(sql.Text()); rows->next();)
+        engine.push_back(rows->getInt(0));
+    EXPECT_EQ(engine, newestFirst);
+
+    frame.FindButton->click();
+    EXPECT_EQ(listed(), newestFirst);
+
+    errands().close();
+    errands().setSql(transport::TTransportDM::TransportErrandSQL(""));
+    errands().open();
+    errands().setSortedFields("transporterranddate DESC, transporterrandid DESC");
+    EXPECT_EQ(listed(), newestFirst);
+}
+
 TEST_P(SearchFrameTest, TheNumberRangeThatUsesTheIndexLosesNoNumberThatTheLikeFinds)
 {
     // Numbers that sort near a prefix's edges: other case, accents, the letters of two (nj, lj,
