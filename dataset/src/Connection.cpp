@@ -27,6 +27,10 @@ std::unique_ptr<Cursor> Connection::stream(std::string_view sql, std::span<const
 
 const SqlDriver &Connection::driver() const { return sqlDriver(dialect()); }
 
+std::unique_ptr<Connection> Connection::another() const { return nullptr; }
+
+void Connection::interrupt() {}
+
 Transaction::Transaction(Connection &connection) : connection_(connection)
 {
     if (connection_.inTransaction()) {

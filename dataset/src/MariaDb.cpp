@@ -3,9 +3,11 @@
 #include <mysql.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include "BindCheck.h"
 #include "ConflictRerun.h"
@@ -104,7 +106,10 @@ public:
             mysql_close(m);
             throw connectError(refused, 2026, {});
         }
-        mysql_ = m;
+        {
+            const std::lock_guard lock(handleMutex_);
+            mysql_ = m;
+        }
         lost_ = false;
         try {
             runText(kSessionSetup);
@@ -120,9 +125,12 @@ public:
         columns_.clear();
         // Prepared statements belong to the server session: a new connection prepares anew.
         statements_.clear();
-        if (mysql_)
-            mysql_close(mysql_);
-        mysql_ = nullptr;
+        {
+            const std::lock_guard lock(handleMutex_);
+            if (mysql_)
+                mysql_close(mysql_);
+            mysql_ = nullptr;
+        }
         lost_ = transactionOpen_ = false;
     }
 
@@ -181,6 +189,22 @@ public:
     }
 
     bool inTransaction() const override { return undoneCode_ != 0 || serverInTransaction(); }
+
+    std::unique_ptr<Connection> another() const override
+    {
+        return std::make_unique<MariaDbConnection>(settings_);
+    }
+
+    // The socket is shut under the statement, which fails at once (a connection that is still
+    // being made waits out its connect timeout); the next statement takes the connection for
+    // lost, also when the statement had ended before.
+    void interrupt() override
+    {
+        const std::lock_guard lock(handleMutex_);
+        interrupted_ = true;
+        if (mysql_)
+            mariadb_cancel(mysql_);
+    }
 
     const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
     {
@@ -246,6 +270,13 @@ private:
     // until the transaction is rolled back, so that nothing of it is written without the rest.
     void ensureOpen()
     {
+        if (interrupted_.exchange(false)) {
+            // A statement was ended from outside: whatever it left on the wire, the connection is
+            // cut, and a transaction open on it is over.
+            if (transactionOpen_ && undoneCode_ == 0)
+                undoneCode_ = kServerLost;
+            lost_ = true;
+        }
         if (undoneCode_ != 0)
             throw engineError(categoryOf(undoneCode_), causeOf(undoneCode_),
                               "Izmene u toku nisu sačuvane.", static_cast<int>(undoneCode_), {});
@@ -433,6 +464,8 @@ private:
 
     MariaDbSettings settings_;
     MYSQL *mysql_ = nullptr;
+    std::mutex handleMutex_; // mysql_ as interrupt() on another thread sees it
+    std::atomic<bool> interrupted_{false};
     bool lost_ = false;
     bool transactionOpen_ = false; // started here and not yet committed or rolled back
     unsigned undoneCode_ = 0;      // why the server undid the open one; cleared by rollback()
@@ -447,6 +480,19 @@ private:
 class MariaDbSqlDriver final : public SqlDriver {
 public:
     std::string_view likeEscape() const override { return kLikeEscape; }
+
+    // With a LIMIT the optimizer reads an ordered join through the index that gives the order;
+    // a search whose rows are rare stops after a tenth of a second instead of reading on.
+    std::string firstRowsStatement(std::string_view sql, std::size_t rows) const override
+    {
+        return "SET STATEMENT max_statement_time = 0.1 FOR " + std::string(sql) + " LIMIT " +
+               std::to_string(rows);
+    }
+    std::vector<std::string_view> snapshotStatements() const override
+    {
+        return {"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ",
+                "START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"};
+    }
 
 protected:
     std::string_view defaultRowClause() const override { return " () VALUES ()"; }

@@ -10,6 +10,8 @@ namespace dataset::mariadb {
 // The transaction was undone to settle a conflict: a deadlock, or on a Galera cluster a commit
 // that lost to another node's (certification failure, or aborted by a replicated write).
 constexpr unsigned kDeadlock = 1213;
+// The connection to the server was lost while a statement ran.
+constexpr unsigned kServerLost = 2013;
 
 // The category of the error that the code reports.
 ErrorCategory categoryOf(unsigned code);

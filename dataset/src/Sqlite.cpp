@@ -4,8 +4,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "BindCheck.h"
 #include "DriverRegistry.h"
@@ -252,7 +257,10 @@ public:
             throw engineError(ErrorCategory::Connection, causeOf(rc),
                               "Baza podataka \"" + path_ + "\" ne može da se otvori.", rc, text);
         }
-        db_ = db;
+        {
+            const std::lock_guard lock(handleMutex_);
+            db_ = db;
+        }
         try {
             configure();
         } catch (...) {
@@ -266,14 +274,18 @@ public:
         columns_.clear();
         statements_.clear();
         // A cursor still alive keeps the handle until it is finalized.
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        {
+            const std::lock_guard lock(handleMutex_);
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
         reopen_ = false;
     }
 
     // Statements that write are prepared once per text and kept for the next call.
     std::int64_t execute(std::string_view sql, std::span<const Value> args) override
     {
+        interrupted_ = false;
         reopenIfWritable();
         sqlite3_stmt *stmt = cached(sql);
         if (!stmt)
@@ -303,6 +315,7 @@ public:
 
     std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
     {
+        interrupted_ = false;
         reopenIfWritable();
         // The cursor steps after the caller's values are gone: bind copies.
         StmtPtr stmt = prepare(sql);
@@ -342,6 +355,23 @@ public:
     }
 
     bool inTransaction() const override { return db_ && !sqlite3_get_autocommit(db_); }
+
+    std::unique_ptr<Connection> another() const override
+    {
+        if (path_.empty() || path_ == ":memory:")
+            return nullptr;
+        return std::make_unique<SqliteConnection>(path_);
+    }
+
+    // The statement that runs stops at its next step, also while it waits for another
+    // program's lock (the busy handler gives up).
+    void interrupt() override
+    {
+        const std::lock_guard lock(handleMutex_);
+        interrupted_ = true;
+        if (db_)
+            sqlite3_interrupt(db_);
+    }
 
     const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
     {
@@ -397,7 +427,7 @@ private:
     void configure()
     {
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_handler(db_, busyHandler, this);
         execute("PRAGMA foreign_keys = ON", {});
         // A new file gets the write-ahead log; a file made elsewhere keeps its journal, since
         // changing it writes into the file before anyone knows whose file it is.
@@ -416,6 +446,21 @@ private:
     {
         auto cursor = query(sql, {});
         return cursor->next() ? cursor->getInt(0) : 0;
+    }
+
+    // While another program holds the file: waits, a little longer each time, up to five
+    // seconds, and no longer once the statement is interrupted.
+    static int busyHandler(void *self, int tries)
+    {
+        auto &connection = *static_cast<SqliteConnection *>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (tries == 0)
+            connection.busySince_ = now;
+        if (connection.interrupted_ || now - connection.busySince_ >= kBusyTimeout)
+            return 0;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min(1 << std::min(tries, 5), 25)));
+        return 1;
     }
 
     // A file that does not exist yet is made readable and writable by its owner alone; SQLite
@@ -500,8 +545,13 @@ private:
         check(rc);
     }
 
+    static constexpr auto kBusyTimeout = std::chrono::seconds(5);
+
     std::string path_;
     sqlite3 *db_ = nullptr;
+    std::mutex handleMutex_; // db_ as interrupt() on another thread sees it
+    std::atomic<bool> interrupted_{false};
+    std::chrono::steady_clock::time_point busySince_;
     bool reopen_ = false; // a write was refused on a handle opened for reading only
     std::map<std::string, std::vector<ColumnInfo>, std::less<>> columns_;
     const std::vector<ColumnInfo> noColumns_;

@@ -68,6 +68,8 @@ public:
     {
         return inner_->tableColumns(table);
     }
+    std::unique_ptr<dataset::Connection> another() const override { return inner_->another(); }
+    void interrupt() override { inner_->interrupt(); }
 
 protected:
     void announce(std::string_view statement);

@@ -89,6 +89,16 @@ public:
     // The columns of a table with their key, auto-increment and literal default; cached per name.
     virtual const std::vector<ColumnInfo> &tableColumns(std::string_view table) = 0;
 
+    // A new connection, not yet open, to the same database with the same settings, for work
+    // on a thread of its own; null where there can be none (an in-memory SQLite database).
+    // May be called while this connection's statement runs on another thread.
+    virtual std::unique_ptr<Connection> another() const;
+    // Ends the statement that runs on this connection now, called from another thread: it
+    // fails as soon as the engine can end it. On MariaDB the connection is dropped: the next
+    // statement connects again, and inside a transaction every statement fails until it is
+    // rolled back. Nothing when no statement runs; the default does nothing at all.
+    virtual void interrupt();
+
     // The statements the layer writes itself, in this connection's engine's words.
     const SqlDriver &driver() const;
 
