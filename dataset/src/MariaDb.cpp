@@ -1,6 +1,7 @@
 #include "dataset/MariaDb.h"
 
 #include <mysql.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <atomic>
@@ -91,15 +92,17 @@ public:
                 mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
             }
         }
+        mysql_options(m, MYSQL_OPT_NONBLOCK, nullptr);
         // Found rows, not changed rows: an update that writes equal values still reports its row.
-        if (!mysql_real_connect(m, viaSocket ? "localhost" : settings_.host.c_str(),
-                                settings_.user.c_str(), settings_.password.c_str(),
-                                settings_.database.empty() ? nullptr : settings_.database.c_str(),
-                                settings_.port, viaSocket ? settings_.socket.c_str() : nullptr,
-                                CLIENT_FOUND_ROWS)) {
+        const bool connected = connect(m, viaSocket ? "localhost" : settings_.host.c_str(),
+                                       viaSocket ? settings_.socket.c_str() : nullptr);
+        if (!connected) {
             const unsigned code = mysql_errno(m);
             const std::string text = mysql_error(m);
             mysql_close(m);
+            if (interrupted_)
+                throw DatabaseError(ErrorCategory::Connection,
+                                    refused + " Povezivanje je prekinuto.");
             throw connectError(refused, code, text);
         }
         if (tlsRequired && !mysql_get_ssl_cipher(m)) {
@@ -263,6 +266,48 @@ private:
         noteInsertId(mysql_stmt_insert_id(stmt));
         const my_ulonglong rows = mysql_stmt_affected_rows(stmt);
         return rows == static_cast<my_ulonglong>(-1) ? 0 : static_cast<std::int64_t>(rows);
+    }
+
+    // Connects in steps (Connector/C's calls that do not block), waiting for the server a few
+    // hundredths of a second at a time, so that interrupt() also ends a connection that a
+    // stalled server never answers. Answers whether it connected.
+    bool connect(MYSQL *m, const char *host, const char *socket)
+    {
+        MYSQL *done = nullptr;
+        int status = mysql_real_connect_start(
+            &done, m, host, settings_.user.c_str(), settings_.password.c_str(),
+            settings_.database.empty() ? nullptr : settings_.database.c_str(), settings_.port,
+            socket, CLIENT_FOUND_ROWS);
+        while (status != 0) {
+            const auto deadline = std::chrono::steady_clock::now() +
+                                  std::chrono::milliseconds(mysql_get_timeout_value_ms(m));
+            pollfd wanted{mysql_get_socket(m), 0, 0};
+            if (status & MYSQL_WAIT_READ)
+                wanted.events |= POLLIN;
+            if (status & MYSQL_WAIT_WRITE)
+                wanted.events |= POLLOUT;
+            if (status & MYSQL_WAIT_EXCEPT)
+                wanted.events |= POLLPRI;
+            int happened = 0;
+            while (happened == 0) {
+                if (interrupted_)
+                    return false;
+                if (::poll(&wanted, 1, 20) > 0) {
+                    if (wanted.revents & (POLLIN | POLLERR | POLLHUP))
+                        happened |= MYSQL_WAIT_READ;
+                    if (wanted.revents & (POLLOUT | POLLERR | POLLHUP))
+                        happened |= MYSQL_WAIT_WRITE;
+                    if (wanted.revents & POLLPRI)
+                        happened |= MYSQL_WAIT_EXCEPT;
+                    happened &= status;
+                } else if ((status & MYSQL_WAIT_TIMEOUT) &&
+                           std::chrono::steady_clock::now() >= deadline) {
+                    happened = MYSQL_WAIT_TIMEOUT;
+                }
+            }
+            status = mysql_real_connect_cont(&done, m, happened);
+        }
+        return done != nullptr;
     }
 
     // Connects again after a lost connection, unless it was lost inside a transaction: then,

@@ -29,7 +29,10 @@ protected:
         db = testing_support::freshDatabase(GetParam());
         if (!db)
             GTEST_SKIP() << "no MariaDB server configured";
-        db->execute("CREATE TABLE note (noteid INTEGER PRIMARY KEY, text VARCHAR(20) UNIQUE)");
+        db->execute(GetParam() == Dialect::SQLite
+                        ? "CREATE TABLE note (noteid INTEGER PRIMARY KEY, text VARCHAR(20) UNIQUE)"
+                        : "CREATE TABLE note (noteid BIGINT AUTO_INCREMENT PRIMARY KEY, text "
+                          "VARCHAR(20) UNIQUE)");
         // The user of this seam ends every wait that takes longer than a moment.
         setThreadSeam({{}, [this](PendingWork &work) {
                            ++waits;
@@ -116,15 +119,20 @@ TEST_P(ThreadedConnectionTest, AnEndedWaitInterruptsTheStatementAndTheNextOneRun
     auto c = threaded();
     stall(true);
     waits = 0;
-    const auto asked = Clock::now();
-    const auto ended = testing_support::errorOf(
-        [&] { c->execute("INSERT INTO note (noteid, text) VALUES (1, 'čeka')"); });
-    const auto waited = Clock::now() - asked;
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(ended->category(), ErrorCategory::Abort) << ended->what();
-    EXPECT_EQ(waits, 1);
-    EXPECT_GE(waited, kPatience);
-    EXPECT_LT(waited, kPatience + std::chrono::seconds(1)) << "the statement stopped at once";
+    // The statement waits for the database; then, while the database still does not answer,
+    // the next one (on MariaDB it connects anew to a server that does not answer).
+    for (const char *text : {"čeka", "još čeka"}) {
+        const auto asked = Clock::now();
+        const Value note[] = {Value(text)};
+        const auto ended = testing_support::errorOf(
+            [&] { c->execute("INSERT INTO note (noteid, text) VALUES (NULL, ?)", note); });
+        const auto waited = Clock::now() - asked;
+        ASSERT_TRUE(ended) << text;
+        EXPECT_EQ(ended->category(), ErrorCategory::Abort) << ended->what();
+        EXPECT_GE(waited, kPatience);
+        EXPECT_LT(waited, kPatience + std::chrono::seconds(1)) << text << ": stopped at once";
+    }
+    EXPECT_EQ(waits, 2);
     stall(false);
     EXPECT_EQ(c->execute("INSERT INTO note (noteid, text) VALUES (2, 'posle')"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE text = 'posle'"), 1);
@@ -132,6 +140,7 @@ TEST_P(ThreadedConnectionTest, AnEndedWaitInterruptsTheStatementAndTheNextOneRun
     // client cannot know, as after any lost connection (inside a transaction it is undone, see
     // below); it runs once at most.
     EXPECT_LE(count("SELECT COUNT(*) FROM note WHERE text = 'čeka'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE text = 'još čeka'"), 0);
 }
 
 TEST_P(ThreadedConnectionTest, AnEndedWaitInATransactionLeavesNothingOfItWritten)
