@@ -52,6 +52,7 @@ public:
         close();
         // Until a new connection stands, a lost one stays lost: the next statement tries again.
         lost_ = reconnecting;
+        interrupted_ = false; // what ended an earlier statement does not end this connection
         started_ = std::chrono::steady_clock::now();
         const bool viaSocket = !settings_.socket.empty();
         const std::string where =

@@ -167,7 +167,8 @@ void Query::open()
 {
     if (active())
         return;
-    if (!connection_ || !connection_->connected())
+    // A connection never opened refuses the statement itself; a lost one connects again.
+    if (!connection_)
         throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
     fire(beforeOpen);
 

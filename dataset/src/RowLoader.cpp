@@ -10,10 +10,11 @@
 namespace dataset::detail {
 namespace {
 
-// A batch is handed over when this long has passed since the last one (checked every so many
-// rows): often enough for a list that grows smoothly, rarely enough to cost nothing.
+// A batch is handed over when this long has passed since the last one: often enough for a list
+// that grows smoothly, rarely enough to cost nothing. The first rows go at the latest when the
+// statement has run so long.
 constexpr auto kBatchInterval = std::chrono::milliseconds(20);
-constexpr std::size_t kCheckEvery = 256;
+constexpr auto kFirstRowsAtMost = std::chrono::milliseconds(100);
 
 SlotKind slotKindOf(FieldType type)
 {
@@ -228,6 +229,7 @@ void RowLoader::read(Load &load, const LoadRequest &request)
                                   : std::string();
     const Snapshot snapshot(c, !first.empty());
     std::unique_ptr<RowPacker> packer;
+    auto last = std::chrono::steady_clock::now(); // when rows were last handed over
     const auto begin = [&](const Cursor &cursor) {
         if (packer)
             return;
@@ -259,6 +261,7 @@ void RowLoader::read(Load &load, const LoadRequest &request)
             // Fewer than asked for: that is the whole result.
             const bool whole = firstKeys.size() < firstRows;
             publish(load, *packer, whole);
+            last = std::chrono::steady_clock::now();
             if (whole)
                 return;
         } catch (const DatabaseError &) {
@@ -287,20 +290,20 @@ void RowLoader::read(Load &load, const LoadRequest &request)
         load.inbox_.removeFrom = same;
         load.inbox_.removeTo = firstKeys.size();
     }
-    auto last = std::chrono::steady_clock::now();
-    const std::size_t before = packer->rows();
+    // The first rows go as soon as there are enough of them for a screen, or once a search
+    // whose rows are rare has found some; then a batch whenever a row comes a while after the
+    // last batch (also after a pause of the engine).
+    bool shown = !firstKeys.empty();
+    const auto started = std::chrono::steady_clock::now();
     while (!load.cancelled() && (current || cursor->next())) {
         current = false;
         packer->pack(*cursor);
-        const std::size_t rows = packer->rows() - before;
-        if (rows == firstRows && firstKeys.empty()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (shown ? now - last >= kBatchInterval
+                  : packer->rows() >= firstRows || now - started >= kFirstRowsAtMost) {
             publish(load, *packer, false);
-            last = std::chrono::steady_clock::now();
-        } else if (rows % kCheckEvery == 0) {
-            if (const auto now = std::chrono::steady_clock::now(); now - last >= kBatchInterval) {
-                publish(load, *packer, false);
-                last = now;
-            }
+            shown = true;
+            last = now;
         }
     }
     cursor.reset();

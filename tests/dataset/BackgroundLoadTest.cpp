@@ -128,7 +128,8 @@ TEST_P(BackgroundLoadTest, TheFirstRowsComeAtOnceAndTheRestInTheirOrderAsTheyAre
         Events events(*q);
         q->open();
         ASSERT_TRUE(q->active());
-        EXPECT_GE(q->recordCount(), static_cast<int>(Query::kFirstRows)) << where;
+        // A screen of rows, or those that a tenth of a second found (the slow statement).
+        EXPECT_GE(q->recordCount(), *where ? 1 : static_cast<int>(Query::kFirstRows)) << where;
         EXPECT_EQ(q->recNo(), 1);
         takeAll(*q, descending(1, kRows));
         EXPECT_EQ(ids(*q), descending(1, kRows)) << where;
@@ -178,7 +179,7 @@ TEST_P(BackgroundLoadTest, ACancelledLoadKeepsTheRowsReadSoFarAndTheConnectionAn
     EXPECT_FALSE(q->loading());
     EXPECT_TRUE(q->loadCancelled());
     const std::vector<std::int64_t> kept = ids(*q);
-    EXPECT_GE(kept.size(), Query::kFirstRows);
+    EXPECT_GE(kept.size(), 1u);
     EXPECT_LT(kept.size(), std::size_t{kRows});
     EXPECT_GE(events.count[DataEvent::RowsLoaded], 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

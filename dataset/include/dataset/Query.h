@@ -74,14 +74,14 @@ public:
     bool active() const { return state_ != DataSetState::Inactive; }
 
     // Reading in the background, for a query with fields of its own (off by default). open()
-    // then returns once the first rows of the result are in, or all of them when there are
-    // fewer (waiting through the thread seam, Wait.h: a wait the user ends raises Abort and
-    // leaves the dataset closed); the rest are read on a thread of their own, over another
-    // connection to the same database (Connection::another), and come in while the dataset is
-    // in use, each batch told to the observers (DataEvent::RowsLoaded). They come after the
-    // rows shown, in the order read; under a sort, a batch that goes on in the sort's order
-    // comes at once (a statement that orders its rows as the sort does gives them in their
-    // final order), others wait for the end, when the rows are sorted once. A connection that
+    // then returns once the first rows of the result are in (kFirstRows of them, or those that
+    // a tenth of a second brought, or all there are; waiting through the thread seam, Wait.h: a
+    // wait the user ends raises Abort and leaves the dataset closed); the rest are read on a thread
+    // of their own, over another connection to the same database (Connection::another), and come in
+    // while the dataset is in use, each batch told to the observers (DataEvent::RowsLoaded). They
+    // come after the rows shown, in the order read; under a sort, a batch that goes on in the
+    // sort's order comes at once (a statement that orders its rows as the sort does gives them in
+    // their final order), others wait for the end, when the rows are sorted once. A connection that
     // has no other (an in-memory SQLite database) reads everything in open().
     void setLoadInBackground(bool on) { loadInBackground_ = on; }
     bool loadInBackground() const { return loadInBackground_; }
