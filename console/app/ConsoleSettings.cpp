@@ -13,6 +13,7 @@
 #include <QSettings>
 
 #include "dataset/Sqlite.h"
+#include "dataset/ThreadedConnection.h"
 
 namespace korvel::console {
 
@@ -258,10 +259,12 @@ std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &set
     if (settings.mariaDb) {
         dataset::MariaDbSettings maria = *settings.mariaDb;
         maria.password = ReadDatabasePassword(settings);
-        return dataset::createMariaDbConnection(maria);
+        return std::make_unique<dataset::ThreadedConnection>(
+            dataset::createMariaDbConnection(maria));
     }
     CreatePrivateFolder(std::filesystem::path(settings.sqlitePath).parent_path().string());
-    return dataset::createSqliteConnection(settings.sqlitePath);
+    return std::make_unique<dataset::ThreadedConnection>(
+        dataset::createSqliteConnection(settings.sqlitePath));
 }
 
 } // namespace korvel::console

@@ -58,8 +58,9 @@ std::string ReadDatabasePassword(const ConsoleSettings &settings);
 // Creates the folders of `path` that are missing, readable by their owner alone (0700).
 void CreatePrivateFolder(const std::string &path);
 
-// The connection the settings name, not yet open. An SQLite file's missing folders are
-// created as private folders.
+// The connection the settings name, not yet open, whose statements run on a thread of their own
+// (dataset::ThreadedConnection), off the window's. An SQLite file's missing folders are created
+// as private folders.
 std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &settings);
 
 // The usage text for --help and for a wrong command line.

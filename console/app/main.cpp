@@ -19,6 +19,7 @@
 #include "app/SerbianLanguage.h"
 #include "modules/ConsoleModules.h"
 #include "security/SecurityModule.h"
+#include "widgets/DatabaseWait.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/WindowGeometry.h"
 
@@ -27,6 +28,9 @@ using namespace korvel::console;
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The window keeps painting while the database is slow to answer, and the user can stop
+    // the wait.
+    const widgets::TDatabaseWait databaseWait;
     QCoreApplication::setApplicationName(QStringLiteral("korvel"));
     InstallSerbianLanguage(app);
 
