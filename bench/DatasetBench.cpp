@@ -17,6 +17,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "data/TransportDMUnit.h"
 #include "dataset/DateTime.h"
 #include "dataset/Query.h"
+#include "dataset/Wait.h"
 
 namespace {
 
@@ -91,18 +93,30 @@ std::size_t cellsOf(std::size_t rows)
 
 // --- anchors for loading -----------------------------------------------------------------------
 
+// CONCAT made as the driver makes it: a short text on the stack, copied by the engine.
 void concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    std::string out;
+    char onStack[256];
+    std::string onHeap;
+    std::size_t length = 0;
     for (int i = 0; i < argc; ++i) {
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
             sqlite3_result_null(ctx);
             return;
         }
-        out.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
-                   static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(argv[i]));
+        if (onHeap.empty() && length + bytes <= sizeof onStack) {
+            std::copy_n(p, bytes, onStack + length);
+        } else {
+            if (onHeap.empty())
+                onHeap.assign(onStack, length);
+            onHeap.append(p, bytes);
+        }
+        length += bytes;
     }
-    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text64(ctx, onHeap.empty() ? onStack : onHeap.data(), length, SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
 }
 
 sqlite3 *openRawSqlite(const std::string &path)
@@ -366,18 +380,22 @@ struct Errands {
     {
         dm.SetZConnection(db.connection.get());
         q.setSql(transport::TTransportDM::TransportErrandSQL(""));
+        q.setLoadInBackground(false); // every row read by open(), unless a benchmark says
     }
     transport::TTransportDM dm;
     dataset::Query &q = dm.TransportErrandZQ;
 };
 
-void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
+// The dataset's open: on the caller's thread, or (as the errand list reads) in the background,
+// to the last row.
+void datasetOpen(benchmark::State &state, dataset::Dialect dialect, bool inBackground)
 {
     bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
     if (!db)
         return;
     Errands errands(*db);
     dataset::Query &q = errands.q;
+    q.setLoadInBackground(inBackground);
     std::size_t held = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -387,7 +405,9 @@ void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
         bench::resetPeak();
         state.ResumeTiming();
         q.open();
+        q.finishLoad();
         state.PauseTiming();
+        dataset::runPosted();
         held = bench::heapInUse() - before;
         peak = bench::peakResidentBytes() - resident;
         if (q.recordCount() != errandCount())
@@ -401,6 +421,15 @@ void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["peak_over_held"] =
         static_cast<double>(peak) / static_cast<double>(std::max<std::size_t>(held, 1));
+}
+
+void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
+{
+    datasetOpen(state, dialect, false);
+}
+void BM_DatasetOpenInBackground(benchmark::State &state, dataset::Dialect dialect)
+{
+    datasetOpen(state, dialect, true);
 }
 
 // --- sorting -------------------------------------------------------------------------------
@@ -637,6 +666,7 @@ void registerAll(bench::RatioReporter &report)
         if (withQtModel())
             add("BM_QSqlQueryModel", BM_QSqlQueryModel, std::min(rounds(), 3));
         add("BM_DatasetOpen", BM_DatasetOpen, rounds());
+        add("BM_DatasetOpenInBackground", BM_DatasetOpenInBackground, rounds());
         add("BM_IndexPermutationSort", BM_IndexPermutationSort, 10);
         add("BM_DatasetSort", BM_DatasetSort, 10);
         add("BM_PreparedInsertLoop", BM_PreparedInsertLoop, 20);
@@ -649,6 +679,8 @@ void registerAll(bench::RatioReporter &report)
                         "BM_PackedBufferLoop/" + e);
         report.addRatio("dataset open / the driver alone, copying nothing" + at,
                         "BM_DatasetOpen/" + e, "BM_DriverFloor/" + e);
+        report.addRatio("dataset open in the background, to the last row / the driver alone" + at,
+                        "BM_DatasetOpenInBackground/" + e, "BM_DriverFloor/" + e);
         if (withQtModel())
             report.addRatio("dataset open / QSqlQueryModel fetched completely" + at,
                             "BM_DatasetOpen/" + e, "BM_QSqlQueryModel/" + e);
@@ -657,6 +689,8 @@ void registerAll(bench::RatioReporter &report)
         report.addRatio("cached apply of 200 items + 200 products / bare prepared-insert loop" + at,
                         "BM_CachedApply/" + e, "BM_PreparedInsertLoop/" + e);
         report.addFigure("dataset: bytes per cell held" + at, "BM_DatasetOpen/" + e, "B_per_cell");
+        report.addFigure("dataset read in the background: bytes per cell held" + at,
+                         "BM_DatasetOpenInBackground/" + e, "B_per_cell");
         report.addFigure("dataset: peak during open / held after it" + at, "BM_DatasetOpen/" + e,
                          "peak_over_held");
         report.addFigure("dataset: held MB" + at, "BM_DatasetOpen/" + e, "held_MB");
@@ -676,6 +710,10 @@ void registerAll(bench::RatioReporter &report)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv); // Qt's SQL drivers load as plugins
+    // The console runs threads beside its window's (its connection's, a load's): from the first
+    // one on, the C library's and the atomics' quick ways for a lone thread are gone. Every
+    // measure runs so, the bare loops too.
+    std::thread([] {}).join();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -18,6 +18,12 @@ thread_local std::vector<Transaction *> activeTransactions;
 } // namespace
 
 Cursor::~Cursor() = default;
+
+void Cursor::cells(std::span<const int> columns, std::span<const CellWant> want, CellRef *out) const
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        out[i] = cell(columns[i], want[i]);
+}
 Connection::~Connection() = default;
 
 std::unique_ptr<Cursor> Connection::stream(std::string_view sql, std::span<const Value> args)

@@ -45,8 +45,10 @@ struct RowLayout {
     std::size_t stride = 0; // bytes of one packed row
 };
 
+// A block of packed rows, and a chunk of their texts: shared by the store and the packer, which
+// may still be filling it.
 using Block = std::shared_ptr<std::byte[]>;
-using Chunk = std::shared_ptr<char[]>;
+using Chunk = std::shared_ptr<std::byte[]>;
 
 // What the packer made since it last handed rows over.
 struct RowBatch {
@@ -69,11 +71,15 @@ public:
     RowBatch take();
 
 private:
+    class Memory;
     class Arena;
     std::byte *nextRow();
 
     const RowLayout &layout_;
-    std::vector<CellWant> want_;
+    std::unique_ptr<Memory> memory_;
+    std::vector<int> columns_;   // where each cell is read from
+    std::vector<CellWant> want_; // and as what
+    std::vector<CellRef> cells_; // the row being packed
     std::unique_ptr<Arena> arena_;
     std::vector<Block> newBlocks_;
     Block block_; // the block being filled, held also once handed over

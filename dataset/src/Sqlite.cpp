@@ -74,23 +74,37 @@ struct StmtDeleter {
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
-// CONCAT as in MySQL: NULL when any argument is NULL, numbers as MySQL prints them.
+// CONCAT as in MySQL: NULL when any argument is NULL, numbers as MySQL prints them. A short
+// text is made on the stack (the engine copies the result): a large result calls this for
+// every row, and a heap allocation each time cost a tenth of the load.
 void concatFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    std::string out;
+    char onStack[256];
+    std::string onHeap;
+    std::size_t length = 0;
+    const auto append = [&](std::string_view piece) {
+        if (onHeap.empty() && length + piece.size() <= sizeof onStack) {
+            std::copy(piece.begin(), piece.end(), onStack + length);
+        } else {
+            if (onHeap.empty())
+                onHeap.assign(onStack, length);
+            onHeap.append(piece);
+        }
+        length += piece.size();
+    };
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
         case SQLITE_NULL: sqlite3_result_null(ctx); return;
-        case SQLITE_INTEGER: out += std::to_string(sqlite3_value_int64(argv[i])); break;
-        case SQLITE_FLOAT: out += detail::formatDouble(sqlite3_value_double(argv[i])); break;
+        case SQLITE_INTEGER: append(std::to_string(sqlite3_value_int64(argv[i]))); break;
+        case SQLITE_FLOAT: append(detail::formatDouble(sqlite3_value_double(argv[i]))); break;
         default: {
-            const auto *p = sqlite3_value_text(argv[i]);
-            out.append(reinterpret_cast<const char *>(p),
-                       static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
+            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+            append({p, static_cast<std::size_t>(sqlite3_value_bytes(argv[i]))});
         }
         }
     }
-    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_result_text64(ctx, onHeap.empty() ? onStack : onHeap.data(), length, SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
 }
 
 std::string_view textArg(sqlite3_value *v)
@@ -222,6 +236,36 @@ public:
         c.kind = CellRef::Kind::Text;
         c.text = getText(column);
         return c;
+    }
+
+    // A row's cells through the value of each column, which SQLite gives without the checks
+    // that every column call repeats; what needs converting goes through cell().
+    void cells(std::span<const int> columns, std::span<const CellWant> want,
+               CellRef *out) const override
+    {
+        sqlite3_stmt *st = stmt_.get();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            sqlite3_value *v = sqlite3_column_value(st, columns[i]);
+            const int t = sqlite3_value_type(v);
+            CellRef &c = out[i];
+            c = CellRef();
+            if (t == SQLITE_NULL)
+                continue;
+            const bool number = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+            if (t == SQLITE_INTEGER && (want[i] == CellWant::Int || want[i] == CellWant::Natural)) {
+                c.kind = CellRef::Kind::Int;
+                c.i = sqlite3_value_int64(v);
+            } else if (number && want[i] == CellWant::Real) {
+                c.kind = CellRef::Kind::Real;
+                c.d = sqlite3_value_double(v);
+            } else if (!number && (want[i] == CellWant::Text || want[i] == CellWant::Natural)) {
+                c.kind = CellRef::Kind::Text;
+                const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                c.text = {p, static_cast<std::size_t>(sqlite3_value_bytes(v))};
+            } else {
+                c = cell(columns[i], want[i]);
+            }
+        }
     }
 
 private:

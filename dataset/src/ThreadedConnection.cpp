@@ -130,6 +130,11 @@ public:
     std::string_view getText(int column) const override { return inner_->getText(column); }
     Value get(int column) const override { return inner_->get(column); }
     CellRef cell(int column, CellWant want) const override { return inner_->cell(column, want); }
+    void cells(std::span<const int> columns, std::span<const CellWant> want,
+               CellRef *out) const override
+    {
+        inner_->cells(columns, want, out);
+    }
 
 private:
     std::unique_ptr<dataset::Cursor> inner_;

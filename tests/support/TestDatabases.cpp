@@ -158,6 +158,11 @@ public:
     {
         return inner_->cell(column, want);
     }
+    void cells(std::span<const int> columns, std::span<const dataset::CellWant> want,
+               dataset::CellRef *out) const override
+    {
+        inner_->cells(columns, want, out);
+    }
 
 private:
     std::unique_ptr<dataset::Cursor> inner_;

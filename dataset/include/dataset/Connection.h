@@ -49,6 +49,10 @@ public:
     // The cell in one call: null, or converted as `want` asks (Int as getInt, Real as
     // getDouble, Text as getText, Natural as get), without copying its text.
     virtual CellRef cell(int column, CellWant want) const = 0;
+    // The cells of the current row that a reader of every row takes, in one call: out[i] as
+    // cell(columns[i], want[i]) gives it.
+    virtual void cells(std::span<const int> columns, std::span<const CellWant> want,
+                       CellRef *out) const;
 };
 
 // What a table declares for one of its columns.
