@@ -400,7 +400,6 @@ void datasetOpen(benchmark::State &state, dataset::Dialect dialect, bool inBackg
     for (auto _ : state) {
         state.PauseTiming();
         bench::trimHeap();
-        const std::size_t before = bench::heapInUse();
         const std::size_t resident = bench::residentBytes();
         bench::resetPeak();
         state.ResumeTiming();
@@ -408,7 +407,8 @@ void datasetOpen(benchmark::State &state, dataset::Dialect dialect, bool inBackg
         q.finishLoad();
         state.PauseTiming();
         dataset::runPosted();
-        held = bench::heapInUse() - before;
+        // Resident memory, not the allocator's count: a large result lives in slabs of its own.
+        held = bench::residentBytes() - resident;
         peak = bench::peakResidentBytes() - resident;
         if (q.recordCount() != errandCount())
             state.SkipWithError("wrong row count");
