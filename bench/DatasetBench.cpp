@@ -129,10 +129,12 @@ sqlite3 *openRawSqlite(const std::string &path)
     return db;
 }
 
+// Connected as the driver connects: TLS, since the server offers it.
 MYSQL *openRawMariaDb(const dataset::MariaDbSettings &s)
 {
     MYSQL *m = mysql_init(nullptr);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_ssl_set(m, nullptr, nullptr, nullptr, nullptr, nullptr);
     mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(),
                        s.port, nullptr, 0);
     return m;
