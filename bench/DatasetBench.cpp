@@ -34,6 +34,7 @@
 #include "data/TransportDMUnit.h"
 #include "dataset/DateTime.h"
 #include "dataset/Query.h"
+#include "dataset/ThreadedConnection.h"
 #include "dataset/Wait.h"
 
 namespace {
@@ -488,8 +489,14 @@ constexpr int kApplied = 200; // route items, and as many products
 
 // An errand's route items and products as the editor leaves them: cached, appended, posted.
 struct ErrandLists {
-    explicit ErrandLists(bench::BenchDatabase &db) : connection(*db.connection)
+    // On the benchmark's connection, or (`threaded`) on another one whose statements run on a
+    // thread of their own, as the console's do.
+    ErrandLists(bench::BenchDatabase &db, bool threaded)
+        : own(threaded ? std::make_unique<dataset::ThreadedConnection>(db.connection->another())
+                       : nullptr),
+          connection(own ? *own : *db.connection)
     {
+        connection.open();
         dm.SetZConnection(&connection);
         dm.TransportErrandZQ.setSql(
             transport::TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = 1"));
@@ -526,16 +533,17 @@ struct ErrandLists {
         connection.execute("DELETE FROM transporterranditem WHERE transporterrandid = 1");
         connection.execute("DELETE FROM transporterrandproduct WHERE transporterrandid = 1");
     }
+    std::unique_ptr<dataset::Connection> own;
     dataset::Connection &connection;
     transport::TTransportDM dm;
 };
 
-void BM_CachedApply(benchmark::State &state, dataset::Dialect dialect)
+void cachedApply(benchmark::State &state, dataset::Dialect dialect, bool threaded)
 {
     bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
     if (!db)
         return;
-    ErrandLists lists(*db);
+    ErrandLists lists(*db, threaded);
     for (auto _ : state) {
         state.PauseTiming();
         lists.fill();
@@ -552,6 +560,15 @@ void BM_CachedApply(benchmark::State &state, dataset::Dialect dialect)
         lists.removeWritten();
         state.ResumeTiming();
     }
+}
+
+void BM_CachedApply(benchmark::State &state, dataset::Dialect dialect)
+{
+    cachedApply(state, dialect, false);
+}
+void BM_CachedApplyThreaded(benchmark::State &state, dataset::Dialect dialect)
+{
+    cachedApply(state, dialect, true);
 }
 
 // The anchor: the same rows by two prepared inserts in a loop, in one transaction.
@@ -673,6 +690,7 @@ void registerAll(bench::RatioReporter &report)
         add("BM_DatasetSort", BM_DatasetSort, 10);
         add("BM_PreparedInsertLoop", BM_PreparedInsertLoop, 20);
         add("BM_CachedApply", BM_CachedApply, 20);
+        add("BM_CachedApplyThreaded", BM_CachedApplyThreaded, 20);
 
         const std::string at = " (" + e + ", " + std::to_string(errandCount()) + " errands)";
         report.addRatio("dataset open / raw C-API loop into vector<variant>" + at,
@@ -690,6 +708,8 @@ void registerAll(bench::RatioReporter &report)
                         "BM_DatasetSort/" + e, "BM_IndexPermutationSort/" + e);
         report.addRatio("cached apply of 200 items + 200 products / bare prepared-insert loop" + at,
                         "BM_CachedApply/" + e, "BM_PreparedInsertLoop/" + e);
+        report.addRatio("the same, statements on the connection's own thread / bare loop" + at,
+                        "BM_CachedApplyThreaded/" + e, "BM_PreparedInsertLoop/" + e);
         report.addFigure("dataset: bytes per cell held" + at, "BM_DatasetOpen/" + e, "B_per_cell");
         report.addFigure("dataset read in the background: bytes per cell held" + at,
                          "BM_DatasetOpenInBackground/" + e, "B_per_cell");

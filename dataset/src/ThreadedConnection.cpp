@@ -33,10 +33,11 @@ class ThreadedConnection::Worker {
 public:
     // Shared with the worker, which still touches it while it tells the caller it is done.
     struct Job {
-        Job(const std::function<void()> &w, std::function<void()> cancel)
-            : work(w), pending(std::move(cancel))
+        Job(void (*c)(void *), void *w, std::function<void()> cancel)
+            : call(c), work(w), pending(std::move(cancel))
         {}
-        const std::function<void()> &work;
+        void (*call)(void *);
+        void *work;
         PendingWork pending;
         std::exception_ptr error;
     };
@@ -83,7 +84,7 @@ private:
                 waiting_.store(!jobs_.empty(), std::memory_order_release);
             }
             try {
-                job->work();
+                job->call(job->work);
             } catch (...) {
                 job->error = std::current_exception();
             }
@@ -155,13 +156,13 @@ ThreadedConnection::~ThreadedConnection()
     worker_.reset();
 }
 
-void ThreadedConnection::run(const std::function<void()> &work) const
+void ThreadedConnection::runWork(void (*call)(void *), void *work) const
 {
     if (worker_->onThread()) {
-        work();
+        call(work);
         return;
     }
-    const auto job = std::make_shared<Worker::Job>(work, [this] { inner_->interrupt(); });
+    const auto job = std::make_shared<Worker::Job>(call, work, [this] { inner_->interrupt(); });
     worker_->submit(job);
     const auto until = std::chrono::steady_clock::now() + kCallerSpin;
     while (!job->pending.done() && std::chrono::steady_clock::now() < until)

@@ -34,12 +34,14 @@ void PendingWork::finish()
 {
     {
         const std::lock_guard lock(mutex_);
-        done_.store(true, std::memory_order_release);
+        done_.store(true, std::memory_order_seq_cst);
     }
     finished_.notify_all();
-    // The waiting thread's event loop wakes and looks again.
-    if (const auto seam = currentSeam(); seam->post)
-        seam->post([] {});
+    // The waiting thread's event loop wakes and looks again (a caller that only looks at done()
+    // needs no wake).
+    if (seamWaits_.load(std::memory_order_seq_cst))
+        if (const auto seam = currentSeam(); seam->post)
+            seam->post([] {});
 }
 
 void PendingWork::cancel()
@@ -80,8 +82,12 @@ void waitFor(PendingWork &work)
     if (work.done())
         return;
     const auto seam = currentSeam();
-    if (seam->wait)
-        seam->wait(work);
+    if (seam->wait) {
+        work.seamWaits_.store(true, std::memory_order_seq_cst);
+        // Done meanwhile: finish() may not have seen the flag, and nothing would wake the seam.
+        if (!work.done())
+            seam->wait(work);
+    }
     work.block();
 }
 

@@ -6,8 +6,8 @@
 // the connection is dropped and connects again at the next statement. Everything else is the
 // wrapped connection's, which only that thread touches.
 
-#include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "dataset/Connection.h"
 
@@ -38,9 +38,18 @@ public:
 
     // Runs `work` on the connection's thread and waits for it (on that thread itself: at once).
     // It raises what `work` raised, or Abort when the user ended the wait first.
-    void run(const std::function<void()> &work) const;
+    template <class F>
+    void run(F &&work) const
+    {
+        using Work = std::remove_reference_t<F>;
+        runWork([](void *w) { (*static_cast<Work *>(w))(); },
+                const_cast<void *>(static_cast<const void *>(&work)));
+    }
 
 private:
+    // The work as a function and what it works on, both alive while the caller waits.
+    void runWork(void (*call)(void *), void *work) const;
+
     class Worker;
     class ForwardingCursor;
 

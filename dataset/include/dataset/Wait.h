@@ -38,9 +38,11 @@ public:
     void block();
 
 private:
+    friend void waitFor(PendingWork &work);
     std::function<void()> cancel_;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::atomic<bool> done_{false}, cancelled_{false};
+    std::atomic<bool> seamWaits_{false}; // the seam's wait runs: wake its thread at the end
     std::mutex mutex_;
     std::condition_variable finished_;
 };
