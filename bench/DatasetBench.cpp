@@ -51,8 +51,11 @@ int errandCount()
 // QSqlQueryModel keeps about 100 bytes a cell: at a million errands that is more memory than
 // the comparison is worth, so it is left out there.
 bool withQtModel() { return errandCount() <= 200000; }
+// Likewise the loops that copy every cell into variants (53 bytes a cell) or one buffer (23),
+// beyond a million errands.
+bool withCopies() { return errandCount() <= 1000000; }
 
-int rounds() { return errandCount() >= 1000000 ? 2 : 5; }
+int rounds() { return errandCount() >= 1000000 ? 2 : errandCount() <= 10000 ? 20 : 5; }
 
 const char *dialectName(dataset::Dialect d)
 {
@@ -61,7 +64,8 @@ const char *dialectName(dataset::Dialect d)
 
 bench::BenchDatabase *loaded(dataset::Dialect dialect)
 {
-    bench::BenchDatabase *db = bench::benchDatabase(dialect, "register");
+    bench::BenchDatabase *db =
+        bench::benchDatabase(dialect, "search" + std::to_string(errandCount()));
     static bool filled[2] = {false, false};
     if (db && !filled[static_cast<int>(dialect)]) {
         bench::fillErrands(*db->connection, errandCount(), true);
@@ -680,8 +684,10 @@ void registerAll(bench::RatioReporter &report)
                 ->Repetitions(given && std::atoi(given) > 0 ? std::atoi(given) : repeats);
         };
         add("BM_DriverFloor", BM_DriverFloor, rounds());
-        add("BM_RawVariantLoop", BM_RawVariantLoop, rounds());
-        add("BM_PackedBufferLoop", BM_PackedBufferLoop, rounds());
+        if (withCopies()) {
+            add("BM_RawVariantLoop", BM_RawVariantLoop, rounds());
+            add("BM_PackedBufferLoop", BM_PackedBufferLoop, rounds());
+        }
         if (withQtModel())
             add("BM_QSqlQueryModel", BM_QSqlQueryModel, std::min(rounds(), 3));
         add("BM_DatasetOpen", BM_DatasetOpen, rounds());
