@@ -17,6 +17,13 @@ TLoadStatus::TLoadStatus(QWidget *parent)
     cancel_->setObjectName(QStringLiteral("LoadCancel"));
     cancel_->setText(QStringLiteral("Otkaži"));
     cancel_->setAutoRaise(true);
+    // No taller than the text beside it, so that the status bar keeps its height as it comes,
+    // and the text as wide as its longest form, so that the panel keeps its width as it counts.
+    cancel_->setFixedHeight(label_->sizeHint().height());
+    label_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label_->setMinimumWidth(label_->fontMetrics().horizontalAdvance(
+        QStringLiteral("Učitavanje prekinuto greškom; učitano redova: %1")
+            .arg(QLocale().toString(9'999'999))));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label_);
