@@ -1,5 +1,7 @@
 #include "RowLoader.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -152,6 +154,7 @@ void RowLoader::cancel(Load &load)
 
 void RowLoader::loop()
 {
+    pthread_setname_np(pthread_self(), "korvel-load");
     for (;;) {
         std::shared_ptr<Load> load;
         LoadRequest request;

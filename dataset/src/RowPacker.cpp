@@ -1,5 +1,6 @@
 #include "RowPacker.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <condition_variable>
@@ -98,6 +99,7 @@ private:
 
     void prepare()
     {
+        pthread_setname_np(pthread_self(), "korvel-slabs");
         for (;;) {
             {
                 std::unique_lock lock(mutex_);

@@ -1,5 +1,7 @@
 #include "dataset/ThreadedConnection.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <deque>
 #include <exception>
@@ -68,6 +70,7 @@ public:
 private:
     void loop()
     {
+        pthread_setname_np(pthread_self(), "korvel-db");
         for (;;) {
             const auto until = std::chrono::steady_clock::now() + kWorkerSpin;
             while (!waiting_.load(std::memory_order_acquire) &&
