@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <span>
 #include <sstream>
 #include <string>
@@ -220,9 +221,15 @@ void BM_BareDriverLoop(benchmark::State &state, dataset::Dialect dialect)
         auto cursor = db->connection->stream(sql);
         std::size_t rows = 0, bytes = 0;
         const int columns = cursor->columnCount();
+        std::vector<int> all(static_cast<std::size_t>(columns));
+        std::iota(all.begin(), all.end(), 0);
+        const std::vector<dataset::CellWant> natural(all.size(), dataset::CellWant::Natural);
+        std::vector<dataset::CellRef> cells(all.size());
         while (cursor->next()) {
-            for (int c = 0; c < columns; ++c)
-                bytes += cursor->getText(c).size();
+            // Each cell as the engine has it, its text not copied.
+            cursor->cells(all, natural, cells.data());
+            for (const dataset::CellRef &cell : cells)
+                bytes += cell.text.size();
             ++rows;
         }
         cursor.reset();

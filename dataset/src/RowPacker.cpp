@@ -235,7 +235,7 @@ void RowPacker::pack(const Cursor &cursor)
         const CellRef &cell = cells_[static_cast<std::size_t>(c)];
         if (cell.kind == CellRef::Kind::Null)
             continue;
-        std::string_view text = cell.text;
+        std::string_view text = cell.kind == CellRef::Kind::Text ? cell.text : std::string_view();
         std::int64_t number = 0;
         switch (p.kind) {
         case SlotKind::Date:

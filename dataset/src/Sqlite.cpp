@@ -248,7 +248,8 @@ public:
             sqlite3_value *v = sqlite3_column_value(st, columns[i]);
             const int t = sqlite3_value_type(v);
             CellRef &c = out[i];
-            c = CellRef();
+            // Only what the kind names is read: the other members stay as they were.
+            c.kind = CellRef::Kind::Null;
             if (t == SQLITE_NULL)
                 continue;
             const bool number = t == SQLITE_INTEGER || t == SQLITE_FLOAT;

@@ -20,6 +20,7 @@ enum class Dialect { SQLite, MariaDB };
 class SqlDriver;
 
 // One cell as the driver holds it after next(): text is valid until the next call of next().
+// Only the member its kind names has a meaning.
 struct CellRef {
     enum class Kind : std::uint8_t { Null, Int, Real, Text };
     Kind kind = Kind::Null;
