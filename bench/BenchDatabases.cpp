@@ -70,14 +70,14 @@ BenchDatabase::~BenchDatabase()
             std::remove((sqlitePath + suffix).c_str());
 }
 
-BenchDatabase *benchDatabase(dataset::Dialect dialect, const std::string &name)
+BenchDatabase *benchDatabase(dataset::Dialect dialect, const std::string &name, bool forRegister)
 {
     static std::map<std::string, std::unique_ptr<BenchDatabase>> made;
     const std::string key = (dialect == dataset::Dialect::SQLite ? "s_" : "m_") + name;
     if (auto it = made.find(key); it != made.end())
         return it->second.get();
     auto db = std::make_unique<BenchDatabase>();
-    const std::string keptIn = env("KORVEL_BENCH_DATA");
+    const std::string keptIn = forRegister ? env("KORVEL_BENCH_DATA") : std::string();
     db->kept = !keptIn.empty();
     if (dialect == dataset::Dialect::SQLite) {
         const std::string dir = env("TMPDIR").empty() ? "/tmp" : env("TMPDIR");

@@ -65,7 +65,7 @@ const char *dialectName(dataset::Dialect d)
 bench::BenchDatabase *loaded(dataset::Dialect dialect)
 {
     bench::BenchDatabase *db =
-        bench::benchDatabase(dialect, "search" + std::to_string(errandCount()));
+        bench::benchDatabase(dialect, "search" + std::to_string(errandCount()), true);
     static bool filled[2] = {false, false};
     if (db && !filled[static_cast<int>(dialect)]) {
         bench::fillErrands(*db->connection, errandCount(), true);

@@ -45,7 +45,7 @@ bool numeric(dataset::FieldType t)
 struct Register {
     Register()
     {
-        bench::BenchDatabase *db = bench::benchDatabase(dataset::Dialect::SQLite, "grid");
+        bench::BenchDatabase *db = bench::benchDatabase(dataset::Dialect::SQLite, "grid", true);
         bench::fillErrands(*db->connection, errandCount(), true);
         dm.SetZConnection(db->connection.get());
         query.setSql(transport::TTransportDM::TransportErrandSQL(""));

@@ -68,7 +68,7 @@ std::vector<int> sizes()
 bench::BenchDatabase *loaded(dataset::Dialect dialect, int errands)
 {
     const std::string name = "search" + std::to_string(errands);
-    bench::BenchDatabase *db = bench::benchDatabase(dialect, name);
+    bench::BenchDatabase *db = bench::benchDatabase(dialect, name, true);
     static std::vector<std::string> filled;
     const std::string key = name + (dialect == dataset::Dialect::SQLite ? "S" : "M");
     if (db && std::find(filled.begin(), filled.end(), key) == filled.end()) {

@@ -84,7 +84,6 @@ public:
     // their final order), others wait for the end, when the rows are sorted once. A connection that
     // has no other (an in-memory SQLite database) reads everything in open().
     void setLoadInBackground(bool on) { loadInBackground_ = on; }
-    bool loadInBackground() const { return loadInBackground_; }
     // The first rows open() waits for.
     static constexpr std::size_t kFirstRows = 200;
     // Rows are still coming in.
