@@ -3,7 +3,6 @@
 // meanwhile; a sort the rows do not follow; a refused statement; nothing left running.
 
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <thread>
@@ -28,12 +27,6 @@ constexpr int kRows = 3000;
 // way when the test acts.
 constexpr const char *kSlowly =
     " WHERE (SELECT COUNT(*) FROM row_ AS other WHERE other.n + other.id <= row_.n + row_.id) > 0";
-
-int threadCount()
-{
-    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
-    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
-}
 
 // Counts what a dataset tells its observers.
 struct Events final : DataSetObserver {
@@ -267,14 +260,13 @@ TEST_P(BackgroundLoadTest, AStatementTheEngineRefusesEndsTheOpenWithTheDatasetCl
 
 TEST_P(BackgroundLoadTest, ADatasetGoneDuringALoadLeavesNothingRunning)
 {
-    const int before = threadCount();
     {
         auto q = rows(std::string(kSlowly) + " ORDER BY id DESC");
         q->open();
         ASSERT_TRUE(q->loading());
-        EXPECT_GT(threadCount(), before);
+        EXPECT_EQ(testing_support::threadsNamed("korvel-load", 1), 1);
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(testing_support::threadsNamed("korvel-", 0), 0);
     runPosted(); // what the loader had announced finds the dataset gone
 }
 

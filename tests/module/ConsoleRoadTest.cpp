@@ -4,9 +4,6 @@
 // status bar counts a large search's rows as they come, and the window closed meanwhile leaves
 // nothing running; the console's options dialog carries the module's page.
 
-#include <filesystem>
-#include <fstream>
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -154,18 +151,6 @@ TEST_F(ConsoleRoadTest, ANewErrandFromAddThroughTheEditorToTheListAndDeletedAgai
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), stored);
 }
 
-// Whether a thread of that name runs in the process.
-bool threadRuns(const std::string &name)
-{
-    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream comm(task.path() / "comm");
-        std::string running;
-        if (std::getline(comm, running) && running == name)
-            return true;
-    }
-    return false;
-}
-
 TEST_F(ConsoleRoadTest, TheStatusBarCountsALoadAndClosingTheWindowDuringItLeavesNothingRunning)
 {
     dataset::Connection &db = *console->security().GetConnection();
@@ -186,12 +171,12 @@ TEST_F(ConsoleRoadTest, TheStatusBarCountsALoadAndClosingTheWindowDuringItLeaves
     EXPECT_LT(list()->model()->rowCount(), stored);
     EXPECT_EQ(window->loadStatus()->text(),
               QStringLiteral("Učitano redova: %1").arg(errands->recordCount()));
-    EXPECT_TRUE(threadRuns("korvel-load"));
+    EXPECT_EQ(testing_support::threadsNamed("korvel-load", 1), 1);
 
     // The window closes as the load goes on: the module goes with it, and its load.
     window.reset();
-    EXPECT_FALSE(threadRuns("korvel-load"));
-    EXPECT_FALSE(threadRuns("korvel-slabs"));
+    EXPECT_EQ(testing_support::threadsNamed("korvel-load", 0), 0);
+    EXPECT_EQ(testing_support::threadsNamed("korvel-slabs", 0), 0);
     runIdle(); // what the load had announced finds nothing left
 }
 

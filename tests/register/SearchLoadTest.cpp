@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -40,12 +39,6 @@ using Search = transport::TTransportNavigatorForm;
 using List = transport::TTransportViewerForm;
 
 constexpr int kMore = 3000; // errands beside the five of every case
-
-int threadCount()
-{
-    const auto tasks = std::filesystem::directory_iterator("/proc/self/task");
-    return static_cast<int>(std::distance(begin(tasks), end(tasks)));
-}
 
 // Runs the event loop until `done` holds (or a minute passed).
 template <class F>
@@ -232,7 +225,6 @@ TEST_P(SearchLoadTest, TheWindowAndTheModuleGoneDuringALoadLeaveNothingRunning)
             return std::nullopt;
         return scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE()");
     };
-    const int threadsBefore = threadCount();
     const auto sessionsBefore = sessions();
     {
         List list;
@@ -240,12 +232,15 @@ TEST_P(SearchLoadTest, TheWindowAndTheModuleGoneDuringALoadLeaveNothingRunning)
         gate->allow(400);
         search.FindButton->click();
         ASSERT_TRUE(errands().loading());
-        EXPECT_GT(threadCount(), threadsBefore);
+        EXPECT_EQ(testing_support::threadsNamed("korvel-load", 1), 1);
     }
     // The module's end, as the console's window closes: the data module goes.
     delete transport::TransportDM;
     transport::TransportDM = nullptr;
-    EXPECT_EQ(threadCount(), threadsBefore);
+    EXPECT_EQ(testing_support::threadsNamed("korvel-", 0), 0);
+    // The server forgets a closed session a moment after it closed.
+    for (int i = 0; i < 100 && sessions() != sessionsBefore; ++i)
+        runIdle(10);
     EXPECT_EQ(sessions(), sessionsBefore) << "the load's connection is closed";
     runIdle(50); // what the load had announced finds its dataset gone
 }

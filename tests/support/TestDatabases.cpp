@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -481,6 +482,27 @@ void executeScript(dataset::Connection &connection, const std::string &script)
     }
     if (statement.find_first_not_of(" \t\r\n") != std::string::npos)
         connection.execute(statement);
+}
+
+int threadsNamed(std::string_view prefix, int expected)
+{
+    const auto count = [prefix] {
+        int named = 0;
+        std::error_code error;
+        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            if (std::getline(comm, name) && name.starts_with(prefix))
+                ++named;
+        }
+        return named;
+    };
+    int named = count();
+    for (int i = 0; i < 100 && named != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        named = count();
+    }
+    return named;
 }
 
 } // namespace testing_support

@@ -161,4 +161,9 @@ std::optional<dataset::DatabaseError> errorOf(F &&f)
 // Runs several statements separated by ';' at line ends (no ';' inside literals).
 void executeScript(dataset::Connection &connection, const std::string &script);
 
+// How many threads of the process carry a name beginning with `prefix` (the dataset layer's are
+// "korvel-load", "korvel-db", "korvel-slabs"), once the count is `expected` or a second has
+// passed: a thread just joined stays listed by the system for a moment after it ended.
+int threadsNamed(std::string_view prefix, int expected);
+
 } // namespace testing_support
