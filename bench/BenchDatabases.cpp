@@ -65,22 +65,27 @@ private:
 BenchDatabase::~BenchDatabase()
 {
     connection.reset();
-    if (!sqlitePath.empty())
+    if (!sqlitePath.empty() && !kept)
         for (const char *suffix : {"", "-wal", "-shm"})
             std::remove((sqlitePath + suffix).c_str());
 }
 
-BenchDatabase *benchDatabase(dataset::Dialect dialect, const std::string &name)
+BenchDatabase *benchDatabase(dataset::Dialect dialect, const std::string &name, bool forRegister)
 {
     static std::map<std::string, std::unique_ptr<BenchDatabase>> made;
     const std::string key = (dialect == dataset::Dialect::SQLite ? "s_" : "m_") + name;
     if (auto it = made.find(key); it != made.end())
         return it->second.get();
     auto db = std::make_unique<BenchDatabase>();
+    const std::string keptIn = forRegister ? env("KORVEL_BENCH_DATA") : std::string();
+    db->kept = !keptIn.empty();
     if (dialect == dataset::Dialect::SQLite) {
         const std::string dir = env("TMPDIR").empty() ? "/tmp" : env("TMPDIR");
-        db->sqlitePath = dir + "/korvel_bench_" + name + "_" + std::to_string(getpid()) + ".db";
-        std::remove(db->sqlitePath.c_str());
+        db->sqlitePath =
+            db->kept ? keptIn + "/korvel_bench_" + name + ".db"
+                     : dir + "/korvel_bench_" + name + "_" + std::to_string(getpid()) + ".db";
+        if (!db->kept)
+            std::remove(db->sqlitePath.c_str());
         db->connection = dataset::createSqliteConnection(db->sqlitePath);
     } else {
         if (env("KORVEL_TEST_MARIADB_PORT").empty())
@@ -92,19 +97,23 @@ BenchDatabase *benchDatabase(dataset::Dialect dialect, const std::string &name)
         auto admin = dataset::createMariaDbConnection(s);
         admin->open();
         s.database = "korvel_bench_" + name;
-        admin->execute("DROP DATABASE IF EXISTS " + s.database);
-        admin->execute("CREATE DATABASE " + s.database +
+        if (!db->kept)
+            admin->execute("DROP DATABASE IF EXISTS " + s.database);
+        admin->execute("CREATE DATABASE IF NOT EXISTS " + s.database +
                        " CHARACTER SET utf8mb4 COLLATE utf8mb4_croatian_ci");
         db->mariadb = s;
         db->connection = dataset::createMariaDbConnection(s);
     }
     db->connection->open();
-    korvel::createConsoleSchema(*db->connection);
+    korvel::upgradeConsoleSchema(*db->connection); // nothing to do on a kept database
     return made.emplace(key, std::move(db)).first->second.get();
 }
 
 void fillErrands(dataset::Connection &c, int count, bool full)
 {
+    if (auto held = c.query("SELECT COUNT(*) FROM transporterrand");
+        held->next() && held->getInt(0) == count)
+        return;
     std::mt19937 rng(2024);
     const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const auto maybe = [&](dataset::Value v) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <numeric>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -33,6 +34,8 @@
 #include "data/TransportDMUnit.h"
 #include "dataset/DateTime.h"
 #include "dataset/Query.h"
+#include "dataset/ThreadedConnection.h"
+#include "dataset/Wait.h"
 
 namespace {
 
@@ -48,8 +51,11 @@ int errandCount()
 // QSqlQueryModel keeps about 100 bytes a cell: at a million errands that is more memory than
 // the comparison is worth, so it is left out there.
 bool withQtModel() { return errandCount() <= 200000; }
+// Likewise the loops that copy every cell into variants (53 bytes a cell) or one buffer (23),
+// beyond a million errands.
+bool withCopies() { return errandCount() <= 1000000; }
 
-int rounds() { return errandCount() >= 1000000 ? 2 : 5; }
+int rounds() { return errandCount() >= 1000000 ? 2 : errandCount() <= 10000 ? 20 : 5; }
 
 const char *dialectName(dataset::Dialect d)
 {
@@ -58,7 +64,8 @@ const char *dialectName(dataset::Dialect d)
 
 bench::BenchDatabase *loaded(dataset::Dialect dialect)
 {
-    bench::BenchDatabase *db = bench::benchDatabase(dialect, "register");
+    bench::BenchDatabase *db =
+        bench::benchDatabase(dialect, "search" + std::to_string(errandCount()), true);
     static bool filled[2] = {false, false};
     if (db && !filled[static_cast<int>(dialect)]) {
         bench::fillErrands(*db->connection, errandCount(), true);
@@ -91,18 +98,30 @@ std::size_t cellsOf(std::size_t rows)
 
 // --- anchors for loading -----------------------------------------------------------------------
 
+// CONCAT made as the driver makes it: a short text on the stack, copied by the engine.
 void concat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    std::string out;
+    char onStack[256];
+    std::string onHeap;
+    std::size_t length = 0;
     for (int i = 0; i < argc; ++i) {
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
             sqlite3_result_null(ctx);
             return;
         }
-        out.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[i])),
-                   static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
+        const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+        const auto bytes = static_cast<std::size_t>(sqlite3_value_bytes(argv[i]));
+        if (onHeap.empty() && length + bytes <= sizeof onStack) {
+            std::copy_n(p, bytes, onStack + length);
+        } else {
+            if (onHeap.empty())
+                onHeap.assign(onStack, length);
+            onHeap.append(p, bytes);
+        }
+        length += bytes;
     }
-    sqlite3_result_text(ctx, out.data(), static_cast<int>(out.size()), SQLITE_TRANSIENT);
+    sqlite3_result_text64(ctx, onHeap.empty() ? onStack : onHeap.data(), length, SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
 }
 
 sqlite3 *openRawSqlite(const std::string &path)
@@ -115,10 +134,12 @@ sqlite3 *openRawSqlite(const std::string &path)
     return db;
 }
 
+// Connected as the driver connects: TLS, since the server offers it.
 MYSQL *openRawMariaDb(const dataset::MariaDbSettings &s)
 {
     MYSQL *m = mysql_init(nullptr);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    mysql_ssl_set(m, nullptr, nullptr, nullptr, nullptr, nullptr);
     mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(),
                        s.port, nullptr, 0);
     return m;
@@ -366,29 +387,35 @@ struct Errands {
     {
         dm.SetZConnection(db.connection.get());
         q.setSql(transport::TTransportDM::TransportErrandSQL(""));
+        q.setLoadInBackground(false); // every row read by open(), unless a benchmark says
     }
     transport::TTransportDM dm;
     dataset::Query &q = dm.TransportErrandZQ;
 };
 
-void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
+// The dataset's open: on the caller's thread, or (as the errand list reads) in the background,
+// to the last row.
+void datasetOpen(benchmark::State &state, dataset::Dialect dialect, bool inBackground)
 {
     bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
     if (!db)
         return;
     Errands errands(*db);
     dataset::Query &q = errands.q;
+    q.setLoadInBackground(inBackground);
     std::size_t held = 0, peak = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bench::trimHeap();
-        const std::size_t before = bench::heapInUse();
         const std::size_t resident = bench::residentBytes();
         bench::resetPeak();
         state.ResumeTiming();
         q.open();
+        q.finishLoad();
         state.PauseTiming();
-        held = bench::heapInUse() - before;
+        dataset::runPosted();
+        // Resident memory, not the allocator's count: a large result lives in slabs of its own.
+        held = bench::residentBytes() - resident;
         peak = bench::peakResidentBytes() - resident;
         if (q.recordCount() != errandCount())
             state.SkipWithError("wrong row count");
@@ -401,6 +428,15 @@ void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
     state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
     state.counters["peak_over_held"] =
         static_cast<double>(peak) / static_cast<double>(std::max<std::size_t>(held, 1));
+}
+
+void BM_DatasetOpen(benchmark::State &state, dataset::Dialect dialect)
+{
+    datasetOpen(state, dialect, false);
+}
+void BM_DatasetOpenInBackground(benchmark::State &state, dataset::Dialect dialect)
+{
+    datasetOpen(state, dialect, true);
 }
 
 // --- sorting -------------------------------------------------------------------------------
@@ -457,8 +493,14 @@ constexpr int kApplied = 200; // route items, and as many products
 
 // An errand's route items and products as the editor leaves them: cached, appended, posted.
 struct ErrandLists {
-    explicit ErrandLists(bench::BenchDatabase &db) : connection(*db.connection)
+    // On the benchmark's connection, or (`threaded`) on another one whose statements run on a
+    // thread of their own, as the console's do.
+    ErrandLists(bench::BenchDatabase &db, bool threaded)
+        : own(threaded ? std::make_unique<dataset::ThreadedConnection>(db.connection->another())
+                       : nullptr),
+          connection(own ? *own : *db.connection)
     {
+        connection.open();
         dm.SetZConnection(&connection);
         dm.TransportErrandZQ.setSql(
             transport::TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = 1"));
@@ -495,16 +537,17 @@ struct ErrandLists {
         connection.execute("DELETE FROM transporterranditem WHERE transporterrandid = 1");
         connection.execute("DELETE FROM transporterrandproduct WHERE transporterrandid = 1");
     }
+    std::unique_ptr<dataset::Connection> own;
     dataset::Connection &connection;
     transport::TTransportDM dm;
 };
 
-void BM_CachedApply(benchmark::State &state, dataset::Dialect dialect)
+void cachedApply(benchmark::State &state, dataset::Dialect dialect, bool threaded)
 {
     bench::BenchDatabase *db = loadedOrSkipped(state, dialect);
     if (!db)
         return;
-    ErrandLists lists(*db);
+    ErrandLists lists(*db, threaded);
     for (auto _ : state) {
         state.PauseTiming();
         lists.fill();
@@ -521,6 +564,15 @@ void BM_CachedApply(benchmark::State &state, dataset::Dialect dialect)
         lists.removeWritten();
         state.ResumeTiming();
     }
+}
+
+void BM_CachedApply(benchmark::State &state, dataset::Dialect dialect)
+{
+    cachedApply(state, dialect, false);
+}
+void BM_CachedApplyThreaded(benchmark::State &state, dataset::Dialect dialect)
+{
+    cachedApply(state, dialect, true);
 }
 
 // The anchor: the same rows by two prepared inserts in a loop, in one transaction.
@@ -632,15 +684,19 @@ void registerAll(bench::RatioReporter &report)
                 ->Repetitions(given && std::atoi(given) > 0 ? std::atoi(given) : repeats);
         };
         add("BM_DriverFloor", BM_DriverFloor, rounds());
-        add("BM_RawVariantLoop", BM_RawVariantLoop, rounds());
-        add("BM_PackedBufferLoop", BM_PackedBufferLoop, rounds());
+        if (withCopies()) {
+            add("BM_RawVariantLoop", BM_RawVariantLoop, rounds());
+            add("BM_PackedBufferLoop", BM_PackedBufferLoop, rounds());
+        }
         if (withQtModel())
             add("BM_QSqlQueryModel", BM_QSqlQueryModel, std::min(rounds(), 3));
         add("BM_DatasetOpen", BM_DatasetOpen, rounds());
+        add("BM_DatasetOpenInBackground", BM_DatasetOpenInBackground, rounds());
         add("BM_IndexPermutationSort", BM_IndexPermutationSort, 10);
         add("BM_DatasetSort", BM_DatasetSort, 10);
         add("BM_PreparedInsertLoop", BM_PreparedInsertLoop, 20);
         add("BM_CachedApply", BM_CachedApply, 20);
+        add("BM_CachedApplyThreaded", BM_CachedApplyThreaded, 20);
 
         const std::string at = " (" + e + ", " + std::to_string(errandCount()) + " errands)";
         report.addRatio("dataset open / raw C-API loop into vector<variant>" + at,
@@ -649,6 +705,8 @@ void registerAll(bench::RatioReporter &report)
                         "BM_PackedBufferLoop/" + e);
         report.addRatio("dataset open / the driver alone, copying nothing" + at,
                         "BM_DatasetOpen/" + e, "BM_DriverFloor/" + e);
+        report.addRatio("dataset open in the background, to the last row / the driver alone" + at,
+                        "BM_DatasetOpenInBackground/" + e, "BM_DriverFloor/" + e);
         if (withQtModel())
             report.addRatio("dataset open / QSqlQueryModel fetched completely" + at,
                             "BM_DatasetOpen/" + e, "BM_QSqlQueryModel/" + e);
@@ -656,7 +714,11 @@ void registerAll(bench::RatioReporter &report)
                         "BM_DatasetSort/" + e, "BM_IndexPermutationSort/" + e);
         report.addRatio("cached apply of 200 items + 200 products / bare prepared-insert loop" + at,
                         "BM_CachedApply/" + e, "BM_PreparedInsertLoop/" + e);
+        report.addRatio("the same, statements on the connection's own thread / bare loop" + at,
+                        "BM_CachedApplyThreaded/" + e, "BM_PreparedInsertLoop/" + e);
         report.addFigure("dataset: bytes per cell held" + at, "BM_DatasetOpen/" + e, "B_per_cell");
+        report.addFigure("dataset read in the background: bytes per cell held" + at,
+                         "BM_DatasetOpenInBackground/" + e, "B_per_cell");
         report.addFigure("dataset: peak during open / held after it" + at, "BM_DatasetOpen/" + e,
                          "peak_over_held");
         report.addFigure("dataset: held MB" + at, "BM_DatasetOpen/" + e, "held_MB");
@@ -676,6 +738,10 @@ void registerAll(bench::RatioReporter &report)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv); // Qt's SQL drivers load as plugins
+    // The console runs threads beside its window's (its connection's, a load's): from the first
+    // one on, the C library's and the atomics' quick ways for a lone thread are gone. Every
+    // measure runs so, the bare loops too.
+    std::thread([] {}).join();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

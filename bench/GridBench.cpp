@@ -45,13 +45,16 @@ bool numeric(dataset::FieldType t)
 struct Register {
     Register()
     {
-        bench::BenchDatabase *db = bench::benchDatabase(dataset::Dialect::SQLite, "grid");
+        bench::BenchDatabase *db = bench::benchDatabase(dataset::Dialect::SQLite, "grid", true);
         bench::fillErrands(*db->connection, errandCount(), true);
         dm.SetZConnection(db->connection.get());
         query.setSql(transport::TTransportDM::TransportErrandSQL(""));
-        const std::size_t before = bench::heapInUse();
+        bench::trimHeap();
+        const std::size_t before = bench::residentBytes();
         query.open();
-        datasetBytes = bench::heapInUse() - before;
+        query.finishLoad();
+        // Resident memory: a large result lives in slabs of its own, not in the allocator's.
+        datasetBytes = bench::residentBytes() - before;
     }
     transport::TTransportDM dm;
     dataset::Query &query = dm.TransportErrandZQ;

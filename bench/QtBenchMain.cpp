@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "widgets/DatabaseWait.h"
+
 namespace bench {
 
 int RunQtBenchmarks(int argc, char **argv, const std::function<void()> &registerBenchmarks,
@@ -12,6 +14,7 @@ int RunQtBenchmarks(int argc, char **argv, const std::function<void()> &register
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const widgets::TDatabaseWait databaseWait;
     if (registerBenchmarks)
         registerBenchmarks();
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,7 @@
 #pragma once
 // The main of a benchmark program that needs Qt's widgets: offscreen unless told otherwise,
-// with a QApplication alive while the benchmarks run.
+// with a QApplication alive while the benchmarks run and the console's way of waiting for the
+// database.
 
 #include <functional>
 

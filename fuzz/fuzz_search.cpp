@@ -128,7 +128,8 @@ void checkStatement(const TransportErrandSearchCells &cells, std::int32_t vehicl
         {"e.lastname", "driverlastname"},
         {"p.name", "partner"},
         {"tp.name", "transporter"},
-        {"te.number", "number"}};
+        {"te.number", "number"},
+        {"CONCAT(te.number)", "number"}};
     std::string low, high;
     for (const std::string &condition : sql.Conditions()) {
         if (condition.find(" :") == std::string::npos)

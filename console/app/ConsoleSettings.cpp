@@ -15,6 +15,7 @@
 #include <QSettings>
 
 #include "dataset/Sqlite.h"
+#include "dataset/ThreadedConnection.h"
 #include "security/DatabasePassword.h"
 
 namespace korvel::console {
@@ -289,10 +290,12 @@ std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &set
     if (settings.mariaDb) {
         dataset::MariaDbSettings maria = *settings.mariaDb;
         maria.password = ReadDatabasePassword(settings.passwordFile);
-        return dataset::createMariaDbConnection(maria);
+        return std::make_unique<dataset::ThreadedConnection>(
+            dataset::createMariaDbConnection(maria));
     }
     CreatePrivateFolder(std::filesystem::path(settings.sqlitePath).parent_path().string());
-    return dataset::createSqliteConnection(settings.sqlitePath);
+    return std::make_unique<dataset::ThreadedConnection>(
+        dataset::createSqliteConnection(settings.sqlitePath));
 }
 
 } // namespace korvel::console

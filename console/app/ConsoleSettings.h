@@ -65,7 +65,8 @@ void CreatePrivateFolder(const std::string &path);
 // keeps its rights. Throws SettingsError.
 void PrepareSettingsFile(const QSettings &stored);
 
-// The connection the settings name, not yet open; the MariaDB password is read now
+// The connection the settings name, not yet open, whose statements run on a thread of their own
+// (dataset::ThreadedConnection), off the window's; the MariaDB password is read now
 // (ReadDatabasePassword, which throws PasswordError). An SQLite file's missing folders are
 // created as private folders.
 std::unique_ptr<dataset::Connection> CreateConnection(const ConsoleSettings &settings);

@@ -18,6 +18,7 @@
 #include "ui_MainWindow.h"
 #include "widgets/Actions.h"
 #include "widgets/ErrorDisplay.h"
+#include "widgets/LoadStatus.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/WindowGeometry.h"
 
@@ -27,12 +28,14 @@ const char *const InstalledModuleFolder = KORVEL_INSTALLED_MODULE_FOLDER;
 
 TMainWindow::TMainWindow(TConsole &console, ConsoleSettings settings, QWidget *parent)
     : QMainWindow(parent), ui_(std::make_unique<Ui::TMainWindow>()), console_(console),
-      settings_(std::move(settings)), actions_(new widgets::TActionList(this))
+      settings_(std::move(settings)), actions_(new widgets::TActionList(this)),
+      loadStatus_(new widgets::TLoadStatus)
 {
     ui_->setupUi(this);
     connect(ui_->PageControl, &QTabWidget::currentChanged, this, &TMainWindow::showPage);
 
     // A status bar's permanent widgets cannot be laid out in Designer.
+    ui_->StatusBar->addPermanentWidget(loadStatus_);
     auto *databaseLabel = new QLabel(QString::fromStdString(settings_.databaseDescription()));
     databaseLabel->setObjectName(QStringLiteral("DatabaseLabel"));
     ui_->StatusBar->addPermanentWidget(databaseLabel);
@@ -170,6 +173,7 @@ void TMainWindow::showPage(int index)
     if (shownPage_ != nullptr)
         shownPage_->Deactivate();
     shownPage_ = next;
+    loadStatus_->setDataSet(shownPage_ != nullptr ? shownPage_->dataSet() : nullptr);
     if (shownPage_ != nullptr)
         shownPage_->Activate();
 }
@@ -193,6 +197,7 @@ bool TMainWindow::event(QEvent *event)
 
 void TMainWindow::ShutDown()
 {
+    loadStatus_->setDataSet(nullptr);
     for (int i = 0; i < ui_->PageControl->count(); ++i)
         page(i)->Detach();
     shownPage_ = nullptr;

@@ -3,7 +3,8 @@
 // icon; the menu "&Konzola" with the options dialog, the print wizard for the active grid and
 // exit; the menu "&Usluge" with the console's own calls of the transport module's services
 // (pick an errand, an errand by id, the number of a new errand, pick a vehicle); the status bar
-// with the database and what went wrong at start-up. The window and each tab's splitter remember
+// with the database, what went wrong at start-up, and the rows of the shown tab's main data set
+// while they come in (with a way to stop them). The window and each tab's splitter remember
 // their geometry. A sign-in that ends without a user hides the modules and closes the window.
 
 #include <memory>
@@ -22,7 +23,8 @@ class TMainWindow;
 
 namespace widgets {
 class TActionList;
-}
+class TLoadStatus;
+} // namespace widgets
 
 namespace korvel::console {
 
@@ -54,6 +56,8 @@ public:
     TSnapinPage *page(int index) const;
     widgets::TActionList *actions() const { return actions_; }
     QString statusText() const;
+    // The rows of the shown tab's main data set that have come in while it loads.
+    widgets::TLoadStatus *loadStatus() const { return loadStatus_; }
 
 Q_SIGNALS:
     // Once, right after the window's first paint.
@@ -74,6 +78,7 @@ private:
     TConsole &console_;
     ConsoleSettings settings_;
     widgets::TActionList *actions_;
+    widgets::TLoadStatus *loadStatus_;
     TSnapinPage *shownPage_ = nullptr;
     bool painted_ = false;
 };

@@ -69,6 +69,14 @@ void TSnapinPage::Deactivate()
         widgets::RunGuarded([navigator] { navigator->HideNavigator(); });
 }
 
+dataset::Query *TSnapinPage::dataSet() const
+{
+    dataset::Query *q = nullptr;
+    if (module_ != nullptr)
+        widgets::RunGuarded([&] { q = module_->snapin()->GetDataSet(); });
+    return q;
+}
+
 void TSnapinPage::Detach()
 {
     Deactivate();

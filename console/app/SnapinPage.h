@@ -7,6 +7,10 @@
 
 class QSplitter;
 
+namespace dataset {
+class Query;
+}
+
 namespace korvel::console {
 
 class TLoadedModule;
@@ -27,6 +31,8 @@ public:
     void Detach();
 
     bool active() const { return active_; }
+    // The module's main data set, whose loading the status bar shows; null once detached.
+    dataset::Query *dataSet() const;
     QWidget *navigatorPane() const { return navigatorPane_; }
     QWidget *viewerPane() const { return viewerPane_; }
     QSplitter *splitter() const { return splitter_; }

@@ -20,6 +20,7 @@
 #include "modules/ConsoleModules.h"
 #include "security/DatabasePassword.h"
 #include "security/SecurityModule.h"
+#include "widgets/DatabaseWait.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/WindowGeometry.h"
 
@@ -30,6 +31,9 @@ int main(int argc, char **argv)
     // Before the password is in memory: no core dump of it, and nobody else reads the process.
     KeepProcessMemoryPrivate();
     QApplication app(argc, argv);
+    // The window keeps painting while the database is slow to answer, and the user can stop
+    // the wait.
+    const widgets::TDatabaseWait databaseWait;
     QCoreApplication::setApplicationName(QStringLiteral("korvel"));
     InstallSerbianLanguage(app);
     // The desktop's menu entry and its icon in the icon theme, where the console is installed.

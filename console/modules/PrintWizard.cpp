@@ -91,6 +91,9 @@ void TPrintWizard::CheckAllColumns(bool checked)
 
 void RunPrintWizard(const widgets::TDBGrid &grid, std::string_view parameters)
 {
+    // The table is printed whole: rows still coming in come first.
+    if (dataset::Query *rows = grid.dataSet())
+        rows->finishLoad();
     TPrintWizard wizard(grid, DefaultGridPrint(grid, parameters), QApplication::activeWindow());
     if (wizard.exec() == QDialog::Accepted)
         ShowPrintPreview(GridPrintDocument(grid, wizard.Choice()));

@@ -44,7 +44,8 @@ private:
 };
 
 // Runs the wizard on the grid from the parameter text ("title:...;header:..."), then the print
-// preview of what was chosen; nothing when the wizard is cancelled.
+// preview of what was chosen; nothing when the wizard is cancelled. A grid whose rows still come
+// in (a load in the background) gets all of them first.
 void RunPrintWizard(const widgets::TDBGrid &grid, std::string_view parameters);
 
 } // namespace korvel::console

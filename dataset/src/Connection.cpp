@@ -19,6 +19,12 @@ thread_local std::uint64_t lastSerial = 0;
 } // namespace
 
 Cursor::~Cursor() = default;
+
+void Cursor::cells(std::span<const int> columns, std::span<const CellWant> want, CellRef *out) const
+{
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        out[i] = cell(columns[i], want[i]);
+}
 Connection::~Connection() = default;
 
 std::unique_ptr<Cursor> Connection::stream(std::string_view sql, std::span<const Value> args)
@@ -27,6 +33,10 @@ std::unique_ptr<Cursor> Connection::stream(std::string_view sql, std::span<const
 }
 
 const SqlDriver &Connection::driver() const { return sqlDriver(dialect()); }
+
+std::unique_ptr<Connection> Connection::another() const { return nullptr; }
+
+void Connection::interrupt() {}
 
 Transaction::Transaction(Connection &connection) : connection_(connection), serial_(++lastSerial)
 {

@@ -56,7 +56,8 @@ void DataSource::dataSetEvent(DataEvent event, Field *field)
         if (onStateChange)
             onStateChange();
         break;
-    case DataEvent::UpdateData: break;
+    case DataEvent::UpdateData:
+    case DataEvent::RowsLoaded: break;
     }
 }
 
@@ -98,6 +99,7 @@ void DataLink::deliver(DataEvent event, Field *field)
     case DataEvent::DataSetScrolled: dataSetScrolled(); break;
     case DataEvent::RecordChanged: recordChanged(field); break;
     case DataEvent::UpdateData: updateData(); break;
+    case DataEvent::RowsLoaded: rowsLoaded(); break;
     }
 }
 

@@ -3,11 +3,14 @@
 #include <arpa/inet.h>
 #include <mysql.h>
 #include <netinet/in.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <mutex>
 
 #include "BindCheck.h"
 #include "ConflictRerun.h"
@@ -53,6 +56,7 @@ public:
         close();
         // Until a new connection stands, a lost one stays lost: the next statement tries again.
         lost_ = reconnecting;
+        interrupted_ = false; // what ended an earlier statement does not end this connection
         started_ = std::chrono::steady_clock::now();
         const bool viaSocket = !settings_.socket.empty();
         const std::string where =
@@ -93,22 +97,27 @@ public:
                 mysql_options(m, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
             }
         }
+        mysql_options(m, MYSQL_OPT_NONBLOCK, nullptr);
         // Found rows, not changed rows: an update that writes equal values still reports its row.
-        if (!mysql_real_connect(m, viaSocket ? "localhost" : settings_.host.c_str(),
-                                settings_.user.c_str(), settings_.password.c_str(),
-                                settings_.database.empty() ? nullptr : settings_.database.c_str(),
-                                settings_.port, viaSocket ? settings_.socket.c_str() : nullptr,
-                                CLIENT_FOUND_ROWS)) {
+        const bool connected = connect(m, viaSocket ? "localhost" : settings_.host.c_str(),
+                                       viaSocket ? settings_.socket.c_str() : nullptr);
+        if (!connected) {
             const unsigned code = mysql_errno(m);
             const std::string text = mysql_error(m);
             mysql_close(m);
+            if (interrupted_)
+                throw DatabaseError(ErrorCategory::Connection,
+                                    refused + " Povezivanje je prekinuto.");
             throw connectError(refused, code, text);
         }
         if (tlsRequired && !mysql_get_ssl_cipher(m)) {
             mysql_close(m);
             throw connectError(refused, 2026, {});
         }
-        mysql_ = m;
+        {
+            const std::lock_guard lock(handleMutex_);
+            mysql_ = m;
+        }
         lost_ = false;
         try {
             runText(kSessionSetup);
@@ -124,9 +133,12 @@ public:
         columns_.clear();
         // Prepared statements belong to the server session: a new connection prepares anew.
         statements_.clear();
-        if (mysql_)
-            mysql_close(mysql_);
-        mysql_ = nullptr;
+        {
+            const std::lock_guard lock(handleMutex_);
+            if (mysql_)
+                mysql_close(mysql_);
+            mysql_ = nullptr;
+        }
         lost_ = transactionOpen_ = false;
     }
 
@@ -201,6 +213,22 @@ public:
         return transactionOpen_ || undoneCode_ != 0 || serverInTransaction();
     }
 
+    std::unique_ptr<Connection> another() const override
+    {
+        return std::make_unique<MariaDbConnection>(settings_);
+    }
+
+    // The socket is shut under the statement, which fails at once (a connection that is still
+    // being made waits out its connect timeout); the next statement takes the connection for
+    // lost, also when the statement had ended before.
+    void interrupt() override
+    {
+        const std::lock_guard lock(handleMutex_);
+        interrupted_ = true;
+        if (mysql_)
+            mariadb_cancel(mysql_);
+    }
+
     const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
     {
         if (const auto it = columns_.find(table); it != columns_.end())
@@ -260,11 +288,60 @@ private:
         return rows == static_cast<my_ulonglong>(-1) ? 0 : static_cast<std::int64_t>(rows);
     }
 
+    // Connects in steps (Connector/C's calls that do not block), waiting for the server a few
+    // hundredths of a second at a time, so that interrupt() also ends a connection that a
+    // stalled server never answers. Answers whether it connected.
+    bool connect(MYSQL *m, const char *host, const char *socket)
+    {
+        MYSQL *done = nullptr;
+        int status = mysql_real_connect_start(
+            &done, m, host, settings_.user.c_str(), settings_.password.c_str(),
+            settings_.database.empty() ? nullptr : settings_.database.c_str(), settings_.port,
+            socket, CLIENT_FOUND_ROWS);
+        while (status != 0) {
+            const auto deadline = std::chrono::steady_clock::now() +
+                                  std::chrono::milliseconds(mysql_get_timeout_value_ms(m));
+            pollfd wanted{mysql_get_socket(m), 0, 0};
+            if (status & MYSQL_WAIT_READ)
+                wanted.events |= POLLIN;
+            if (status & MYSQL_WAIT_WRITE)
+                wanted.events |= POLLOUT;
+            if (status & MYSQL_WAIT_EXCEPT)
+                wanted.events |= POLLPRI;
+            int happened = 0;
+            while (happened == 0) {
+                if (interrupted_)
+                    return false;
+                if (::poll(&wanted, 1, 20) > 0) {
+                    if (wanted.revents & (POLLIN | POLLERR | POLLHUP))
+                        happened |= MYSQL_WAIT_READ;
+                    if (wanted.revents & (POLLOUT | POLLERR | POLLHUP))
+                        happened |= MYSQL_WAIT_WRITE;
+                    if (wanted.revents & POLLPRI)
+                        happened |= MYSQL_WAIT_EXCEPT;
+                    happened &= status;
+                } else if ((status & MYSQL_WAIT_TIMEOUT) &&
+                           std::chrono::steady_clock::now() >= deadline) {
+                    happened = MYSQL_WAIT_TIMEOUT;
+                }
+            }
+            status = mysql_real_connect_cont(&done, m, happened);
+        }
+        return done != nullptr;
+    }
+
     // Connects again after a lost connection, unless it was lost inside a transaction: then,
     // as after a transaction that the server undid to settle a conflict, every statement fails
     // until the transaction is rolled back, so that nothing of it is written without the rest.
     void ensureOpen()
     {
+        if (interrupted_.exchange(false)) {
+            // A statement was ended from outside: whatever it left on the wire, the connection is
+            // cut, and a transaction open on it is over.
+            if (transactionOpen_ && undoneCode_ == 0)
+                undoneCode_ = kServerLost;
+            lost_ = true;
+        }
         // A transaction of ours that the server has ended by itself, while a statement of it
         // still answered (on a cluster, a replicated write undid it during a read), was undone
         // to settle a conflict: nothing more of it may run, least of all on its own.
@@ -467,6 +544,8 @@ private:
 
     MariaDbSettings settings_;
     MYSQL *mysql_ = nullptr;
+    std::mutex handleMutex_; // mysql_ as interrupt() on another thread sees it
+    std::atomic<bool> interrupted_{false};
     bool lost_ = false;
     bool transactionOpen_ = false; // started here and not yet committed or rolled back
     unsigned undoneCode_ = 0;      // why the server undid the open one; cleared by rollback()
@@ -481,6 +560,19 @@ private:
 class MariaDbSqlDriver final : public SqlDriver {
 public:
     std::string_view likeEscape() const override { return kLikeEscape; }
+
+    // With a LIMIT the optimizer reads an ordered join through the index that gives the order;
+    // a search whose rows are rare stops after a tenth of a second instead of reading on.
+    std::string firstRowsStatement(std::string_view sql, std::size_t rows) const override
+    {
+        return "SET STATEMENT max_statement_time = 0.1 FOR " + std::string(sql) + " LIMIT " +
+               std::to_string(rows);
+    }
+    std::vector<std::string_view> snapshotStatements() const override
+    {
+        return {"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ",
+                "START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"};
+    }
 
 protected:
     std::string_view defaultRowClause() const override { return " () VALUES ()"; }

@@ -156,6 +156,13 @@ public:
         return textCell(text);
     }
 
+    void cells(std::span<const int> columns, std::span<const CellWant> want,
+               CellRef *out) const override
+    {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            out[i] = TextCursor::cell(columns[i], want[i]);
+    }
+
 private:
     ResultPtr result_;
     std::vector<std::string> names_;
@@ -318,6 +325,13 @@ public:
         case Kind::Decimal: return realCell(detail::textToDouble(getText(column)));
         default: return textCell(getText(column));
         }
+    }
+
+    void cells(std::span<const int> columns, std::span<const CellWant> want,
+               CellRef *out) const override
+    {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            out[i] = BinaryCursor::cell(columns[i], want[i]);
     }
 
 private:

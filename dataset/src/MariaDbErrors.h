@@ -11,6 +11,8 @@ namespace dataset::mariadb {
 // The transaction was undone to settle a conflict: a deadlock, or on a Galera cluster a commit
 // that lost to another node's (certification failure, or aborted by a replicated write).
 constexpr unsigned kDeadlock = 1213;
+// The connection to the server was lost while a statement ran.
+constexpr unsigned kServerLost = 2013;
 
 // A Galera node that is not in the cluster's primary component (cut off from the others) takes
 // no statements until it is back.

@@ -5,6 +5,7 @@
 
 #include "DateTimeSplit.h"
 #include "QueryRules.h"
+#include "RowLoader.h"
 #include "RowStore.h"
 #include "RowView.h"
 #include "SqlText.h"
@@ -12,6 +13,7 @@
 #include "dataset/DataSource.h"
 #include "dataset/Error.h"
 #include "dataset/SqlDriver.h"
+#include "dataset/Wait.h"
 
 namespace dataset {
 
@@ -66,6 +68,8 @@ Query::Query(Connection *connection)
 
 Query::~Query()
 {
+    // Nothing of a load in the background outlives the dataset.
+    loader_.reset();
     for (DataSetObserver *o : std::vector<DataSetObserver *>(observers_))
         o->dataSetDestroyed();
 }
@@ -75,6 +79,8 @@ void Query::setConnection(Connection *connection)
     if (active())
         close();
     connection_ = connection;
+    loader_.reset();
+    noLoader_ = false;
 }
 
 void Query::setSql(std::vector<std::string> lines)
@@ -177,6 +183,11 @@ void Query::open()
         args.push_back(it->second);
     }
 
+    if (loadInBackground_ && !fields_.empty() && !autoFields_ && loader()) {
+        openInBackground(text, std::move(args));
+        return;
+    }
+
     // Filter and sort refer to fields; resolve them before any row is read.
     auto cursor = connection_->stream(text.text, args);
     if (fields_.empty() || autoFields_)
@@ -185,7 +196,6 @@ void Query::open()
     std::vector<SortKey> keys = parseSortSpec(sortText_, resolver());
 
     ++generation_;
-    cancelRequested_ = false;
     try {
         readRows(*cursor);
     } catch (...) {
@@ -193,11 +203,6 @@ void Query::open()
         throw;
     }
     cursor.reset();
-    if (cancelRequested_) {
-        cancelRequested_ = false;
-        rows_->clear();
-        throw DatabaseError(ErrorCategory::Abort, "Učitavanje je prekinuto.");
-    }
 
     baseTable_ = text.baseTable;
     resolveWritableColumns();
@@ -212,6 +217,162 @@ void Query::open()
     eof_ = view_->empty();
     notify(DataEvent::ActiveChanged);
     fire(afterOpen);
+}
+
+detail::RowLoader *Query::loader()
+{
+    if (!loader_ && !noLoader_) {
+        if (auto other = connection_->another())
+            loader_ = std::make_unique<detail::RowLoader>(std::move(other));
+        else
+            noLoader_ = true;
+    }
+    return loader_.get();
+}
+
+void Query::openInBackground(const detail::QueryText &text, std::vector<Value> args)
+{
+    // The base table's key first: the loader checks the first rows by it.
+    baseTable_ = text.baseTable;
+    resolveWritableColumns();
+    Filter compiledFilter = filtered_ ? Filter::compile(filterText_, resolver()) : Filter();
+    std::vector<SortKey> keys = parseSortSpec(sortText_, resolver());
+
+    detail::LoadRequest request;
+    request.sql = text.text;
+    request.args = std::move(args);
+    for (const auto &f : fields_)
+        request.fields.push_back({f->fieldName(), f->dataType(), f->size()});
+    request.keyField = keyIndex();
+    request.firstRows = kFirstRows;
+    ++generation_;
+    rows_->clear();
+    view_->clear();
+    heldBack_ = false;
+    loadCancelled_ = false;
+    loadError_.clear();
+    // Told on the loader's thread; the batch is taken on this one, if it is still wanted (open
+    // takes the first rows itself).
+    load_ = loader_->start(
+        std::move(request), [this, alive = std::weak_ptr<bool>(alive_), generation = generation_] {
+            postToDataThread([this, alive, generation] {
+                if (!alive.expired() && generation == generation_ && load_ && active())
+                    takeLoaded();
+            });
+        });
+    const std::shared_ptr<detail::Load> load = load_;
+    waitFor(*load->firstRows);
+    if (load->firstRows->cancelled()) {
+        load_.reset();
+        rows_->clear();
+        throw DatabaseError(ErrorCategory::Abort, "Učitavanje je prekinuto.");
+    }
+    filterExpr_ = std::move(compiledFilter);
+    sortKeys_ = std::move(keys);
+    try {
+        takeLoaded();
+    } catch (...) {
+        load_.reset();
+        rows_->clear();
+        view_->clear();
+        throw;
+    }
+    state_ = DataSetState::Browse;
+    current_ = view_->empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = view_->empty();
+    notify(DataEvent::ActiveChanged);
+    fire(afterOpen);
+}
+
+// What the loader has read since it was last asked, into the store and the view. Before the
+// dataset is open (open() takes the first rows) an error ends the open; later it ends the load
+// with the rows read so far.
+void Query::takeLoaded()
+{
+    detail::Load::Taken taken = load_->take();
+    if (!taken.layout.plan.empty())
+        rows_->begin(std::move(taken.layout));
+    bool reordered = false;
+    if (taken.removeTo > taken.removeFrom) {
+        for (auto row = static_cast<RowId>(taken.removeFrom); row < taken.removeTo; ++row)
+            rows_->remove(row);
+        reordered = true;
+    }
+    const auto before = static_cast<RowId>(rows_->storedCount());
+    if (taken.batch.rows > 0)
+        rows_->append(std::move(taken.batch));
+    if (reordered)
+        rebuildView(currentId());
+    else
+        showArrivals(before);
+    if (taken.ended) {
+        load_.reset();
+        rows_->trim();
+        if (taken.error) {
+            if (!active())
+                std::rethrow_exception(taken.error);
+            try {
+                std::rethrow_exception(taken.error);
+            } catch (const std::exception &e) {
+                loadError_ = e.what();
+            }
+        }
+        if (heldBack_) {
+            heldBack_ = false;
+            rebuildView(currentId());
+            reordered = true;
+        }
+    }
+    if (active())
+        notify(reordered ? DataEvent::DataSetChanged : DataEvent::RowsLoaded);
+}
+
+// Rows read from `from` on join the view after the others, those the filter takes; under a
+// sort, only while they go on in its order.
+void Query::showArrivals(RowId from)
+{
+    const auto to = static_cast<RowId>(rows_->storedCount());
+    const bool useFilter = filtered_ && !filterText_.empty();
+    for (RowId row = from; row < to && !heldBack_; ++row) {
+        if (!rows_->exists(row))
+            continue;
+        if (useFilter && !filterExpr_.matches(detail::StoreRow(*rows_, row)))
+            continue;
+        if (!sortKeys_.empty() && !view_->empty() &&
+            detail::compareRows(*rows_, sortKeys_, (*view_)[recordCount() - 1], row) > 0) {
+            heldBack_ = true;
+            break;
+        }
+        view_->push_back(row);
+    }
+}
+
+void Query::finishLoad()
+{
+    if (!load_)
+        return;
+    const std::shared_ptr<detail::Load> load = load_;
+    waitFor(*load->allRows);
+    if (load_ == load)
+        takeLoaded();
+}
+
+void Query::cancelLoad()
+{
+    if (!load_)
+        return;
+    loader_->cancel(*load_);
+    load_.reset();
+    loadCancelled_ = true;
+    rows_->trim();
+    if (heldBack_) {
+        heldBack_ = false;
+        rebuildView(currentId());
+        notify(DataEvent::DataSetChanged);
+        return;
+    }
+    notify(DataEvent::RowsLoaded);
 }
 
 void Query::createAutoFields(Cursor &cursor)
@@ -241,14 +402,7 @@ void Query::readRows(Cursor &cursor)
         plan.push_back({column[static_cast<std::size_t>(i)], slotKindOf(type, autoFields_),
                         type == FieldType::String ? field(i).size() : 0});
     }
-    std::function<bool(std::size_t)> progress;
-    if (onLoadProgress) {
-        progress = [this](std::size_t rows) {
-            onLoadProgress(*this, static_cast<std::int64_t>(rows));
-            return !cancelRequested_;
-        };
-    }
-    rows_->load(cursor, std::move(plan), progress, static_cast<std::size_t>(progressStep_));
+    rows_->load(cursor, std::move(plan));
     if (autoFields_) {
         // Fields made from the result take the kind of their first non-null value.
         for (int i = 0; i < n; ++i) {
@@ -299,6 +453,10 @@ void Query::close()
     if (!active())
         return;
     fire(beforeClose);
+    if (load_) {
+        loader_->cancel(*load_);
+        load_.reset();
+    }
     state_ = DataSetState::Inactive;
     buffer_.clear();
     assigned_.clear();

@@ -1,9 +1,10 @@
 #pragma once
 // Inside the library: the rows of a dataset. The rows as read are packed, one record per row
 // with a typed 8-byte slot per cell (integers, reals, dates as day numbers, date-times as
-// seconds, texts as a pointer into the store's arena) and two tag bits per cell (null, or
-// which kind the slot holds), in blocks of rows. An edited, deleted or new row keeps its cells
-// beside the stored ones (RowChange), so that the stored cells stay the originals.
+// seconds, texts as a pointer into the store's text chunks) and two tag bits per cell (null, or
+// which kind the slot holds), in blocks of rows (RowPacker.h); they come in all at once or in
+// batches while the dataset is in use. An edited, deleted or new row keeps its cells beside the
+// stored ones (RowChange), so that the stored cells stay the originals.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "RowPacker.h"
 #include "dataset/Connection.h"
 #include "dataset/DateTime.h"
 #include "dataset/Value.h"
@@ -23,25 +25,6 @@
 namespace dataset::detail {
 
 using RowId = std::uint32_t;
-
-// How a column's cells are kept.
-enum class SlotKind : std::uint8_t {
-    Integer,  // int64
-    Real,     // double
-    Date,     // day number; a text that is no ISO date is kept as text
-    DateTime, // seconds since day 0; likewise
-    Text,     // text, cut to the field's size in characters
-    Natural,  // whatever kind the engine gives (fields made from the result)
-};
-
-enum class CellTag : std::uint8_t { Null = 0, Int = 1, Real = 2, Text = 3 };
-
-// Where a column of the store is read from.
-struct ColumnPlan {
-    int cursorColumn = 0;
-    SlotKind kind = SlotKind::Text;
-    int size = 0; // characters a Text column keeps; 0 keeps all
-};
 
 enum class RowOp : std::uint8_t { None, Inserted, Modified, Deleted };
 
@@ -61,13 +44,16 @@ public:
     RowStore(const RowStore &) = delete;
     RowStore &operator=(const RowStore &) = delete;
 
-    // Reads every row of the cursor into an empty store. `progress` is told the number of rows
-    // read every `step` rows; when it answers false the reading stops and load answers false.
-    bool load(Cursor &cursor, std::vector<ColumnPlan> plan,
-              const std::function<bool(std::size_t)> &progress, std::size_t step);
+    // Reads every row of the cursor into an empty store.
+    void load(Cursor &cursor, std::vector<ColumnPlan> plan);
+    // Empties the store for rows of that layout, which come in batches (append), as packed
+    // elsewhere; trim() once the last has come.
+    void begin(RowLayout layout);
+    void append(RowBatch batch);
+    void trim();
     void clear();
 
-    int columnCount() const { return static_cast<int>(kinds_.size()); }
+    int columnCount() const { return static_cast<int>(layout_.plan.size()); }
     std::size_t storedCount() const { return stored_; }
 
     // --- the rows, in reading order: stored rows still there, then new rows as added -------
@@ -95,7 +81,7 @@ public:
     std::int64_t storedInt(RowId row, int column) const;
     double storedReal(RowId row, int column) const;
     std::string_view storedText(RowId row, int column) const;
-    SlotKind kind(int column) const { return kinds_[static_cast<std::size_t>(column)]; }
+    SlotKind kind(int column) const { return layout_.plan[static_cast<std::size_t>(column)].kind; }
     // Asks the processor to fetch a stored cell that will be read soon (a pass over many rows).
     void prefetch(RowId row, int column) const
     {
@@ -136,24 +122,22 @@ public:
 
 private:
     static constexpr std::uint8_t kAsRead = 0, kChanged = 1, kRemoved = 2;
-    struct Block;
-    class Arena;
+    // New rows are numbered apart from the rows read, which may still be coming in.
+    static constexpr RowId kFirstNewRow = RowId{1} << 31;
 
     const std::byte *rowOf(RowId row) const;
     RowChange *findChange(RowId row);
     const RowChange *findChange(RowId row) const;
     Value storedValue(RowId row, int column) const;
 
-    std::vector<SlotKind> kinds_;
-    std::size_t stride_ = 0;    // bytes of one packed row
-    std::size_t tagOffset_ = 0; // where a row's tag bits start
-    std::vector<std::unique_ptr<std::byte[]>> blocks_;
-    std::unique_ptr<Arena> arena_;
+    RowLayout layout_;
+    std::vector<Block> blocks_;
+    std::vector<Chunk> chunks_; // the texts of the rows read
     RowId stored_ = 0;
 
     std::vector<std::uint8_t> marks_; // per stored row: as read, changed, removed
     std::vector<RowId> added_;        // new rows in the order added
-    RowId nextNew_ = 0;
+    RowId nextNew_ = kFirstNewRow;
     std::unordered_map<RowId, RowChange> changes_;
 };
 

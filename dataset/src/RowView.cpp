@@ -12,17 +12,6 @@
 namespace dataset::detail {
 namespace {
 
-// A row of the store as the filter reads it.
-class StoreRow final : public FilterRow {
-public:
-    StoreRow(const RowStore &store, RowId row) : store_(store), row_(row) {}
-    Value cell(int index) const override { return store_.value(row_, index); }
-
-private:
-    const RowStore &store_;
-    RowId row_;
-};
-
 // --- sort keys -----------------------------------------------------------------------------
 // Numbers, day numbers and seconds become unsigned numbers in the same order, null as 0 below
 // all of them; a descending key is the complement, which puts null last, as the typed
@@ -341,6 +330,23 @@ void sortRows(std::vector<RowId> &rows, const RowStore &store, const std::vector
 }
 
 } // namespace
+
+int compareRows(const RowStore &store, const std::vector<SortKey> &keys, RowId a, RowId b)
+{
+    for (const SortKey &key : keys) {
+        const int column = key.field.index;
+        int c;
+        std::uint64_t x = 0, y = 0;
+        if (isOrderedKind(store.kind(column)) && orderedKey(store, a, column, x) &&
+            orderedKey(store, b, column, y))
+            c = x < y ? -1 : x > y ? 1 : 0;
+        else
+            c = compareValues(store.value(a, column), store.value(b, column), key.field.type);
+        if (c != 0)
+            return key.descending ? -c : c;
+    }
+    return 0;
+}
 
 void RowView::rebuild(const RowStore &store, const Filter *filter, const std::vector<SortKey> &sort)
 {

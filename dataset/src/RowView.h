@@ -11,6 +11,20 @@
 
 namespace dataset::detail {
 
+// A row of the store as the filter reads it.
+class StoreRow final : public FilterRow {
+public:
+    StoreRow(const RowStore &store, RowId row) : store_(store), row_(row) {}
+    Value cell(int index) const override { return store_.value(row_, index); }
+
+private:
+    const RowStore &store_;
+    RowId row_;
+};
+
+// <0, 0 or >0 as row a comes before, with or after row b in the order of the keys.
+int compareRows(const RowStore &store, const std::vector<SortKey> &keys, RowId a, RowId b);
+
 class RowView {
 public:
     void rebuild(const RowStore &store, const Filter *filter, const std::vector<SortKey> &sort);
@@ -23,6 +37,7 @@ public:
     int find(RowId row) const;
     void insert(int position, RowId row);
     void erase(int position);
+    void push_back(RowId row) { rows_.push_back(row); }
 
 private:
     std::vector<RowId> rows_;

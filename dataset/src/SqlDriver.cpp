@@ -112,6 +112,8 @@ std::string SqlDriver::insertedValue(std::string_view column) const
     return insertedValueOf(checked(column));
 }
 
+std::string SqlDriver::firstRowsStatement(std::string_view, std::size_t) const { return {}; }
+
 std::string SqlDriver::keyTakenClause(std::string_view keyList) const
 {
     return " ON CONFLICT (" + std::string(keyList) + ") DO UPDATE SET ";

@@ -5,8 +5,13 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "BindCheck.h"
 #include "DriverRegistry.h"
@@ -90,23 +95,37 @@ struct StmtDeleter {
 };
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtDeleter>;
 
-// CONCAT as in MySQL: NULL when any argument is NULL, numbers as MySQL prints them.
+// CONCAT as in MySQL: NULL when any argument is NULL, numbers as MySQL prints them. A short
+// text is made on the stack (the engine copies the result): a large result calls this for
+// every row, and a heap allocation each time cost a tenth of the load.
 void concatFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    std::string out;
+    char onStack[256];
+    std::string onHeap;
+    std::size_t length = 0;
+    const auto append = [&](std::string_view piece) {
+        if (onHeap.empty() && length + piece.size() <= sizeof onStack) {
+            std::copy(piece.begin(), piece.end(), onStack + length);
+        } else {
+            if (onHeap.empty())
+                onHeap.assign(onStack, length);
+            onHeap.append(piece);
+        }
+        length += piece.size();
+    };
     for (int i = 0; i < argc; ++i) {
         switch (sqlite3_value_type(argv[i])) {
         case SQLITE_NULL: sqlite3_result_null(ctx); return;
-        case SQLITE_INTEGER: out += std::to_string(sqlite3_value_int64(argv[i])); break;
-        case SQLITE_FLOAT: out += detail::formatDouble(sqlite3_value_double(argv[i])); break;
+        case SQLITE_INTEGER: append(std::to_string(sqlite3_value_int64(argv[i]))); break;
+        case SQLITE_FLOAT: append(detail::formatDouble(sqlite3_value_double(argv[i]))); break;
         default: {
-            const auto *p = sqlite3_value_text(argv[i]);
-            out.append(reinterpret_cast<const char *>(p),
-                       static_cast<std::size_t>(sqlite3_value_bytes(argv[i])));
+            const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(argv[i]));
+            append({p, static_cast<std::size_t>(sqlite3_value_bytes(argv[i]))});
         }
         }
     }
-    sqlite3_result_text64(ctx, out.data(), out.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    sqlite3_result_text64(ctx, onHeap.empty() ? onStack : onHeap.data(), length, SQLITE_TRANSIENT,
+                          SQLITE_UTF8);
 }
 
 std::string_view textArg(sqlite3_value *v)
@@ -240,6 +259,37 @@ public:
         return c;
     }
 
+    // A row's cells through the value of each column, which SQLite gives without the checks
+    // that every column call repeats; what needs converting goes through cell().
+    void cells(std::span<const int> columns, std::span<const CellWant> want,
+               CellRef *out) const override
+    {
+        sqlite3_stmt *st = stmt_.get();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            sqlite3_value *v = sqlite3_column_value(st, columns[i]);
+            const int t = sqlite3_value_type(v);
+            CellRef &c = out[i];
+            // Only what the kind names is read: the other members stay as they were.
+            c.kind = CellRef::Kind::Null;
+            if (t == SQLITE_NULL)
+                continue;
+            const bool number = t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+            if (t == SQLITE_INTEGER && (want[i] == CellWant::Int || want[i] == CellWant::Natural)) {
+                c.kind = CellRef::Kind::Int;
+                c.i = sqlite3_value_int64(v);
+            } else if (number && want[i] == CellWant::Real) {
+                c.kind = CellRef::Kind::Real;
+                c.d = sqlite3_value_double(v);
+            } else if (!number && (want[i] == CellWant::Text || want[i] == CellWant::Natural)) {
+                c.kind = CellRef::Kind::Text;
+                const auto *p = reinterpret_cast<const char *>(sqlite3_value_text(v));
+                c.text = {p, static_cast<std::size_t>(sqlite3_value_bytes(v))};
+            } else {
+                c = cell(columns[i], want[i]);
+            }
+        }
+    }
+
 private:
     int type(int column) const { return sqlite3_column_type(stmt_.get(), column); }
 
@@ -273,7 +323,10 @@ public:
             throw engineError(ErrorCategory::Connection, causeOf(rc, path_.c_str()),
                               "Baza podataka \"" + path_ + "\" ne može da se otvori.", rc, text);
         }
-        db_ = db;
+        {
+            const std::lock_guard lock(handleMutex_);
+            db_ = db;
+        }
         try {
             configure();
         } catch (...) {
@@ -287,14 +340,18 @@ public:
         columns_.clear();
         statements_.clear();
         // A cursor still alive keeps the handle until it is finalized.
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
+        {
+            const std::lock_guard lock(handleMutex_);
+            sqlite3_close_v2(db_);
+            db_ = nullptr;
+        }
         reopen_ = false;
     }
 
     // Statements that write are prepared once per text and kept for the next call.
     std::int64_t execute(std::string_view sql, std::span<const Value> args) override
     {
+        interrupted_ = false;
         reopenIfWritable();
         sqlite3_stmt *stmt = cached(sql);
         if (!stmt)
@@ -324,6 +381,7 @@ public:
 
     std::unique_ptr<Cursor> query(std::string_view sql, std::span<const Value> args) override
     {
+        interrupted_ = false;
         reopenIfWritable();
         // The cursor steps after the caller's values are gone: bind copies.
         StmtPtr stmt = prepare(sql);
@@ -363,6 +421,23 @@ public:
     }
 
     bool inTransaction() const override { return db_ && !sqlite3_get_autocommit(db_); }
+
+    std::unique_ptr<Connection> another() const override
+    {
+        if (path_.empty() || path_ == ":memory:")
+            return nullptr;
+        return std::make_unique<SqliteConnection>(path_);
+    }
+
+    // The statement that runs stops at its next step, also while it waits for another
+    // program's lock (the busy handler gives up).
+    void interrupt() override
+    {
+        const std::lock_guard lock(handleMutex_);
+        interrupted_ = true;
+        if (db_)
+            sqlite3_interrupt(db_);
+    }
 
     const std::vector<ColumnInfo> &tableColumns(std::string_view table) override
     {
@@ -418,7 +493,7 @@ private:
     void configure()
     {
         sqlite3_extended_result_codes(db_, 1);
-        sqlite3_busy_timeout(db_, 5000);
+        sqlite3_busy_handler(db_, busyHandler, this);
         execute("PRAGMA foreign_keys = ON", {});
         // A new file gets the write-ahead log; a file made elsewhere keeps its journal, since
         // changing it writes into the file before anyone knows whose file it is.
@@ -437,6 +512,21 @@ private:
     {
         auto cursor = query(sql, {});
         return cursor->next() ? cursor->getInt(0) : 0;
+    }
+
+    // While another program holds the file: waits, a little longer each time, up to five
+    // seconds, and no longer once the statement is interrupted.
+    static int busyHandler(void *self, int tries)
+    {
+        auto &connection = *static_cast<SqliteConnection *>(self);
+        const auto now = std::chrono::steady_clock::now();
+        if (tries == 0)
+            connection.busySince_ = now;
+        if (connection.interrupted_ || now - connection.busySince_ >= kBusyTimeout)
+            return 0;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(std::min(1 << std::min(tries, 5), 25)));
+        return 1;
     }
 
     // A file that does not exist yet is made readable and writable by its owner alone; SQLite
@@ -521,8 +611,13 @@ private:
         check(rc);
     }
 
+    static constexpr auto kBusyTimeout = std::chrono::seconds(5);
+
     std::string path_;
     sqlite3 *db_ = nullptr;
+    std::mutex handleMutex_; // db_ as interrupt() on another thread sees it
+    std::atomic<bool> interrupted_{false};
+    std::chrono::steady_clock::time_point busySince_;
     bool reopen_ = false; // a write was refused on a handle opened for reading only
     std::map<std::string, std::vector<ColumnInfo>, std::less<>> columns_;
     const std::vector<ColumnInfo> noColumns_;

@@ -56,7 +56,10 @@ void TSearchSQL::AddPrefix(std::string_view column, std::string_view text)
 
 void TSearchSQL::AddIndexedPrefix(std::string_view column, std::string_view text, int width)
 {
-    AddPrefix(column, text);
+    // The pattern is tested on each row the range gives, never by the engine's own range for
+    // it: MariaDB's ends below the characters beyond the basic plane, and a plan through the
+    // index lost the values that go on with one. Wrapped, the column serves the range alone.
+    AddPrefix("CONCAT(" + std::string(column) + ")", text);
     const std::string_view fixed = text.substr(0, std::min(text.find_first_of("%_"), text.size()));
     if (fixed.empty())
         return;
@@ -92,6 +95,10 @@ std::string TSearchSQL::Text() const
     if (!where.empty()) {
         text += '\n';
         text += where;
+    }
+    if (!order_.empty()) {
+        text += "\nORDER BY ";
+        text += order_;
     }
     return text;
 }

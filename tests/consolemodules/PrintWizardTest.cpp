@@ -1,6 +1,7 @@
 // The print wizard: its pages start from the parameter text and the grid, walking them and
 // finishing shows the preview of what was chosen, a choice without columns is refused with a
-// message, and the table it prints, written as a PDF and read back with pdftotext.
+// message, a grid whose rows still come in is printed whole, and the table it prints, written as
+// a PDF and read back with pdftotext.
 
 #include <QCheckBox>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "dataset/Query.h"
 #include "modules/PrintWizard.h"
 #include "schema/DemoData.h"
+#include "support/ModalScript.h"
 #include "widgets/DBGrid.h"
 #include "widgets/MessageDialogs.h"
 
@@ -117,6 +119,34 @@ TEST_F(VehicleGrid, TheWizardStartsFromTheParameterTextAndTheGridsVisibleColumns
     EXPECT_EQ(choice.header, start.header);
     EXPECT_EQ(choice.columns, start.columns);
     EXPECT_FALSE(choice.currentRowOnly);
+}
+
+TEST_F(VehicleGrid, AGridWhoseRowsStillComeInIsPrintedWhole)
+{
+    dataset::Transaction fill(*db);
+    for (int i = 0; i < 600; ++i)
+        db->execute("INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, "
+                    "vehiclebrandtype, mass) VALUES ('y', 'BG', '1-AA', 'Vozač', 'Volvo', 1)");
+    fill.commit();
+    auto gate = std::make_shared<testing_support::RowGate>();
+    dynamic_cast<testing_support::InterposedConnection &>(*db).gate = gate;
+    gate->allow(300);
+    vehicles.close();
+    vehicles.setLoadInBackground(true);
+    vehicles.open();
+    ASSERT_TRUE(vehicles.loading());
+    ASSERT_LT(vehicles.recordCount(), 602);
+    bool ran = false;
+    testing_support::ModalScript wizard([&](QWidget &window) {
+        EXPECT_EQ(namedChild<QRadioButton>(window, "AllRowsRB")->text(),
+                  QStringLiteral("&Svi redovi tabele (602)"));
+        qobject_cast<QDialog *>(&window)->reject();
+        ran = true;
+    });
+    gate->open();
+    korvel::console::RunPrintWizard(grid, "title:Vozila");
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(vehicles.loading());
 }
 
 TEST_F(VehicleGrid, WalkingThePagesAndFinishingShowsThePreviewOfTheChoice)

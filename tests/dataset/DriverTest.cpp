@@ -183,6 +183,13 @@ TEST_P(DriverTest, ConcatFollowsMySql)
     EXPECT_EQ(scalar("SELECT CONCAT(s, n) FROM c"), Value());
     EXPECT_EQ(scalar("SELECT CONCAT(?, s) FROM c", {Value()}), Value());
     EXPECT_EQ(scalar("SELECT CONCAT(?, s, ?) FROM c", {"x", 5}), Value("xab5"));
+    // Long pieces, together and each alone longer than a line of text.
+    std::string line;
+    for (int i = 0; i < 100; ++i)
+        line += "š";
+    const std::string longer(300, 'x');
+    EXPECT_EQ(scalar("SELECT CONCAT(?, s, ?) FROM c", {line, 7}), Value(line + "ab7"));
+    EXPECT_EQ(scalar("SELECT CONCAT(s, ?, ?) FROM c", {longer, line}), Value("ab" + longer + line));
 
     // How a DOUBLE column prints inside CONCAT, measured on MariaDB.
     const std::vector<std::pair<double, const char *>> doubles = {

@@ -1,6 +1,5 @@
 // How a dataset keeps the rows it read, on SQLite and on MariaDB: texts of every length across
-// the store's boundaries, dates and moments as read, the collation's order in a client sort,
-// and long reads that report their progress or are cancelled.
+// the store's boundaries, dates and moments as read, the collation's order in a client sort.
 
 #include <algorithm>
 #include <map>
@@ -304,47 +303,6 @@ TEST_P(StoreTest, LargeSortsAreStable)
             got.push_back(readAt[q.valueAt(r, 0).asInt()]);
         EXPECT_EQ(got, expected);
     }
-}
-
-// A long read tells its progress and can be cancelled; the connection stays usable.
-TEST_P(StoreTest, LongReadsReportProgressAndCanBeCancelled)
-{
-    std::vector<std::pair<Value, Value>> rows;
-    for (int i = 0; i < 2500; ++i)
-        rows.emplace_back(Value("red"), Value(textOf(300, static_cast<std::size_t>(i))));
-    insertRows(rows);
-    Query q(db.get());
-    q.setSql({"SELECT itemid, label, body FROM item WHERE itemid > :from"});
-    q.setParam("from", 0);
-    q.setLoadProgressStep(1000);
-    std::vector<std::int64_t> told;
-    q.onLoadProgress = [&](Query &, std::int64_t read) { told.push_back(read); };
-    q.open();
-    EXPECT_EQ(told, (std::vector<std::int64_t>{1000, 2000, 2500}));
-    EXPECT_EQ(q.recordCount(), 2500);
-    q.close();
-
-    told.clear();
-    q.onLoadProgress = [&](Query &dataSet, std::int64_t read) {
-        told.push_back(read);
-        dataSet.cancelLoad();
-    };
-    try {
-        q.open();
-        ADD_FAILURE() << "the read ran to its end";
-    } catch (const DatabaseError &e) {
-        EXPECT_EQ(e.category(), ErrorCategory::Abort);
-    }
-    EXPECT_EQ(told, (std::vector<std::int64_t>{1000}));
-    EXPECT_FALSE(q.active());
-    EXPECT_EQ(q.recordCount(), 0);
-    Statement count(*db, "SELECT COUNT(*) FROM item");
-    count.open();
-    EXPECT_EQ(count.value(0).asInt(), 2500) << "the connection answers again";
-
-    q.onLoadProgress = nullptr;
-    q.open();
-    EXPECT_EQ(q.recordCount(), 2500);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, ::testing::ValuesIn(testing_support::allDialects()),

@@ -1,7 +1,8 @@
 // The road of one new errand through the real console window over the module library, on a
 // console database with the demo data: the tab's search lists the errands, Add opens the
 // editor, Apply saves, the list shows the new row; Delete asks the console's confirmation; the
-// console's options dialog carries the module's page.
+// status bar counts a large search's rows as they come, and the window closed meanwhile leaves
+// nothing running; the console's options dialog carries the module's page.
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,8 +22,10 @@
 #include "host/CommonResourceString.h"
 #include "support/ModalScript.h"
 #include "support/ScriptedConsoleServices.h"
+#include "support/TestDatabases.h"
 #include "widgets/Actions.h"
 #include "widgets/DBGrid.h"
+#include "widgets/LoadStatus.h"
 #include "widgets/MessageDialogs.h"
 
 namespace {
@@ -48,8 +51,10 @@ protected:
     {
         settings.sqlitePath = folder.filePath(QStringLiteral("korvel.db")).toStdString();
         settings.modulePaths = {KORVEL_TRANSPORT_MODULE};
-        IRef<TSecurityModule> security(
-            new TSecurityModule(dataset::createSqliteConnection(settings.sqlitePath), "demo"));
+        auto connection = std::make_unique<testing_support::InterposedConnection>(
+            dataset::createSqliteConnection(settings.sqlitePath));
+        connection->gate = gate;
+        IRef<TSecurityModule> security(new TSecurityModule(std::move(connection), "demo"));
         console = IRef<TConsole>(new TConsole(security, {}));
         window = std::make_unique<TMainWindow>(*console, settings);
         window->LoadModules(folder.path());
@@ -61,6 +66,7 @@ protected:
     }
     void TearDown() override
     {
+        gate->open();
         window.reset();
         console.reset();
     }
@@ -89,6 +95,7 @@ protected:
         return *child<widgets::TAction>(*window->page(0)->viewerPane(), name);
     }
 
+    std::shared_ptr<testing_support::RowGate> gate = std::make_shared<testing_support::RowGate>();
     QTemporaryDir folder;
     ConsoleSettings settings;
     widgets::ScriptedMessageDialogs dialogs;
@@ -142,6 +149,35 @@ TEST_F(ConsoleRoadTest, ANewErrandFromAddThroughTheEditorToTheListAndDeletedAgai
     EXPECT_EQ(dialogs.shown[0].text, korvel::_CMN_DELETE_PROMT);
     EXPECT_EQ(rowOf(number), -1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), stored);
+}
+
+TEST_F(ConsoleRoadTest, TheStatusBarCountsALoadAndClosingTheWindowDuringItLeavesNothingRunning)
+{
+    dataset::Connection &db = *console->security().GetConnection();
+    {
+        dataset::Transaction more(db);
+        for (int i = 0; i < 2000; ++i)
+            db.execute("INSERT INTO transporterrand (number, transporterranddate, status) VALUES "
+                       "(?, '2023-05-05', 'a')",
+                       std::vector<dataset::Value>{dataset::Value("V-" + std::to_string(i))});
+        more.commit();
+    }
+    const long long stored = scalar("SELECT COUNT(*) FROM transporterrand");
+    gate->allow(400);
+    QTest::mouseClick(child<QPushButton>(*window->page(0)->navigatorPane(), "FindButton"),
+                      Qt::LeftButton);
+    dataset::Query *errands = console->modules().front()->snapin()->GetDataSet();
+    ASSERT_TRUE(errands->loading());
+    EXPECT_LT(list()->model()->rowCount(), stored);
+    EXPECT_EQ(window->loadStatus()->text(),
+              QStringLiteral("Učitano redova: %1").arg(errands->recordCount()));
+    EXPECT_EQ(testing_support::threadsNamed("korvel-load", 1), 1);
+
+    // The window closes as the load goes on: the module goes with it, and its load.
+    window.reset();
+    EXPECT_EQ(testing_support::threadsNamed("korvel-load", 0), 0);
+    EXPECT_EQ(testing_support::threadsNamed("korvel-slabs", 0), 0);
+    runIdle(); // what the load had announced finds nothing left
 }
 
 TEST_F(ConsoleRoadTest, TheConsolesOptionsDialogCarriesTheModulesPage)

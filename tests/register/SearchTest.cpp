@@ -1,6 +1,7 @@
 // The errand search: what each filled key finds, newest first, on both engines; dates typed by
 // hand; the vehicle key through its picker; the statement's conditions and bound values.
 
+#include <algorithm>
 #include <map>
 
 #include <QCursor>
@@ -10,6 +11,7 @@
 
 #include "RegisterTestSupport.h"
 #include "dataset/Collation.h"
+#include "dataset/Statement.h"
 #include "register/TransportErrandSearch.h"
 #include "register/TransportNavigatorUnit.h"
 #include "vehicles/VehicleUnit.h"
@@ -242,13 +244,14 @@ TEST_P(SearchFrameTest, EveryFilledKeyIsOneConditionInItsOrderWithItsValueBound)
     frame.SearchVLE->setValues(kStatus, QStringLiteral("Zatvoren"));
     frame.FVehicleID = 2;
     const korvel::TSearchSQL sql = frame.ParseSQL();
-    EXPECT_EQ(sql.Conditions(),
-              (std::vector<std::string>{
-                  "te.number LIKE :search1", "te.number >= :search2", "te.number <= :search3",
-                  "te.transporterranddate >= :search4", "te.transporterranddate <= :search5",
-                  "u.firstname LIKE :search6", "u.lastname LIKE :search7",
-                  "e.firstname LIKE :search8", "e.lastname LIKE :search9", "te.status = 'z'",
-                  "p.name LIKE :search10", "tp.name LIKE :search11", "te.vehicleid = 2"}));
+    EXPECT_EQ(
+        sql.Conditions(),
+        (std::vector<std::string>{
+            "CONCAT(te.number) LIKE :search1", "te.number >= :search2", "te.number <= :search3",
+            "te.transporterranddate >= :search4", "te.transporterranddate <= :search5",
+            "u.firstname LIKE :search6", "u.lastname LIKE :search7", "e.firstname LIKE :search8",
+            "e.lastname LIKE :search9", "te.status = 'z'", "p.name LIKE :search10",
+            "tp.name LIKE :search11", "te.vehicleid = 2"}));
     ASSERT_EQ(sql.Params().size(), 11u);
     EXPECT_EQ(sql.Params()[0].second.asText(), "x'%");
     EXPECT_EQ(sql.Params()[3].second.asText(), "2024-03-01");
@@ -259,6 +262,31 @@ TEST_P(SearchFrameTest, EveryFilledKeyIsOneConditionInItsOrderWithItsValueBound)
     EXPECT_TRUE(dialogs.shown.empty());
     EXPECT_TRUE(errands().active());
     EXPECT_TRUE(listed().empty());
+}
+
+TEST_P(SearchFrameTest, TheStatementOrdersTheErrandsAsTheListSortsThem)
+{
+    // Equal dates, and errands without a date (which the dataset's newest-first sort puts
+    // last): the engine's order, the list after Find and the client sort of the same rows agree.
+    db->execute("INSERT INTO transporterrand (transporterrandid, number, transporterranddate, "
+                "status) VALUES (6, 'bez datuma 1', NULL, 'a'), (7, 'bez datuma 2', NULL, 'a'), "
+                "(8, 'isti dan', '2024-03-06', 'a')");
+    const std::vector<std::int64_t> newestFirst = {8, 4, 5, 2, 1, 3, 7, 6};
+    Frame frame;
+    const korvel::TSearchSQL sql = frame.ParseSQL();
+    std::vector<std::int64_t> engine;
+    for (auto rows = db->query(sql.Text()); rows->next();)
+        engine.push_back(rows->getInt(0));
+    EXPECT_EQ(engine, newestFirst);
+
+    frame.FindButton->click();
+    EXPECT_EQ(listed(), newestFirst);
+
+    errands().close();
+    errands().setSql(transport::TTransportDM::TransportErrandSQL(""));
+    errands().open();
+    errands().setSortedFields("transporterranddate DESC, transporterrandid DESC");
+    EXPECT_EQ(listed(), newestFirst);
 }
 
 TEST_P(SearchFrameTest, TheNumberRangeThatUsesTheIndexLosesNoNumberThatTheLikeFinds)
@@ -307,10 +335,17 @@ TEST_P(SearchFrameTest, TheNumberRangeThatUsesTheIndexLosesNoNumberThatTheLikeFi
     }
     const char *prefixes[] = {"n",   "N", "nj", "l", "lj", "d", "dž", "05",
                               "05 ", "0", "e",  "é", "č",  "c", "_",  "%"};
+    // The engine may read the table through the number's index or without it, as its statistics
+    // say; the result must not depend on it. (MariaDB's own range for a LIKE pattern ends below
+    // the characters beyond the basic plane: a plan through the index lost "05🚚" by it.)
+    const bool sqlite = db->dialect() == dataset::Dialect::SQLite;
+    const std::string table = "FROM transporterrand AS te";
+    const std::string plans[] = {
+        "", sqlite ? " INDEXED BY transporterrand_number" : " FORCE INDEX (transporterrand_number)",
+        sqlite ? " NOT INDEXED" : " IGNORE INDEX (transporterrand_number)"};
     Frame frame;
     for (const char *prefix : prefixes) {
-        // What LIKE means, as the driver and the server agree on it. (MariaDB's own use of an
-        // index for LIKE loses values that go on with a character beyond the basic plane.)
+        // What LIKE means, as the driver and the server agree on it.
         std::vector<std::int64_t> expected;
         for (int i = static_cast<int>(std::size(numbers)) - 1; i >= 0; --i)
             if (dataset::collateLike(numbers[i], std::string(prefix) + "%"))
@@ -318,6 +353,20 @@ TEST_P(SearchFrameTest, TheNumberRangeThatUsesTheIndexLosesNoNumberThatTheLikeFi
         frame.SearchVLE->setValues(kNumber, QString::fromUtf8(prefix));
         frame.FindButton->click();
         EXPECT_EQ(listed(), expected) << prefix;
+
+        const korvel::TSearchSQL sql = frame.ParseSQL();
+        for (const std::string &plan : plans) {
+            std::string text = sql.Text();
+            text.insert(text.find(table) + table.size(), plan);
+            dataset::Statement search(*db, text);
+            for (const auto &[name, value] : sql.Params())
+                search.bind(name, value);
+            std::vector<std::int64_t> found;
+            for (search.open(); !search.eof(); search.next())
+                found.push_back(search.value("transporterrandid").asInt());
+            std::sort(found.rbegin(), found.rend());
+            EXPECT_EQ(found, expected) << prefix << plan;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The main of every Qt test suite: a QApplication on main's stack, alive while every test
-// runs. Listing and running the tests needs no display.
+// runs, with the console's way of waiting for the database. Listing and running the tests needs
+// no display.
 
 #include <chrono>
 #include <filesystem>
@@ -8,6 +9,8 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include "widgets/DatabaseWait.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ int main(int argc, char **argv)
     int result = 0;
     {
         QApplication app(argc, argv);
+        const widgets::TDatabaseWait databaseWait;
         result = RUN_ALL_TESTS();
     }
     waitForOtherThreadsToEnd();

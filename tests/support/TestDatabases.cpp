@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -95,9 +96,124 @@ private:
 
 } // namespace
 
+void RowGate::allow(int rows)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        open_ = false;
+        allowed_ = rows;
+    }
+    changed_.notify_all();
+}
+
+void RowGate::open()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool RowGate::pass(const std::atomic<bool> &interrupted)
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return open_ || allowed_ > 0 || interrupted; });
+    if (interrupted)
+        return false;
+    if (!open_)
+        --allowed_;
+    return true;
+}
+
+void RowGate::wakeAll()
+{
+    const std::lock_guard lock(mutex_);
+    changed_.notify_all();
+}
+
+namespace {
+
+// A cursor whose rows come through a gate.
+class GatedCursor final : public dataset::Cursor {
+public:
+    GatedCursor(std::unique_ptr<dataset::Cursor> inner, RowGate &gate,
+                const std::atomic<bool> &interrupted)
+        : inner_(std::move(inner)), gate_(gate), interrupted_(interrupted)
+    {}
+    int columnCount() const override { return inner_->columnCount(); }
+    const std::string &columnName(int column) const override { return inner_->columnName(column); }
+    bool next() override
+    {
+        if (!gate_.pass(interrupted_))
+            throw dataset::DatabaseError(dataset::ErrorCategory::Connection,
+                                         "Naredba je prekinuta.");
+        return inner_->next();
+    }
+    bool isNull(int column) const override { return inner_->isNull(column); }
+    std::int64_t getInt(int column) const override { return inner_->getInt(column); }
+    double getDouble(int column) const override { return inner_->getDouble(column); }
+    std::string_view getText(int column) const override { return inner_->getText(column); }
+    dataset::Value get(int column) const override { return inner_->get(column); }
+    dataset::CellRef cell(int column, dataset::CellWant want) const override
+    {
+        return inner_->cell(column, want);
+    }
+    void cells(std::span<const int> columns, std::span<const dataset::CellWant> want,
+               dataset::CellRef *out) const override
+    {
+        inner_->cells(columns, want, out);
+    }
+
+private:
+    std::unique_ptr<dataset::Cursor> inner_;
+    RowGate &gate_;
+    const std::atomic<bool> &interrupted_;
+};
+
+// The connection of a load in the background, its rows through the gate.
+class GatedConnection final : public InterposedConnection {
+public:
+    GatedConnection(std::unique_ptr<dataset::Connection> inner, std::shared_ptr<RowGate> rows)
+        : InterposedConnection(std::move(inner)), rows_(std::move(rows))
+    {}
+    std::unique_ptr<dataset::Cursor> query(std::string_view sql,
+                                           std::span<const dataset::Value> args) override
+    {
+        interrupted_ = false;
+        return std::make_unique<GatedCursor>(inner_->query(sql, args), *rows_, interrupted_);
+    }
+    std::unique_ptr<dataset::Cursor> stream(std::string_view sql,
+                                            std::span<const dataset::Value> args) override
+    {
+        interrupted_ = false;
+        return std::make_unique<GatedCursor>(inner_->stream(sql, args), *rows_, interrupted_);
+    }
+    void interrupt() override
+    {
+        interrupted_ = true;
+        rows_->wakeAll();
+        inner_->interrupt();
+    }
+
+private:
+    std::shared_ptr<RowGate> rows_;
+    std::atomic<bool> interrupted_{false};
+};
+
+} // namespace
+
 InterposedConnection::InterposedConnection(std::unique_ptr<dataset::Connection> inner)
     : inner_(std::move(inner))
 {}
+
+std::unique_ptr<dataset::Connection> InterposedConnection::another() const
+{
+    auto other = inner_->another();
+    if (!gate || !other)
+        return other;
+    return std::make_unique<GatedConnection>(std::move(other), gate);
+}
 
 InterposedConnection::~InterposedConnection() = default;
 
@@ -370,6 +486,27 @@ void executeScript(dataset::Connection &connection, const std::string &script)
     }
     if (statement.find_first_not_of(" \t\r\n") != std::string::npos)
         connection.execute(statement);
+}
+
+int threadsNamed(std::string_view prefix, int expected)
+{
+    const auto count = [prefix] {
+        int named = 0;
+        std::error_code error;
+        for (const auto &task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            std::ifstream comm(task.path() / "comm");
+            std::string name;
+            if (std::getline(comm, name) && name.starts_with(prefix))
+                ++named;
+        }
+        return named;
+    };
+    int named = count();
+    for (int i = 0; i < 100 && named != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        named = count();
+    }
+    return named;
 }
 
 } // namespace testing_support

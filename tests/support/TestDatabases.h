@@ -3,8 +3,11 @@
 // database on the private MariaDB server that the test command starts. A suite written as
 // TEST_P over `allDialects()` runs every case on both engines.
 
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -39,16 +42,38 @@ std::unique_ptr<dataset::Connection> freshDatabase(dataset::Dialect dialect);
 // A second, independent connection to the database of a connection made by freshDatabase.
 std::unique_ptr<dataset::Connection> anotherConnection(dataset::Connection &fresh);
 
+// Holds the rows that the connections of a load in the background read, so that a test acts
+// while a load is under way: a given number of rows goes through, the next wait until the test
+// lets more through, opens the gate, or the reading is interrupted (which fails it, as an
+// interrupted statement fails).
+class RowGate {
+public:
+    // From now on only `rows` more rows go through until the next call.
+    void allow(int rows);
+    void open();
+    // Called by the cursors before each row; false when the reading was interrupted.
+    bool pass(const std::atomic<bool> &interrupted);
+    void wakeAll();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = true;
+    int allowed_ = 0;
+};
+
 // A connection that forwards to another and first hands `beforeStatement` the text of each
 // statement about to run (a transaction's begin, commit and rollback as "START TRANSACTION",
 // "COMMIT" and "ROLLBACK"), so that a test can break the database between two statements of an
-// operation. Connections made by freshDatabase are such connections.
+// operation. Connections made by freshDatabase are such connections. With a `gate`, the
+// connections that another() makes read their rows through it.
 class InterposedConnection : public dataset::Connection {
 public:
     explicit InterposedConnection(std::unique_ptr<dataset::Connection> inner);
     ~InterposedConnection() override;
 
     std::function<void(std::string_view statement)> beforeStatement;
+    std::shared_ptr<RowGate> gate;
 
     dataset::Dialect dialect() const override { return inner_->dialect(); }
     bool connected() const override { return inner_->connected(); }
@@ -68,6 +93,8 @@ public:
     {
         return inner_->tableColumns(table);
     }
+    std::unique_ptr<dataset::Connection> another() const override;
+    void interrupt() override { inner_->interrupt(); }
 
 protected:
     void announce(std::string_view statement);
@@ -133,5 +160,10 @@ std::optional<dataset::DatabaseError> errorOf(F &&f)
 
 // Runs several statements separated by ';' at line ends (no ';' inside literals).
 void executeScript(dataset::Connection &connection, const std::string &script);
+
+// How many threads of the process carry a name beginning with `prefix` (the dataset layer's are
+// "korvel-load", "korvel-db", "korvel-slabs"), once the count is `expected` or a second has
+// passed: a thread just joined stays listed by the system for a moment after it ended.
+int threadsNamed(std::string_view prefix, int expected);
 
 } // namespace testing_support

@@ -112,6 +112,9 @@ void TTransportDM::CreateFields()
 {
     TransportErrandZQ.setSql(TransportErrandSQL("WHERE te.transporterrandid = -1"));
     addFields(TransportErrandZQ, kTransportErrandFields);
+    // A search over a large register shows its first rows at once and fills the rest while the
+    // list is in use.
+    TransportErrandZQ.setLoadInBackground(true);
     TransportErrandZQ.fieldByName("status").onGetText = [](dataset::Field &f, std::string &text,
                                                            bool) {
         // The texts of the two codes; anything else, and an empty list, show nothing.

@@ -75,6 +75,9 @@ korvel::TSearchSQL TransportErrandSearchSQL(const TransportErrandSearchCells &ce
     prefix("transporter", "tp.name");
     if (vehicleId > 0)
         sql.Add("te.vehicleid = " + std::to_string(vehicleId));
+    // Newest first, as the list shows it: the rows come in their final order, the first ones
+    // first (the index on the date, which carries the key, serves it).
+    sql.SetOrderBy("te.transporterranddate DESC, te.transporterrandid DESC");
     return sql;
 }
 

@@ -16,10 +16,12 @@ namespace transport {
 // counts as filled when its text is not empty, and a key that is not there is empty.
 using TransportErrandSearchCells = std::map<std::string, std::string, std::less<>>;
 
-// The errand query with the conditions of the filled keys. `vehicleId` is the vehicle picked for
-// the key "vehicle" (0 for none): the search uses it, not the cell's text. `numberWidth` is the
-// errand number's width in characters, which bounds the range that lets the number's index
-// serve its prefix. A date key that holds no date raises an error that names the key.
+// The errand query with the conditions of the filled keys, newest first (date, then id, both
+// descending; an errand without a date last, as the dataset's sort puts it). `vehicleId` is the
+// vehicle picked for the key "vehicle" (0 for none): the search uses it, not the cell's text.
+// `numberWidth` is the errand number's width in characters, which bounds the range that lets the
+// number's index serve its prefix. A date key that holds no date raises an error that names the
+// key.
 korvel::TSearchSQL TransportErrandSearchSQL(const TransportErrandSearchCells &cells,
                                             std::int32_t vehicleId, int numberWidth);
 

@@ -1,5 +1,7 @@
 #include "register/TransportNavigatorUnit.h"
 
+#include <QApplication>
+
 #include "data/TransportDMUnit.h"
 #include "dataset/DateTime.h"
 #include "host/CommonResourceString.h"
@@ -9,7 +11,6 @@
 #include "shell/TransportRegistration.h"
 #include "shell/TransportResourceString.h"
 #include "vehicles/VehicleUnit.h"
-#include "widgets/LoadProgress.h"
 #include "widgets/ValueListEditor.h"
 
 namespace transport {
@@ -44,6 +45,15 @@ constexpr const char *kVehicleKey = "vehicle";
 constexpr const char *kNewestFirst = "transporterranddate DESC, transporterrandid DESC";
 
 QString key(const char *name) { return QString::fromLatin1(name); }
+
+// The wait cursor for as long as it lives.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 } // namespace
 
@@ -164,7 +174,9 @@ void TTransportNavigatorForm::FindButtonClick()
     // Before the dataset closes: a date that is no date ends the search with the list as it was.
     const korvel::TSearchSQL sql = ParseSQL();
     dataset::Query &errands = TransportDM->TransportErrandZQ;
-    const widgets::TLoadProgress loading(errands, QStringLiteral("Učitano putnih naloga: %1"));
+    // Busy until the first rows are in; the rest come in the background (the status bar counts
+    // them), in the order of the statement, which the sort only confirms.
+    const WaitCursor busy;
     errands.close();
     sql.AssignTo(errands);
     errands.open();

@@ -189,6 +189,21 @@ void DBGridModel::dataSetScrolled()
     Q_EMIT currentRowChanged();
 }
 
+// Rows read in the background come after the others: the view keeps its place and selection.
+void DBGridModel::rowsLoaded()
+{
+    const int count = active() ? dataSet()->recordCount() : 0;
+    if (count < rows_) {
+        reset();
+        return;
+    }
+    if (count == rows_)
+        return;
+    beginInsertRows({}, rows_, count - 1);
+    rows_ = count;
+    endInsertRows();
+}
+
 void DBGridModel::recordChanged(dataset::Field * /*field*/)
 {
     const int row = active() ? dataSet()->currentRow() : -1;

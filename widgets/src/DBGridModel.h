@@ -41,6 +41,7 @@ protected:
     void dataSetChanged() override;
     void dataSetScrolled() override;
     void recordChanged(dataset::Field *field) override;
+    void rowsLoaded() override;
 
 private:
     QString displayText(int row, const dataset::Field &f) const;

@@ -21,6 +21,7 @@ enum class Dialect { SQLite, MariaDB };
 class SqlDriver;
 
 // One cell as the driver holds it after next(): text is valid until the next call of next().
+// Only the member its kind names has a meaning.
 struct CellRef {
     enum class Kind : std::uint8_t { Null, Int, Real, Text };
     Kind kind = Kind::Null;
@@ -50,6 +51,10 @@ public:
     // The cell in one call: null, or converted as `want` asks (Int as getInt, Real as
     // getDouble, Text as getText, Natural as get), without copying its text.
     virtual CellRef cell(int column, CellWant want) const = 0;
+    // The cells of the current row that a reader of every row takes, in one call: out[i] as
+    // cell(columns[i], want[i]) gives it.
+    virtual void cells(std::span<const int> columns, std::span<const CellWant> want,
+                       CellRef *out) const;
 };
 
 // What a table declares for one of its columns.
@@ -89,6 +94,16 @@ public:
 
     // The columns of a table with their key, auto-increment and literal default; cached per name.
     virtual const std::vector<ColumnInfo> &tableColumns(std::string_view table) = 0;
+
+    // A new connection, not yet open, to the same database with the same settings, for work
+    // on a thread of its own; null where there can be none (an in-memory SQLite database).
+    // May be called while this connection's statement runs on another thread.
+    virtual std::unique_ptr<Connection> another() const;
+    // Ends the statement that runs on this connection now, called from another thread: it
+    // fails as soon as the engine can end it. On MariaDB the connection is dropped: the next
+    // statement connects again, and inside a transaction every statement fails until it is
+    // rolled back. Nothing when no statement runs; the default does nothing at all.
+    virtual void interrupt();
 
     // The statements the layer writes itself, in this connection's engine's words.
     const SqlDriver &driver() const;

@@ -20,6 +20,7 @@ enum class DataEvent {
     DataSetScrolled, // the current row moved
     RecordChanged,   // a field of the current row changed (field given) or the whole row (none)
     UpdateData,      // before a post: controls write their pending edits into the fields
+    RowsLoaded,      // rows read in the background came in after the others, or the load ended
 };
 
 // Receives a dataset's events; Query keeps a list of them.
@@ -77,6 +78,7 @@ protected:
     virtual void dataSetScrolled() {}
     virtual void recordChanged(Field * /*field*/) {}
     virtual void updateData() {}
+    virtual void rowsLoaded() {}
 
 private:
     friend class DataSource;

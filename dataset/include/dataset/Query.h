@@ -2,8 +2,8 @@
 // A query dataset: SQL text with named parameters, persistent fields, the states inactive /
 // browse / edit / insert, navigation, editing with write-back to the base table (the first
 // table of FROM) by its key, cached updates, client-side filter and sort, locate, bookmarks
-// and observers. Rows are held in memory once read, packed; a long read can report its
-// progress and be cancelled.
+// and observers. Rows are held in memory once read, packed; a large result can come in the
+// background while the dataset is in use.
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +22,8 @@
 namespace dataset {
 
 namespace detail {
+class Load;
+class RowLoader;
 class RowStore;
 class RowView;
 class RowWriter;
@@ -70,15 +72,30 @@ public:
 
     void open();
     void close();
-    // While open() reads, onLoadProgress is told the rows read so far every loadProgressStep
-    // rows and once at the end. It may call cancelLoad(): open() then stops, leaves the dataset
-    // closed and the connection usable, and raises Abort. The connection is busy while the
-    // rows come in: the handler must not use it.
-    std::function<void(Query &, std::int64_t rowsRead)> onLoadProgress;
-    void setLoadProgressStep(int rows) { progressStep_ = rows > 0 ? rows : 1; }
-    int loadProgressStep() const { return progressStep_; }
-    void cancelLoad() { cancelRequested_ = true; }
     bool active() const { return state_ != DataSetState::Inactive; }
+
+    // Reading in the background, for a query with fields of its own (off by default). open()
+    // then returns once the first rows of the result are in (kFirstRows of them, or those that
+    // a tenth of a second brought, or all there are; waiting through the thread seam, Wait.h: a
+    // wait the user ends raises Abort and leaves the dataset closed); the rest are read on a thread
+    // of their own, over another connection to the same database (Connection::another), and come in
+    // while the dataset is in use, each batch told to the observers (DataEvent::RowsLoaded). They
+    // come after the rows shown, in the order read; under a sort, a batch that goes on in the
+    // sort's order comes at once (a statement that orders its rows as the sort does gives them in
+    // their final order), others wait for the end, when the rows are sorted once. A connection that
+    // has no other (an in-memory SQLite database) reads everything in open().
+    void setLoadInBackground(bool on) { loadInBackground_ = on; }
+    // The first rows open() waits for.
+    static constexpr std::size_t kFirstRows = 200;
+    // Rows are still coming in.
+    bool loading() const { return load_ != nullptr; }
+    // Waits (through the thread seam) until every row is in.
+    void finishLoad();
+    // Stops the load in the background; the rows read so far stay.
+    void cancelLoad();
+    // The last load was stopped by cancelLoad, or ended early by an error (its message).
+    bool loadCancelled() const { return loadCancelled_; }
+    const std::string &loadError() const { return loadError_; }
     // Reads the rows again and stands on the row with the same key, if it is still there.
     void refresh();
     DataSetState state() const { return state_; }
@@ -180,6 +197,10 @@ private:
     void fire(const DataSetEvent &event);
     const detail::QueryText &parsedSql();
     void readRows(Cursor &cursor);
+    detail::RowLoader *loader();
+    void openInBackground(const detail::QueryText &text, std::vector<Value> args);
+    void takeLoaded();
+    void showArrivals(RowId from);
     void createAutoFields(Cursor &cursor);
     void resolveWritableColumns();
     void rebuildView(RowId keep);
@@ -218,8 +239,15 @@ private:
     int current_ = -1;
     bool bof_ = true, eof_ = true;
     mutable int paintRow_ = -1; // while a grid asks for another row's text
-    int progressStep_ = 10000;
-    bool cancelRequested_ = false;
+
+    // Reading in the background.
+    bool loadInBackground_ = false;
+    std::unique_ptr<detail::RowLoader> loader_;
+    bool noLoader_ = false;              // the connection has no other
+    std::shared_ptr<detail::Load> load_; // while rows come in
+    bool heldBack_ = false;              // rows that did not go on in the sort's order wait
+    bool loadCancelled_ = false;
+    std::string loadError_;
 
     // Edit buffer of the current row while editing or inserting.
     std::vector<Value> buffer_;

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dataset/Connection.h"
 
@@ -37,6 +38,15 @@ public:
     std::string onKeyTaken(std::span<const std::string_view> keyColumns) const;
     // In those assignments, the value that the INSERT would have written into `column`.
     std::string insertedValue(std::string_view column) const;
+
+    // Where the engine sorts the whole result of an ordered statement over several tables before
+    // it sends the first row, even when an index gives the order (MariaDB: any such join without
+    // a LIMIT), the statement that gives the first `rows` rows alone, at once or not at all (it
+    // stops after a moment); empty where the rows come as the engine finds them.
+    virtual std::string firstRowsStatement(std::string_view sql, std::size_t rows) const;
+    // The statements that begin a read-only transaction whose every statement reads the same
+    // snapshot of the database (COMMIT ends it), for the first rows and the whole result.
+    virtual std::vector<std::string_view> snapshotStatements() const { return {}; }
 
 protected:
     // What follows the table of an insert that names no column.

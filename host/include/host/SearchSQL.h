@@ -34,15 +34,19 @@ public:
     // pattern matches, so that an index on the column is used (SQLite reads every row for a
     // LIKE otherwise). `width` is the column's width in characters. The range follows the
     // console's text order (dataset/Collation.h); it is left out when the text starts with a
-    // wildcard.
+    // wildcard. The pattern is then matched against CONCAT(column), which no engine takes for
+    // an index range of its own, so that the rows found never depend on the engine's plan.
     void AddIndexedPrefix(std::string_view column, std::string_view text, int width);
+
+    // The order of the rows ("te.transporterranddate DESC, ..."); none when empty.
+    void SetOrderBy(std::string order) { order_ = std::move(order); }
 
     const std::vector<std::string> &Conditions() const { return conditions_; }
     // The parameters by name, in the order they appear in the text.
     const std::vector<std::pair<std::string, dataset::Value>> &Params() const { return params_; }
     // "WHERE a AND b ..."; empty without conditions.
     std::string Where() const;
-    // The select, then the WHERE clause if there is one.
+    // The select, then the WHERE clause if there is one, then the order if one is set.
     std::string Text() const;
 
     // Gives the (closed) query this statement and binds the values.
@@ -52,6 +56,7 @@ private:
     std::string select_;
     std::vector<std::string> conditions_;
     std::vector<std::pair<std::string, dataset::Value>> params_;
+    std::string order_;
 };
 
 } // namespace korvel
