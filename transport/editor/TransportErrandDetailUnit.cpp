@@ -80,18 +80,8 @@ std::int64_t errandKey()
 // Afterwards the first row is the current one.
 void ApplyErrandDetails(dataset::Query &details)
 {
-    {
-        dataset::ControlsDisabled off(details);
-        dataset::Field &link = details.fieldByName("transporterrandid");
-        for (details.first(); !details.eof(); details.next()) {
-            if (link.isNull() || link.asLargeInt() == 0) {
-                details.edit();
-                link.setInteger(errandKey());
-                details.post();
-            }
-        }
-        details.first();
-    }
+    details.fillUnset(details.fieldByName("transporterrandid"), dataset::Value(errandKey()));
+    details.first();
     details.applyUpdates();
 }
 
