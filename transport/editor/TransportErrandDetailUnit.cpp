@@ -637,8 +637,7 @@ void TTransportErrandDetailForm::TransportErrandProductRemoveExecute()
     if (!products.bookmarkValid(noted))
         return;
     products.gotoBookmark(noted);
-    if (widgets::MessageDlg(korvel::_CMN_DELETE_PROMT, widgets::MsgType::Confirmation,
-                            widgets::MsgButtons::YesNo) != widgets::MsgResult::Yes)
+    if (!widgets::ConfirmDestructive(korvel::_CMN_DELETE_PROMT))
         return;
     products.deleteRecord();
 }
