@@ -493,7 +493,8 @@ TEST_P(VehicleFormTest, LockedCellsTakeNoTypingAndCtrlDeleteDeletesAfterTheConso
         QTest::keyClick(form.VehicleDBG, Qt::Key_Escape);
         ASSERT_EQ(vehicles().state(), DataSetState::Browse);
 
-        // Ctrl+Delete, also in a locked cell: the console's question decides.
+        // Ctrl+Delete, also in a locked cell: the question decides, which names the errands
+        // that use the vehicle, newest first, and has No as its default button.
         dialogs.answer(MsgResult::No);
         dialogs.answer(MsgResult::Yes);
         select(form, 1, RegistrationDate);
@@ -505,10 +506,73 @@ TEST_P(VehicleFormTest, LockedCellsTakeNoTypingAndCtrlDeleteDeletesAfterTheConso
         EXPECT_EQ(listed(form), (std::vector<std::string>{"9-ŠĐ", "145-ČT"}));
         ASSERT_EQ(dialogs.shown.size(), 2u);
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Confirmation);
-        EXPECT_EQ(dialogs.shown[0].text, korvel::_CMN_DELETE_PROMT);
+        EXPECT_EQ(dialogs.shown[0].text,
+                  "Vozilo koriste 4 putna naloga: 4/24, 3/24, 2/24, 1/24. Ako ga obrišete, ti "
+                  "putni nalozi ostaju bez vozila, i zatvoreni među njima.\n\nDa li ste "
+                  "sigurni da želite da obrišete vozilo?");
+        EXPECT_EQ(dialogs.shown[0].defaultButton, widgets::MsgDefault::No);
+
+        // A vehicle that no errand uses gets the console's question, No its default too.
+        dialogs.answer(MsgResult::Yes);
+        select(form, 0, Area);
+        form.DBNavigator->button(widgets::NavButton::Delete)->click();
+        EXPECT_EQ(stored(2, "vehicleid"), "<no row>");
+        ASSERT_EQ(dialogs.shown.size(), 3u);
+        EXPECT_EQ(dialogs.shown[2].text, korvel::_CMN_DELETE_PROMT);
+        EXPECT_EQ(dialogs.shown[2].defaultButton, widgets::MsgDefault::No);
         QTest::mouseClick(form.CloseButton, Qt::LeftButton);
     });
     VehicleManage();
+    EXPECT_EQ(dialogs.unexpected, 0);
+}
+
+// The question before a vehicle that errands use is deleted counts them in the forms Serbian
+// gives each number, names the newest five and says how many more there are; an errand that
+// has the vehicle as its additional vehicle counts too.
+TEST_P(VehicleFormTest, TheDeleteQuestionCountsAndNamesTheErrandsThatUseTheVehicle)
+{
+    const struct {
+        int errands; // of vehicle 3, the closed 5/24 among them
+        const char *opening;
+        const char *named;
+    } cases[] = {
+        {1, "Vozilo koristi 1 putni nalog", ": 5/24. Ako ga obrišete, taj putni nalog ostaje"},
+        {2, "Vozilo koriste 2 putna naloga", ": A-2, 5/24. Ako ga obrišete, ti putni nalozi"},
+        {4, "Vozilo koriste 4 putna naloga", ": A-4, A-3, A-2, 5/24. "},
+        {5, "Vozilo koristi 5 putnih naloga", ": A-5, A-4, A-3, A-2, 5/24. "},
+        {7, "Vozilo koristi 7 putnih naloga", ": A-7, A-6, A-5, A-4, A-3 i još 2. "},
+        {11, "Vozilo koristi 11 putnih naloga", " i još 6. "},
+        {12, "Vozilo koristi 12 putnih naloga", " i još 7. "},
+        {21, "Vozilo koristi 21 putni nalog", " i još 16. "},
+        {22, "Vozilo koriste 22 putna naloga", " i još 17. "},
+    };
+    dm->VehicleZQ.open();
+    ASSERT_TRUE(dm->VehicleZQ.locate("vehicleid", dataset::Value(3)));
+    int made = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.errands);
+        for (; made < c.errands; ++made) {
+            // Later days than 5/24; every other one has the vehicle as its additional vehicle.
+            const bool additional = made % 2 == 1;
+            dataset::Statement add(
+                *db, "INSERT INTO transporterrand (number, transporterranddate, transportrelation, "
+                     "status, employeeid, vehicleid, additionalvehicleid) "
+                     "VALUES (:number, :day, 'R', 'a', 1, :vehicle, :additional)");
+            add.bind("number", "A-" + std::to_string(made + 1))
+                .bind("day",
+                      "2025-01-" + std::string(made + 1 < 10 ? "0" : "") + std::to_string(made + 1))
+                .bind("vehicle", additional ? 1 : 3)
+                .bind("additional", additional ? dataset::Value(3) : dataset::Value());
+            add.execute();
+        }
+        dialogs.answer(MsgResult::No);
+        EXPECT_THROW(dm->VehicleZQ.deleteRecord(), dataset::DatabaseError);
+        ASSERT_FALSE(dialogs.shown.empty());
+        const std::string &text = dialogs.shown.back().text;
+        EXPECT_TRUE(text.starts_with(c.opening)) << text;
+        EXPECT_NE(text.find(c.named), std::string::npos) << text;
+        EXPECT_EQ(stored(3, "vehicleid"), "3");
+    }
     EXPECT_EQ(dialogs.unexpected, 0);
 }
 
