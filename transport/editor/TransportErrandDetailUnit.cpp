@@ -56,6 +56,14 @@ constexpr const char *_ERRAND_NUMBER_TAKEN =
     "Broj \"%s\" je u međuvremenu dobio drugi putni nalog; ovaj putni nalog je sačuvan pod brojem "
     "\"%s\".";
 
+// Before a second copy into an invoice: the invoices already made from the errand.
+constexpr const char *_INV_COPIED_BEFORE_ONE = "Od ovog putnog naloga je već napravljen račun %s.";
+constexpr const char *_INV_COPIED_BEFORE_MANY =
+    "Od ovog putnog naloga su već napravljeni računi %s.";
+constexpr const char *_INV_COPY_AGAIN = "\n\nDa li da se napravi još jedan račun?";
+// After "Novi Račun je kreiran.": the new invoice's number.
+constexpr const char *_INV_NUMBER = "\nBroj računa: %s";
+
 constexpr int kStatusCaptionPanel = 1;
 
 // A width the layout gives (in pixels at scale 1), widened where the window's font needs more
@@ -822,9 +830,25 @@ void TTransportErrandDetailForm::LoadErrandDescription()
 
 // --- copy into an invoice --------------------------------------------------------------------
 
+bool TTransportErrandDetailForm::ConfirmAnotherInvoice()
+{
+    if (TransportDM->TransportErrandZQ.state() == DataSetState::Insert)
+        return true;
+    const auto invoices = TransportDM->GetTransportErrandInvoices(errandKey());
+    if (invoices.empty())
+        return true;
+    std::string numbers;
+    for (const auto &invoice : invoices)
+        numbers += (numbers.empty() ? "" : ", ") + invoice.number;
+    const char *made = invoices.size() == 1 ? _INV_COPIED_BEFORE_ONE : _INV_COPIED_BEFORE_MANY;
+    return widgets::MessageDlg(korvel::FormatText(made, {numbers}) + _INV_COPY_AGAIN,
+                               widgets::MsgType::Confirmation, widgets::MsgButtons::YesNo,
+                               widgets::MsgDefault::No) == widgets::MsgResult::Yes;
+}
+
 void TTransportErrandDetailForm::CopyButtonClick()
 {
-    if (!RunApply())
+    if (!ConfirmAnotherInvoice() || !RunApply())
         return;
     dataset::Connection &connection = korvel::RequireConnection(TransportDM->ZConnection());
     std::int32_t warehouseId = 0;
@@ -867,10 +891,14 @@ bool TTransportErrandDetailForm::CreateDocument(std::int32_t PartnerID, std::int
         korvel::FormatText(korvel::_AUTO_CREATED_DESC,
                            {std::string(kCaption) + " " + errand.fieldByName("number").asString()});
     const dataset::TDateTime date = errand.fieldByName("transporterranddate").asDateTime();
-    TransportDM->CreateTransportErrandDocument(comment, PartnerID, WarehouseID, CurrencyCode, [&] {
-        return GetDocumentNumber("R", "n", date, WarehouseID);
-    });
-    widgets::ShowInformation(_INV_COPIED);
+    const std::int64_t document = TransportDM->CreateTransportErrandDocument(
+        comment, PartnerID, WarehouseID, CurrencyCode,
+        [&] { return GetDocumentNumber("R", "n", date, WarehouseID); });
+    std::string copied = _INV_COPIED;
+    for (const auto &invoice : TransportDM->GetTransportErrandInvoices(errandKey()))
+        if (invoice.id == document)
+            copied += korvel::FormatText(_INV_NUMBER, {invoice.number});
+    widgets::ShowInformation(copied);
     return true;
 }
 

@@ -130,6 +130,10 @@ private:
     // included; a null description first gets the default one.
     void PrintTransportErrand(const char *title, bool card);
     void CopyButtonClick();
+    // Before a copy of an errand that invoices were made from already: asks, naming them,
+    // whether to make another one (No the default). True when there are none or the user
+    // wants another.
+    bool ConfirmAnotherInvoice();
 
     std::unique_ptr<Ui::TransportErrandDetailForm> ui;
     // The number proposed when the editor opened on a new errand.
