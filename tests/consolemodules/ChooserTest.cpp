@@ -351,6 +351,43 @@ TEST_F(ChooserTest, WarehouseChooserStartsOnThePresetWarehouse)
     EXPECT_EQ(name, "Magacin Novi Sad");
 }
 
+// The employee, partner and user choosers start on the entry whose id the record holds, so
+// that Enter alone keeps it; a record without an id starts on the first row.
+TEST_F(ChooserTest, ChoosersStartOnTheEntryOfTheRecordTheyAreGiven)
+{
+    auto module = choosers(*db);
+    const auto enterAtOnce = [this] {
+        whenModal<TChooserDialog>(context, [](TChooserDialog &dialog) {
+            QTest::keyClick(dialog.SearchE(), Qt::Key_Return);
+        });
+    };
+    korvel::TEmployeeDesc employee;
+    enterAtOnce();
+    ASSERT_TRUE(module->GetEmployee(employee));
+    const std::string first = employee.LastName.str();
+    const std::int32_t later = idOf(
+        *db, "SELECT employeeid FROM employee WHERE lastname <> ? ORDER BY lastname DESC", first);
+    employee = {};
+    employee.EmployeeID = later;
+    enterAtOnce();
+    ASSERT_TRUE(module->GetEmployee(employee));
+    EXPECT_EQ(employee.EmployeeID, later);
+    EXPECT_NE(employee.LastName, first);
+
+    korvel::TPartnerDesc partner;
+    partner.PartnerID =
+        idOf(*db, "SELECT partnerid FROM partner WHERE name = ?", "Žitopromet d.o.o.");
+    enterAtOnce();
+    ASSERT_TRUE(module->GetPartner(partner));
+    EXPECT_EQ(partner.Name, "Žitopromet d.o.o.");
+
+    korvel::TUserDesc user;
+    user.UserID = idOf(*db, "SELECT userid FROM user WHERE username = ?", "zika");
+    enterAtOnce();
+    ASSERT_TRUE(korvel::console::ChooseUser(*db, user));
+    EXPECT_EQ(user.FirstName, "Žika");
+}
+
 TEST_F(ChooserTest, WarehouseChooserCancelledLeavesIdAndName)
 {
     auto module = korvel::console::CreateWarehouseModule(*db);

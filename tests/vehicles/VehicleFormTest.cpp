@@ -362,6 +362,25 @@ TEST_P(VehicleFormTest, PickerListsByOwnershipAndFillsTheRecordOfTheAcceptedRow)
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// The picker starts on the vehicle it is given when its list shows it, on the first row
+// otherwise (a foreign vehicle while only the firm's own are listed).
+TEST_P(VehicleFormTest, PickerStartsOnTheVehicleItIsGiven)
+{
+    const struct {
+        std::int32_t given;
+        bool onlyOurs;
+        std::int32_t current;
+    } cases[] = {{3, true, 3}, {2, false, 2}, {2, true, 1}, {0, true, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        onForm([](TVehicleForm &form) { QTest::mouseClick(form.OKButton, Qt::LeftButton); });
+        std::int32_t id = c.given;
+        std::string areaNumber, numberArea;
+        ASSERT_TRUE(GetVehicle(id, areaNumber, numberArea, false, c.onlyOurs));
+        EXPECT_EQ(id, c.current);
+    }
+}
+
 TEST_P(VehicleFormTest, LookupByIdFindsEveryVehicleWhateverFilterAPickerLeft)
 {
     // A picker that listed only our vehicles leaves its filter on the dataset.
@@ -594,12 +613,18 @@ TEST_P(VehicleFormTest, ChosenEmployeeLocksTheDriversNameAndIsStored)
         console->setPresent(ConsoleModule::Employee, true);
         form.VehicleDBG->editButtonClick(cell(form, 0, Driver));
         EXPECT_EQ(console->employee().chooser.calls, 1);
+        EXPECT_EQ(console->employee().chooser.given.back().EmployeeID, 0) << "no employee yet";
         EXPECT_EQ(vehicles().state(), DataSetState::Edit);
         EXPECT_EQ(shown(form, 0, Driver), QStringLiteral("Milica Šević"));
         for (const Qt::Key key : {Qt::Key_X, Qt::Key_Backspace, Qt::Key_Delete})
             QTest::keyClick(form.VehicleDBG, key);
         EXPECT_EQ(editor(form), nullptr);
         EXPECT_EQ(shown(form, 0, Driver), QStringLiteral("Milica Šević"));
+        // F4 on the driver's cell chooses again, starting on the employee chosen.
+        console->employee().chooser.answer.reset();
+        QTest::keyClick(form.VehicleDBG, Qt::Key_F4);
+        EXPECT_EQ(console->employee().chooser.calls, 2);
+        EXPECT_EQ(console->employee().chooser.given.back().EmployeeID, 2);
         QTest::mouseClick(form.CloseButton, Qt::LeftButton); // posts the choice
     });
     VehicleManage();
@@ -617,8 +642,12 @@ TEST_P(VehicleFormTest, DateButtonsSetTheirDateFromTheDateDialog)
     onForm([this](TVehicleForm &form) {
         form.VehicleDBG->editButtonClick(cell(form, 1, RegistrationDate));
         EXPECT_EQ(vehicles().state(), DataSetState::Browse) << "a cancelled dialog changes nothing";
-        for (const int column : {int(RegistrationDate), int(AssuranceDate), int(LastServiceDate)})
-            form.VehicleDBG->editButtonClick(cell(form, 1, column));
+        form.VehicleDBG->editButtonClick(cell(form, 1, RegistrationDate));
+        // The keys of a drop-down press the cell's button as well.
+        select(form, 1, AssuranceDate);
+        QTest::keyClick(form.VehicleDBG, Qt::Key_F4);
+        select(form, 1, LastServiceDate);
+        QTest::keyClick(form.VehicleDBG, Qt::Key_Down, Qt::AltModifier);
         EXPECT_EQ(vehicles().state(), DataSetState::Edit);
         EXPECT_EQ(shown(form, 1, RegistrationDate), QStringLiteral("14.03.2026"));
         form.DBNavigator->btnClick(widgets::NavButton::Post);

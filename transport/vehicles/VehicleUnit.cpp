@@ -337,7 +337,9 @@ void TVehicleForm::VehicleDBGEditButtonClick()
                 korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_HR_RES_NAME}));
             return;
         }
+        // The chooser starts on the vehicle's driver, when an employee drives it.
         korvel::TEmployeeDesc employee;
+        employee.EmployeeID = q.fieldByName("employeeid").asInteger();
         if (!employees->GetEmployee(employee))
             return;
         if (q.state() == dataset::DataSetState::Browse)
@@ -411,6 +413,8 @@ bool GetVehicle(korvel::TVehicleDesc &vehicle, bool ByID, bool OnlyOurs)
         form->AllRB->setChecked(true);
         form->AllRBClick();
     }
+    if (vehicle.VehicleID != 0)
+        VehicleZQ().locate("vehicleid", dataset::Value(vehicle.VehicleID));
     korvel::ShowModalForm(form);
     if (!form->FSelected)
         return false;
@@ -422,8 +426,7 @@ bool GetVehicle(std::int32_t &id, std::string &areaNumber, std::string &numberAr
                 bool OnlyOurs)
 {
     korvel::TVehicleDesc vehicle;
-    if (ByID)
-        vehicle.VehicleID = id;
+    vehicle.VehicleID = id;
     if (!GetVehicle(vehicle, ByID, OnlyOurs))
         return false;
     id = vehicle.VehicleID;
