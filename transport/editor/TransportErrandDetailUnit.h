@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dataset/DateTime.h"
 #include "host/CustomDetailForm.h"
@@ -21,8 +22,9 @@ class Query;
 }
 
 namespace widgets {
+class TAction;
 class TPopupMenu;
-}
+} // namespace widgets
 
 namespace Ui {
 class TransportErrandDetailForm;
@@ -117,6 +119,9 @@ private:
     void TransportErrandTransporter2PartnerExecute();
     void TransportErrandVehicleExecute();
     void TransportErrandAdditionalVehicleExecute();
+    // Delete on a picked field: empties the columns its pick writes, while the pick is
+    // available (the errand is active) and something was picked.
+    void ClearPick(widgets::TAction &pick, const std::vector<const char *> &columns);
     // Writes a partner the user chose into the key, name and contact person columns.
     void PickPartner(const char *keyColumn, const char *nameColumn, const char *contactColumn);
     // Writes a vehicle the user chose among the firm's own into the key and display column.
