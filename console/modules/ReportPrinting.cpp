@@ -109,6 +109,10 @@ void ShowPrintPreview(const TPrintDocument &document)
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, document);
+    // The print dialog proposes its file from the document's name (the part before its
+    // extension): the name "Sačuvaj PDF" proposes, so that a slash of the title does not make
+    // it a folder.
+    printer.setDocName(PdfFileName(document.title));
     QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
     preview.setWindowTitle(document.title);
     // Tall enough for a whole page where the screen allows.
