@@ -45,6 +45,13 @@ TChooserDialog::TChooserDialog(dataset::Connection &connection, const TChooserSe
     chooserZQ_.setSql({setup.sql});
     for (const auto &def : setup.fields)
         chooserZQ_.addField(def);
+    for (const TChooserCaptions &coded : setup.captions)
+        chooserZQ_.fieldByName(coded.fieldName).onGetText =
+            [codes = coded.codes](dataset::Field &field, std::string &text, bool) {
+                for (const auto &[code, caption] : codes)
+                    if (field.asString() == code)
+                        text = caption;
+            };
     chooserZQ_.setParam("search", searchPattern({}));
     chooserZQ_.open();
 

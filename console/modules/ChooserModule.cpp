@@ -51,7 +51,8 @@ const TChooserSetup kChoosers[] = {
       {"address", FieldType::String, 100, "Adresa"},
       {"status", FieldType::String, 10, "Status"}},
      {{"name", 200}, {"address", 220}, {"status", 80}},
-     QStringLiteral("naziv, adresa")},
+     QStringLiteral("naziv, adresa"),
+     {{"status", {{"primary", "Glavni"}, {"active", "Aktivan"}}}}},
     {QStringLiteral("Izbor korisnika"),
      "SELECT userid, username, firstname, lastname FROM user "
      "WHERE COALESCE(active, 'y') = 'y' AND (COALESCE(username, '') LIKE :search "

@@ -2,6 +2,8 @@
 // with Enter, a double click or an arrow key and Enter, cancel with Esc; every chooser of the
 // table fits its columns into the window and says what it searches.
 
+#include <map>
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -386,6 +388,20 @@ TEST_F(ChooserTest, ChoosersStartOnTheEntryOfTheRecordTheyAreGiven)
     enterAtOnce();
     ASSERT_TRUE(korvel::console::ChooseUser(*db, user));
     EXPECT_EQ(user.FirstName, "Žika");
+}
+
+// The warehouses' status is shown by its caption, not by its code; an unknown code as it is.
+TEST_F(ChooserTest, WarehouseChooserShowsTheStatusCaptions)
+{
+    db->execute("INSERT INTO warehouse (name, address, status) VALUES ('Stari magacin', '', 'x')");
+    TChooserDialog dialog(*db, korvel::console::ChooserSetup(TChooserKind::Warehouse));
+    const QAbstractItemModel *rows = dialog.ChooserDBG()->model();
+    std::map<QString, QString> statusOf;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        statusOf[rows->index(r, 0).data().toString()] = rows->index(r, 2).data().toString();
+    EXPECT_EQ(statusOf[QStringLiteral("Centralni magacin")], QStringLiteral("Glavni"));
+    EXPECT_EQ(statusOf[QStringLiteral("Magacin Novi Sad")], QStringLiteral("Aktivan"));
+    EXPECT_EQ(statusOf[QStringLiteral("Stari magacin")], QStringLiteral("x"));
 }
 
 TEST_F(ChooserTest, WarehouseChooserCancelledLeavesIdAndName)
