@@ -27,7 +27,8 @@ const QString kStyleSheet =
                    "td, th { padding: 2px 4px; border: 1px solid #9a9a9a; vertical-align: top; }"
                    "th { background-color: #e4e4e4; font-weight: bold; text-align: left; }"
                    "td.label { background-color: #f1f1f1; color: #303030; }"
-                   "td.number, th.number { text-align: right; }");
+                   "td.number, th.number { text-align: right; }"
+                   "td.whole { white-space: nowrap; }");
 
 void setUpPrinter(QPrinter &printer, const TPrintDocument &document)
 {
