@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -35,6 +36,7 @@
 #include "widgets/DBNavigator.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/WidgetTestSupport.h"
+#include "widgets/WindowGeometry.h"
 
 using namespace transport;
 using dataset::DataSetState;
@@ -184,8 +186,18 @@ TEST_P(VehicleFormSQLite, RegisterLayoutAsTheUserSeesIt)
     onForm([&](TVehicleForm &form) {
         opened = &form;
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Vozila"));
-        EXPECT_EQ(form.size(), QSize(792, 566));
-        EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "a fixed dialog frame";
+        // The designer's size where the screen holds it with a frame (800 by 600 does), and
+        // resizable, so that more of the columns can show.
+        EXPECT_EQ(form.size(),
+                  QSize(792, 566).boundedTo(form.screen()
+                                                ->availableGeometry()
+                                                .marginsRemoved(widgets::WindowFrameAllowance)
+                                                .size()));
+        EXPECT_TRUE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(form.isSizeGripEnabled());
+        form.resize(640, 420);
+        EXPECT_EQ(form.size(), QSize(640, 420));
+        form.resize(792, 566);
         EXPECT_EQ(form.font().family(), QStringLiteral("Tahoma"));
         EXPECT_EQ(form.TopPanel->height(), 53);
         EXPECT_EQ(form.BottomPanel->height(), 41);

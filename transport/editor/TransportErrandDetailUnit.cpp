@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "data/TransportDMUnit.h"
 #include "data/TransportOptionKeys.h"
@@ -31,6 +30,7 @@
 #include "widgets/MessageDialogs.h"
 #include "widgets/PickKeys.h"
 #include "widgets/PopupMenu.h"
+#include "widgets/WindowGeometry.h"
 
 namespace transport {
 namespace {
@@ -172,8 +172,9 @@ TTransportErrandDetailForm::TTransportErrandDetailForm(QWidget *owner)
 {
     ui->setupUi(GeneralTS);
     setWindowTitle(QString::fromUtf8(kCaption));
-    // The window's size, within the screen on a small one (the header then scrolls).
-    resize(QSize(816, 644).boundedTo(screen()->availableGeometry().size()));
+    // The window's size, within the screen (with its frame) on a small one: the header then
+    // scrolls.
+    widgets::FitToScreen(this, QSize(816, 644));
     ui->Splitter->setStretchFactor(1, 1);
     ui->Splitter->setSizes({377, 1});
 

@@ -7,7 +7,6 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "data/TransportDMUnit.h"
 #include "dataset/Field.h"
@@ -22,6 +21,7 @@
 #include "widgets/DBNavigator.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/MessageDialogs.h"
+#include "widgets/WindowGeometry.h"
 
 namespace transport {
 namespace {
@@ -156,13 +156,12 @@ TVehicleForm::TVehicleForm(QWidget *parent)
       OKButton(ui->OKButton), CloseButton(ui->CloseButton), PrintButton(ui->PrintButton),
       ApplicationEvents(this)
 {
-    // A fixed dialog frame; on a screen too small for it the form takes what the screen has.
+    // Resizable, so that more of the 21 columns show; it starts in the designer's size, or in
+    // what the screen has on a small one.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    QSize size = this->size();
-    if (const QScreen *screen = this->screen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    setFixedSize(size);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    widgets::FitToScreen(this, size());
 
     DBNavigator->setVisibleButtons({widgets::NavButton::First, widgets::NavButton::Prior,
                                     widgets::NavButton::Next, widgets::NavButton::Last,
