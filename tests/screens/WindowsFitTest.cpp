@@ -51,22 +51,19 @@ void expectInsideTheScreen(QWidget &window, const std::string &name)
     const QScreen &screen = *window.screen();
     const QRect area = screen.availableGeometry();
     const QRect framed = window.geometry().marginsAdded(widgets::WindowFrameAllowance);
-    const QSize physical = screen.geometry().size() * screen.devicePixelRatio();
-    const std::string where = std::to_string(physical.width()) + "x" +
-                              std::to_string(physical.height()) + " at " +
-                              std::to_string(std::lround(screen.devicePixelRatio() * 100)) + " %";
+    // The screens of tests/screens are named by their size in pixels.
+    const QString scale = QString::number(std::lround(screen.devicePixelRatio() * 100));
+    const std::string where =
+        QString(screen.name() + QStringLiteral(" at ") + scale).toStdString() + " %";
     const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
     std::cout << "[  size  ] " << where << ": " << name << " " << window.width() << "x"
               << window.height() << " (at least " << least.width() << "x" << least.height()
               << ") in " << area.width() << "x" << area.height() << "\n";
     if (const QString folder = qEnvironmentVariable("KORVEL_SHOTS_DIR"); !folder.isEmpty()) {
         QDir().mkpath(folder);
-        window.grab().save(
-            QDir(folder).filePath(QStringLiteral("%1x%2@%3-%4.png")
-                                      .arg(physical.width())
-                                      .arg(physical.height())
-                                      .arg(std::lround(screen.devicePixelRatio() * 100))
-                                      .arg(QString::fromStdString(name))));
+        window.grab().save(QDir(folder).filePath(screen.name() + QLatin1Char('@') + scale +
+                                                 QLatin1Char('-') + QString::fromStdString(name) +
+                                                 QStringLiteral(".png")));
     }
     EXPECT_LE(framed.width(), area.width()) << name << ", " << where;
     EXPECT_LE(framed.height(), area.height()) << name << ", " << where;
