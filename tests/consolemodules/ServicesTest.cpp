@@ -218,9 +218,11 @@ TEST_F(ServicesTest, SavingAndPrintingThePreviewProposeTheTitleAsOneFileName)
     EXPECT_EQ(printed, name);
     EXPECT_TRUE(QFileInfo::exists(folder.filePath(name)));
     EXPECT_TRUE(printDialogShown);
-    EXPECT_FALSE(printDialogFile.contains(QStringLiteral("0026/26"))) << printDialogFile.toStdString();
+    EXPECT_FALSE(printDialogFile.contains(QStringLiteral("0026/26")))
+        << printDialogFile.toStdString();
     if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
-        EXPECT_TRUE(printDialogFile.endsWith(QLatin1Char('/') + name)) << printDialogFile.toStdString();
+        EXPECT_TRUE(printDialogFile.endsWith(QLatin1Char('/') + name))
+            << printDialogFile.toStdString();
     }
 }
 
