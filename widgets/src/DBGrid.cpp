@@ -229,8 +229,7 @@ bool TDBGrid::gridKey(QKeyEvent *event)
             return run(removeCommand_);
         if (!editable() || q->isEmpty())
             return false;
-        if (!confirmDelete_ || MessageDlg("Izbrisati zapis?", MsgType::Confirmation,
-                                          MsgButtons::YesNo) == MsgResult::Yes)
+        if (!confirmDelete_ || ConfirmDestructive("Izbrisati zapis?"))
             RunGuarded([q] { q->deleteRecord(); });
         return true;
     case Qt::Key_Down:
