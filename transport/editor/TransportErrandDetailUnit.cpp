@@ -473,8 +473,10 @@ bool TTransportErrandDetailForm::ClosedMeanwhile() const
 
 void TTransportErrandDetailForm::ReloadStatusOnRequest()
 {
+    // Yes drops what the closed errand locks: No is the default.
     if (widgets::MessageDlg(_ERRAND_CLOSED_MEANWHILE_WRN, widgets::MsgType::Warning,
-                            widgets::MsgButtons::YesNo) != widgets::MsgResult::Yes)
+                            widgets::MsgButtons::YesNo,
+                            widgets::MsgDefault::No) != widgets::MsgResult::Yes)
         return;
     // Closed now: what it locks goes back to what is stored, since no save may write it, and
     // what it leaves open keeps the input.
