@@ -13,7 +13,8 @@
 # long it took.
 #   scripts/run-tests.sh [--quick] [ctest arguments...]
 # --quick: step 1 alone. ctest arguments (e.g. -R Filter) go to steps 1 and 2. KORVEL_JOBS=N
-# builds and tests with N jobs (default: every processor).
+# builds and tests with N jobs (default: every processor). A test still running after
+# KORVEL_TEST_TIMEOUT seconds (default 900) fails, so that a hang cannot eat the run.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -24,6 +25,7 @@ if [ "${1:-}" = --quick ]; then
   shift
 fi
 jobs=${KORVEL_JOBS:-$(nproc)}
+timeout=${KORVEL_TEST_TIMEOUT:-900}
 started=$SECONDS
 
 # step NAME COMMAND...: runs the command and says how long it took.
@@ -61,10 +63,10 @@ if [ "$KORVEL_TEST_GALERA" = 1 ]; then export KORVEL_REQUIRE_GALERA=1; fi
 tests() {
   local preset=$1
   shift
-  step "tests ($preset)" ctest --preset "$preset" -j"$jobs" -LE hosts "$@"
+  step "tests ($preset)" ctest --preset "$preset" -j"$jobs" --timeout "$timeout" -LE hosts "$@"
   if [ -n "$test_hosts" ]; then
     step "tests on the test hosts ($preset)" scripts/test-hosts.sh run "$test_hosts" ws \
-      env KORVEL_REQUIRE_HOSTS=1 ctest --preset "$preset" -j"$jobs" -L hosts "$@"
+      env KORVEL_REQUIRE_HOSTS=1 ctest --preset "$preset" -j"$jobs" --timeout "$timeout" -L hosts "$@"
   fi
 }
 tests ci "$@"

@@ -155,6 +155,8 @@ TEST_P(SearchLoadTest, ASecondFindStopsTheFirstAndListsItsOwnErrands)
     gate->allow(400);
     search.FindButton->click();
     ASSERT_TRUE(errands().loading());
+    // The first load may have taken the whole allowance by now; the second's rows come freely.
+    gate->openAtTheNextStatement();
     search.SearchVLE->setValues(QStringLiteral("number"), QStringLiteral("05"));
     search.FindButton->click();
     runUntil([] { return !errands().loading(); });

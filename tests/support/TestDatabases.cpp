@@ -115,6 +115,24 @@ void RowGate::open()
     changed_.notify_all();
 }
 
+void RowGate::openAtTheNextStatement()
+{
+    const std::lock_guard lock(mutex_);
+    openAtNextStatement_ = true;
+}
+
+void RowGate::statementSent()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (!openAtNextStatement_)
+            return;
+        openAtNextStatement_ = false;
+        open_ = true;
+    }
+    changed_.notify_all();
+}
+
 bool RowGate::pass(const std::atomic<bool> &interrupted)
 {
     std::unique_lock lock(mutex_);
@@ -181,12 +199,14 @@ public:
                                            std::span<const dataset::Value> args) override
     {
         interrupted_ = false;
+        rows_->statementSent();
         return std::make_unique<GatedCursor>(inner_->query(sql, args), *rows_, interrupted_);
     }
     std::unique_ptr<dataset::Cursor> stream(std::string_view sql,
                                             std::span<const dataset::Value> args) override
     {
         interrupted_ = false;
+        rows_->statementSent();
         return std::make_unique<GatedCursor>(inner_->stream(sql, args), *rows_, interrupted_);
     }
     void interrupt() override

@@ -51,7 +51,12 @@ public:
     // From now on only `rows` more rows go through until the next call.
     void allow(int rows);
     void open();
-    // Called by the cursors before each row; false when the reading was interrupted.
+    // The gate opens once the next statement is sent, so that its rows do not wait behind
+    // what an earlier one took of the allowance.
+    void openAtTheNextStatement();
+    // Called by the connections before each statement, and by the cursors before each row
+    // (false when the reading was interrupted).
+    void statementSent();
     bool pass(const std::atomic<bool> &interrupted);
     void wakeAll();
 
@@ -59,6 +64,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool open_ = true;
+    bool openAtNextStatement_ = false;
     int allowed_ = 0;
 };
 
