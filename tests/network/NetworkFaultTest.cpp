@@ -13,13 +13,14 @@
 // of its own that arrives while its answer is lost is the save whose answer was lost, which
 // these cases leave out.
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <tuple>
 
+#include <QCoreApplication>
 #include <QLineEdit>
-#include <QTimer>
 
 #include "EditorTestSupport.h"
 #include "data/TransportDMUnit.h"
@@ -28,6 +29,7 @@
 #include "register/TransportNavigatorUnit.h"
 #include "shell/TransportResourceString.h"
 #include "support/TestHosts.h"
+#include "widgets/LoadStatus.h"
 #include "widgets/ValueListEditor.h"
 
 namespace editor_tests {
@@ -71,7 +73,8 @@ const char *nameOf(Operation operation)
 
 // Just before the nth statement that begins with the text: the new number's check before the
 // errand row's insert, the second of two items, the second line of the invoice, the search's
-// own statement (the fault then strikes once its first rows are read).
+// own statement on the connection that reads it in the background, which sends it after the
+// statement of the first rows (the fault then strikes once the first rows are shown).
 struct FaultPoint {
     const char *statement;
     int nth;
@@ -129,8 +132,10 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
             hosts->heal();
             hosts->undelay("ws");
         }
-        if (writer)
+        if (writer) {
             writer->beforeStatement = nullptr;
+            writer->beforeAnothersStatement = nullptr;
+        }
         EditorFixture::TearDown();
     }
 
@@ -141,26 +146,29 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
         return cursor->getInt(0);
     }
 
-    // Arms the fault at its point; the session it cuts off is the writer's of now.
+    // Arms the fault at its point; the session it cuts off is the writer's of now. A search
+    // reads on a connection of its own, which closes after each reading and holds no rows, so
+    // no session of it needs to be waited for once the network is back.
     void arm()
     {
-        auto id = writer->query("SELECT CONNECTION_ID()", {});
-        id->next();
-        session = id->getInt(0);
-        id.reset();
         const FaultPoint at = faultPoint(operation());
+        const auto hook =
+            [this, at, seen = std::make_shared<std::atomic<int>>(0)](std::string_view statement) {
+                if (!armed || !statement.starts_with(at.statement) || ++*seen != at.nth)
+                    return;
+                armed = false;
+                strike();
+            };
+        if (operation() == Operation::Find) {
+            writer->beforeAnothersStatement = hook;
+        } else {
+            auto id = writer->query("SELECT CONNECTION_ID()", {});
+            id->next();
+            session = id->getInt(0);
+            id.reset();
+            writer->beforeStatement = hook;
+        }
         armed = true;
-        writer->beforeStatement = [this, at, seen = 0](std::string_view statement) mutable {
-            if (!armed || !statement.starts_with(at.statement) || ++seen != at.nth)
-                return;
-            armed = false;
-            if (operation() == Operation::Find) {
-                // The load lets timers run at its first report of rows read: mid-stream.
-                QTimer::singleShot(0, [this] { strike(); });
-                return;
-            }
-            strike();
-        };
     }
 
     void strike()
@@ -258,8 +266,8 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
     std::unique_ptr<dataset::Connection> observer;
     std::unique_ptr<InterposedConnection> writer;
     long long session = 0;
-    bool armed = false;
-    int struck = 0;
+    std::atomic<bool> armed = false;
+    std::atomic<int> struck = 0;
 };
 
 // What one try made the user read (empty: nothing), and how long it took.
@@ -293,11 +301,21 @@ TEST_P(NetworkFaultTest, TheUserIsToldInTimeTheInputStaysNothingHalfWrittenAndTh
 {
     const std::string timeout = dataset::engineCauseMessage(EngineCause::Timeout);
     if (operation() == Operation::Find) {
-        GTEST_SKIP() << "the search now reads its rows after the first ones on a connection of "
-                        "their own, in the background: the fault's point is being moved there";
         transport::TTransportNavigatorForm search;
+        // The status bar's panel, which tells how a load in the background ended.
+        widgets::TLoadStatus status;
+        status.setDataSet(&errands());
         search.SearchVLE->setValues(kDateFrom, QStringLiteral("01.01.2000"));
-        const auto find = [&] { search.FindButton->click(); };
+        // "Traži", and the rows after the first ones until the last or the error.
+        const auto find = [&] {
+            search.FindButton->click();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (errands().loading() && std::chrono::steady_clock::now() < until) {
+                QCoreApplication::processEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ASSERT_FALSE(errands().loading()) << "the load ended within a minute";
+        };
         arm();
         const Told first = told(dialogs, find);
         ASSERT_EQ(struck, 1) << "the fault struck";

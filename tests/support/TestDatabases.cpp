@@ -198,6 +198,7 @@ public:
     std::unique_ptr<dataset::Cursor> query(std::string_view sql,
                                            std::span<const dataset::Value> args) override
     {
+        announce(sql);
         interrupted_ = false;
         rows_->statementSent();
         return std::make_unique<GatedCursor>(inner_->query(sql, args), *rows_, interrupted_);
@@ -205,6 +206,7 @@ public:
     std::unique_ptr<dataset::Cursor> stream(std::string_view sql,
                                             std::span<const dataset::Value> args) override
     {
+        announce(sql);
         interrupted_ = false;
         rows_->statementSent();
         return std::make_unique<GatedCursor>(inner_->stream(sql, args), *rows_, interrupted_);
@@ -230,9 +232,15 @@ InterposedConnection::InterposedConnection(std::unique_ptr<dataset::Connection> 
 std::unique_ptr<dataset::Connection> InterposedConnection::another() const
 {
     auto other = inner_->another();
-    if (!gate || !other)
+    if ((!gate && !beforeAnothersStatement) || !other)
         return other;
-    return std::make_unique<GatedConnection>(std::move(other), gate);
+    std::unique_ptr<InterposedConnection> interposed;
+    if (gate)
+        interposed = std::make_unique<GatedConnection>(std::move(other), gate);
+    else
+        interposed = std::make_unique<InterposedConnection>(std::move(other));
+    interposed->beforeStatement = beforeAnothersStatement;
+    return interposed;
 }
 
 InterposedConnection::~InterposedConnection() = default;

@@ -72,13 +72,16 @@ private:
 // statement about to run (a transaction's begin, commit and rollback as "START TRANSACTION",
 // "COMMIT" and "ROLLBACK"), so that a test can break the database between two statements of an
 // operation. Connections made by freshDatabase are such connections. With a `gate`, the
-// connections that another() makes read their rows through it.
+// connections that another() makes read their rows through it; with `beforeAnothersStatement`,
+// they hand it their statements (on the thread that runs them), as this one does to
+// `beforeStatement`.
 class InterposedConnection : public dataset::Connection {
 public:
     explicit InterposedConnection(std::unique_ptr<dataset::Connection> inner);
     ~InterposedConnection() override;
 
     std::function<void(std::string_view statement)> beforeStatement;
+    std::function<void(std::string_view statement)> beforeAnothersStatement;
     std::shared_ptr<RowGate> gate;
 
     dataset::Dialect dialect() const override { return inner_->dialect(); }
