@@ -128,8 +128,11 @@ void TDBGrid::columnResized(int column, int width)
     std::vector<TColumn> &columns = model_->columns();
     if (applyingWidths_ || column < 0 || column >= static_cast<int>(columns.size()))
         return;
-    // The last column, stretched over the free width, keeps the width it was given.
+    // A column hidden keeps its width for when it comes back; the last column, stretched over
+    // the free width, keeps the width it was given.
     const QHeaderView *top = horizontalHeader();
+    if (top->isSectionHidden(column))
+        return;
     if (top->stretchLastSection()) {
         int last = top->count() - 1;
         while (last >= 0 && top->isSectionHidden(top->logicalIndex(last)))
