@@ -10,6 +10,7 @@
 #include "ui_ChooserDialog.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/MessageDialogs.h"
+#include "widgets/WindowGeometry.h"
 
 namespace korvel::console {
 namespace {
@@ -35,6 +36,7 @@ TChooserDialog::TChooserDialog(dataset::Connection &connection, const TChooserSe
     : QDialog(parent), ui_(std::make_unique<Ui::TChooserDialog>())
 {
     ui_->setupUi(this);
+    widgets::FitToScreen(this, size());
     setWindowTitle(setup.caption);
     ui_->SearchE->setPlaceholderText(setup.searched);
     ui_->SearchE->setToolTip(QStringLiteral("Traži po: ") + setup.searched);
@@ -45,6 +47,13 @@ TChooserDialog::TChooserDialog(dataset::Connection &connection, const TChooserSe
     chooserZQ_.setSql({setup.sql});
     for (const auto &def : setup.fields)
         chooserZQ_.addField(def);
+    for (const TChooserCaptions &coded : setup.captions)
+        chooserZQ_.fieldByName(coded.fieldName).onGetText =
+            [codes = coded.codes](dataset::Field &field, std::string &text, bool) {
+                for (const auto &[code, caption] : codes)
+                    if (field.asString() == code)
+                        text = caption;
+            };
     chooserZQ_.setParam("search", searchPattern({}));
     chooserZQ_.open();
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -32,6 +33,11 @@ struct TChooserColumn {
     int width = 100; // pixels at the default size; the columns share the grid in these proportions
 };
 
+struct TChooserCaptions {
+    std::string fieldName;
+    std::vector<std::pair<std::string, std::string>> codes; // code, caption
+};
+
 struct TChooserSetup {
     QString caption;
     // The query; `:search` stands for the typed text between '%' signs ("%%" while nothing is
@@ -43,6 +49,9 @@ struct TChooserSetup {
     std::vector<TChooserColumn> columns;
     // What the search box searches, as the user reads it ("naziv, kontakt osoba, mesto").
     QString searched;
+    // Columns that hold codes, with the caption the grid shows for each code ("primary" is
+    // "Glavni"); a code without a caption shows as it is.
+    std::vector<TChooserCaptions> captions = {};
 };
 
 class TChooserDialog : public QDialog {

@@ -51,7 +51,8 @@ const TChooserSetup kChoosers[] = {
       {"address", FieldType::String, 100, "Adresa"},
       {"status", FieldType::String, 10, "Status"}},
      {{"name", 200}, {"address", 220}, {"status", 80}},
-     QStringLiteral("naziv, adresa")},
+     QStringLiteral("naziv, adresa"),
+     {{"status", {{"primary", "Glavni"}, {"active", "Aktivan"}}}}},
     {QStringLiteral("Izbor korisnika"),
      "SELECT userid, username, firstname, lastname FROM user "
      "WHERE COALESCE(active, 'y') = 'y' AND (COALESCE(username, '') LIKE :search "
@@ -67,6 +68,11 @@ const TChooserSetup kChoosers[] = {
 };
 
 } // namespace
+
+std::string_view StartingOn(std::string_view keyField, std::int32_t id)
+{
+    return id != 0 ? keyField : std::string_view();
+}
 
 const TChooserSetup &ChooserSetup(TChooserKind kind)
 {
@@ -91,20 +97,26 @@ bool RunChooser(dataset::Connection &connection, TChooserKind kind,
 
 bool TChooserModule::GetEmployee(TEmployeeDesc &employee)
 {
-    return RunChooser(connection_, TChooserKind::Employee, [&employee](const dataset::Query &q) {
-        employee.EmployeeID = q.fieldByName("employeeid").asInteger();
-        employee.FirstName = q.fieldByName("firstname").asString();
-        employee.LastName = q.fieldByName("lastname").asString();
-    });
+    return RunChooser(
+        connection_, TChooserKind::Employee,
+        [&employee](const dataset::Query &q) {
+            employee.EmployeeID = q.fieldByName("employeeid").asInteger();
+            employee.FirstName = q.fieldByName("firstname").asString();
+            employee.LastName = q.fieldByName("lastname").asString();
+        },
+        StartingOn("employeeid", employee.EmployeeID), dataset::Value(employee.EmployeeID));
 }
 
 bool TChooserModule::GetPartner(TPartnerDesc &partner)
 {
-    return RunChooser(connection_, TChooserKind::Partner, [&partner](const dataset::Query &q) {
-        partner.Name = q.fieldByName("name").asString();
-        partner.PartnerID = q.fieldByName("partnerid").asInteger();
-        partner.ContactPerson = q.fieldByName("contactperson").asString();
-    });
+    return RunChooser(
+        connection_, TChooserKind::Partner,
+        [&partner](const dataset::Query &q) {
+            partner.Name = q.fieldByName("name").asString();
+            partner.PartnerID = q.fieldByName("partnerid").asInteger();
+            partner.ContactPerson = q.fieldByName("contactperson").asString();
+        },
+        StartingOn("partnerid", partner.PartnerID), dataset::Value(partner.PartnerID));
 }
 
 bool TChooserModule::GetProduct(TProductDesc &product)

@@ -27,6 +27,9 @@ bool RunChooser(dataset::Connection &connection, TChooserKind kind,
                 std::string_view presetField = {}, const dataset::Value &preset = {},
                 const QString &caption = {});
 
+// The field a chooser starts on for a record's id: the key field, or none for the id 0.
+std::string_view StartingOn(std::string_view keyField, std::int32_t id);
+
 // The employee, partner and product modules: each chooser fills its record from the chosen row
 // and leaves it untouched when the user cancels.
 class TChooserModule final

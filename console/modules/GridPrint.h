@@ -39,11 +39,15 @@ struct TGridPrint {
 // every visible column, and landscape when those are wider than a portrait page.
 TGridPrint DefaultGridPrint(const widgets::TDBGrid &grid, std::string_view parameters);
 
-// Whether the chosen columns are wider than a portrait page holds.
+// Whether the chosen columns, with every row's text, are wider than a portrait page holds in
+// the largest print.
 bool WiderThanPortrait(const widgets::TDBGrid &grid, const std::vector<int> &columns);
 
-// The page of the grid as it shows now. A table wider than its page is printed smaller, down
-// to a size still easy to read; its title row repeats on every page.
+// The page of the grid as it shows now, its title row repeated on every page. Each column is
+// as wide as its texts need, so that no number, date or word is broken over two lines: a table
+// wider than its page is printed smaller, down to a size still easy to read, and one still
+// wider goes on in further bands of columns below it, each row of a band numbered ("Rb.") so
+// that the bands' rows can be matched.
 TPrintDocument GridPrintDocument(const widgets::TDBGrid &grid, const TGridPrint &print);
 
 // The table with the wizard's first choices, written to a PDF file without any window.

@@ -9,6 +9,7 @@
 #include "ui_PrintWizard.h"
 #include "widgets/DBGrid.h"
 #include "widgets/MessageDialogs.h"
+#include "widgets/WindowGeometry.h"
 
 namespace korvel::console {
 namespace {
@@ -21,6 +22,7 @@ TPrintWizard::TPrintWizard(const widgets::TDBGrid &grid, const TGridPrint &start
     : QWizard(parent), ui_(std::make_unique<Ui::TPrintWizard>())
 {
     ui_->setupUi(this);
+    widgets::FitToScreen(this, size());
     setButtonText(BackButton, QStringLiteral("< &Nazad"));
     setButtonText(NextButton, QStringLiteral("&Dalje >"));
     setButtonText(FinishButton, QStringLiteral("&Pregled"));

@@ -27,7 +27,8 @@ const QString kStyleSheet =
                    "td, th { padding: 2px 4px; border: 1px solid #9a9a9a; vertical-align: top; }"
                    "th { background-color: #e4e4e4; font-weight: bold; text-align: left; }"
                    "td.label { background-color: #f1f1f1; color: #303030; }"
-                   "td.number, th.number { text-align: right; }");
+                   "td.number, th.number { text-align: right; }"
+                   "td.whole { white-space: nowrap; }");
 
 void setUpPrinter(QPrinter &printer, const TPrintDocument &document)
 {
@@ -109,6 +110,10 @@ void ShowPrintPreview(const TPrintDocument &document)
 {
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, document);
+    // The print dialog proposes its file from the document's name (the part before its
+    // extension): the name "Sačuvaj PDF" proposes, so that a slash of the title does not make
+    // it a folder.
+    printer.setDocName(PdfFileName(document.title));
     QPrintPreviewDialog preview(&printer, QApplication::activeWindow());
     preview.setWindowTitle(document.title);
     // Tall enough for a whole page where the screen allows.

@@ -14,7 +14,7 @@ bool ChooseUser(dataset::Connection &connection, TUserDesc &user, const QString 
             user.FirstName = q.fieldByName("firstname").asString();
             user.LastName = q.fieldByName("lastname").asString();
         },
-        {}, {}, caption);
+        StartingOn("userid", user.UserID), dataset::Value(user.UserID), caption);
 }
 
 } // namespace korvel::console

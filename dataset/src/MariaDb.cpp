@@ -154,7 +154,12 @@ public:
     {
         return detail::rerunOnConflict(*this, !inTransaction(), [&] {
             ensureOpen();
-            return cursor(detail::withLikeEscape(sql, kLikeEscape), args, true);
+            auto rows = cursor(detail::withLikeEscape(sql, kLikeEscape), args, true);
+            // Read inside a transaction that the server ended meanwhile (a cluster node undid
+            // it during the read): the rows are of no transaction of ours, the row it had just
+            // written missing from them, and the undoing is the conflict it is.
+            refuseWhenUndone();
+            return rows;
         });
     }
 
@@ -342,19 +347,25 @@ private:
                 undoneCode_ = kServerLost;
             lost_ = true;
         }
-        // A transaction of ours that the server has ended by itself, while a statement of it
-        // still answered (on a cluster, a replicated write undid it during a read), was undone
-        // to settle a conflict: nothing more of it may run, least of all on its own.
-        if (transactionOpen_ && undoneCode_ == 0 && connected() && !serverInTransaction())
-            undoneCode_ = kDeadlock;
-        if (undoneCode_ != 0)
-            throw engineError(categoryOf(undoneCode_), causeOf(undoneCode_),
-                              "Izmene u toku nisu sačuvane.", static_cast<int>(undoneCode_), {});
+        refuseWhenUndone();
         if (lost_)
             open();
         if (!mysql_)
             throw DatabaseError(ErrorCategory::Connection, "Veza sa bazom podataka nije otvorena.");
         started_ = std::chrono::steady_clock::now();
+    }
+
+    // A transaction of ours that the server has ended by itself, while a statement of it
+    // still answered (on a cluster, a replicated write undid it during a read), was undone to
+    // settle a conflict: nothing more of it may run, least of all on its own, until it is
+    // rolled back here.
+    void refuseWhenUndone()
+    {
+        if (transactionOpen_ && undoneCode_ == 0 && connected() && !serverInTransaction())
+            undoneCode_ = kDeadlock;
+        if (undoneCode_ != 0)
+            throw engineError(categoryOf(undoneCode_), causeOf(undoneCode_),
+                              "Izmene u toku nisu sačuvane.", static_cast<int>(undoneCode_), {});
     }
 
     DatabaseError connectError(const std::string &refused, unsigned code,

@@ -350,6 +350,31 @@ void Query::rollBack(const detail::QueryJournal &journal)
     notify(DataEvent::DataSetChanged);
 }
 
+void Query::fillUnset(Field &field, const Value &value)
+{
+    requireBrowsable();
+    checkBrowseMode();
+    if (!cached_)
+        stateError("Skup podataka ne čuva izmene do upisa.");
+    const auto i = static_cast<std::size_t>(field.index());
+    const Value converted = field.converted(value);
+    for (int at = 0; at < recordCount(); ++at) {
+        const RowId row = (*view_)[at];
+        const Value now = rows_->value(row, field.index());
+        if (!now.isNull() && now.asInt() != 0)
+            continue;
+        keepForRollback(row);
+        RowChange &change = rows_->changeOf(row);
+        if (change.op == RowOp::None) {
+            change.original = change.values;
+            change.op = RowOp::Modified;
+        }
+        change.values[i] = converted;
+        if (change.op == RowOp::Inserted && change.assigned.size() > i)
+            change.assigned[i] = true;
+    }
+}
+
 void Query::takeStoredValue(Field &field, Value value)
 {
     requireBrowsable();

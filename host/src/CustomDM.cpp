@@ -41,8 +41,7 @@ void TCustomDM::CommonBeforeDelete(dataset::Query &dataSet)
 {
     if (dataSet.cachedUpdates())
         return;
-    if (widgets::MessageDlg(_CMN_DELETE_PROMT, widgets::MsgType::Confirmation,
-                            widgets::MsgButtons::YesNo) != widgets::MsgResult::Yes)
+    if (!widgets::ConfirmDestructive(_CMN_DELETE_PROMT))
         dataset::abortOperation();
 }
 

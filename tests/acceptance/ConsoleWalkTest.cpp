@@ -220,14 +220,14 @@ protected:
             user->press(Qt::Key_Return);
         });
     }
-    // In the date dialog that `open` opens: the day `days` after the one it starts on (today),
-    // and the time of day where it has a time field.
-    void chooseDate(const std::function<void()> &open, int days, const QString &time = {},
-                    const QString &shot = {})
+    // In the date dialog that `open` opens: it starts on the field's day `start` (today for an
+    // empty field); the day `day`, and the time of day where it has a time field.
+    void chooseDate(const std::function<void()> &open, const QDate &start, const QDate &day,
+                    const QString &time = {}, const QString &shot = {})
     {
         user->inWindow<TDateDialog>(open, [&](TDateDialog &dialog) {
-            EXPECT_EQ(dialog.DateCalendar()->selectedDate(), QDate::currentDate());
-            for (int day = 0; day < days; ++day)
+            EXPECT_EQ(dialog.DateCalendar()->selectedDate(), start);
+            for (qint64 step = 0; step < start.daysTo(day); ++step)
                 user->press(Qt::Key_Right);
             if (!time.isEmpty()) {
                 // Tab goes on to the time field with its hours selected.
@@ -427,12 +427,14 @@ void ConsoleWalk::fillTheHeader(Editor &editor)
     user->type(QStringLiteral("ČS-2026/118"));
 
     // "Datum utovara od" sets "do" to the same day; "Datum istovara do" only itself.
-    chooseDate([&] { user->click(control(editor, "LSDateButton")); }, 2, {},
+    chooseDate([&] { user->click(control(editor, "LSDateButton")); }, today, today.addDays(2), {},
                QStringLiteral("editor-date-dialog"));
     EXPECT_EQ(field(editor, "LSDateDBE"), shown(today.addDays(2)));
     EXPECT_EQ(field(editor, "LEDateDBE"), shown(today.addDays(2)));
-    chooseDate([&] { user->click(control(editor, "USDateButton")); }, 3);
-    chooseDate([&] { user->click(control(editor, "UEDateButton")); }, 4);
+    chooseDate([&] { user->click(control(editor, "USDateButton")); }, today, today.addDays(3));
+    // The "do" dialog starts on the day that "od" gave it.
+    chooseDate([&] { user->click(control(editor, "UEDateButton")); }, today.addDays(3),
+               today.addDays(4));
     EXPECT_EQ(field(editor, "USDateDBE"), shown(today.addDays(3)));
     EXPECT_EQ(field(editor, "UEDateDBE"), shown(today.addDays(4)));
     user->click(control(editor, "LDBMemo"));
@@ -453,7 +455,8 @@ void ConsoleWalk::fillTheHeader(Editor &editor)
 
 void ConsoleWalk::enterTheRouteItems(Editor &editor)
 {
-    const QDate loading = QDate::currentDate().addDays(2);
+    const QDate today = QDate::currentDate();
+    const QDate loading = today.addDays(2);
     const long long itemsBefore = count("SELECT COUNT(*) FROM transporterranditem");
     auto *navigator = control<widgets::TDBNavigator>(editor, "TransportErrandItemDBN");
     auto *grid = control<widgets::TDBGrid>(editor, "TransportErrandItemDBG");
@@ -478,10 +481,10 @@ void ConsoleWalk::enterTheRouteItems(Editor &editor)
         user->clickCell(grid, row, Place);
         user->type(QString::fromUtf8(leg.place));
         // The times of the day of loading, from the date-and-time dialog.
-        chooseDate([&] { user->clickCellButton(grid, row, StartTime); }, 2,
+        chooseDate([&] { user->clickCellButton(grid, row, StartTime); }, today, loading,
                    QString::fromLatin1(leg.start),
                    row == 0 ? QStringLiteral("editor-date-time-dialog") : QString());
-        chooseDate([&] { user->clickCellButton(grid, row, EndTime); }, 2,
+        chooseDate([&] { user->clickCellButton(grid, row, EndTime); }, today, loading,
                    QString::fromLatin1(leg.end));
         user->click(navigator->button(widgets::NavButton::Post));
         ++row;
@@ -648,22 +651,27 @@ void ConsoleWalk::printTheErrand(Editor &editor)
 void ConsoleWalk::copyIntoAnInvoice(Editor &editor)
 {
     const long long documents = count("SELECT COUNT(*) FROM document");
-    user->inWindows([&] { user->click(control(editor, "CopyButton")); },
-                    {TScreenUser::window<TChooserDialog>([&](TChooserDialog &chooser) {
-                         EXPECT_EQ(chooser.ChooserZQ().fieldByName("name").asString(),
-                                   "Centralni magacin Beograd")
-                             << "the primary warehouse first";
-                         user->step(QStringLiteral("copy-warehouse-chooser"));
-                         const int row = rowShowing(chooser.ChooserDBG(), 0,
-                                                    QStringLiteral("Magacin Novi Sad"));
-                         ASSERT_GE(row, 0);
-                         user->doubleClickCell(chooser.ChooserDBG(), row, 0);
-                     }),
-                     TScreenUser::window<QMessageBox>([&](QMessageBox &box) {
-                         EXPECT_EQ(box.text(), QStringLiteral("Novi Račun je kreiran."));
-                         user->step(QStringLiteral("copy-done"));
-                         user->press(Qt::Key_Return);
-                     })});
+    user->inWindows(
+        [&] { user->click(control(editor, "CopyButton")); },
+        {TScreenUser::window<TChooserDialog>([&](TChooserDialog &chooser) {
+             EXPECT_EQ(chooser.ChooserZQ().fieldByName("name").asString(),
+                       "Centralni magacin Beograd")
+                 << "the primary warehouse first";
+             user->step(QStringLiteral("copy-warehouse-chooser"));
+             const int row =
+                 rowShowing(chooser.ChooserDBG(), 0, QStringLiteral("Magacin Novi Sad"));
+             ASSERT_GE(row, 0);
+             user->doubleClickCell(chooser.ChooserDBG(), row, 0);
+         }),
+         TScreenUser::window<QMessageBox>([&](QMessageBox &box) {
+             EXPECT_EQ(
+                 box.text(),
+                 QStringLiteral("Novi Račun je kreiran.\nBroj računa: ") +
+                     QString::number(QDate::currentDate().year()).prepend(QStringLiteral("R-")) +
+                     QStringLiteral("-0001 ČS-2026/118"));
+             user->step(QStringLiteral("copy-done"));
+             user->press(Qt::Key_Return);
+         })});
     ASSERT_EQ(count("SELECT COUNT(*) FROM document"), documents + 1);
     const std::string document = ofTheErrand("document");
     EXPECT_EQ(stored("SELECT name FROM warehouse WHERE warehouseid = (SELECT warehouseid" +

@@ -3,9 +3,12 @@
 // forms, and the main window, its tab's splitter, the options dialog and the print preview
 // where the user left them.
 
+#include <QAbstractProxyModel>
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -114,6 +117,50 @@ TEST(SerbianLanguage, QtsOwnTextsAreSerbianLatin)
     EXPECT_EQ(QLocale().name(), QStringLiteral("sr_RS"));
     EXPECT_EQ(QLocale().script(), QLocale::LatinScript);
     EXPECT_EQ(QLocale().toString(1234.5, 'f', 1), QStringLiteral("1.234,5"));
+}
+
+// The file dialog's list: a folder's type, a file's type, size and date in Serbian Latin (no
+// English month names, no Cyrillic from the MIME database), the date as dd.mm.gggg.
+TEST(SerbianLanguage, FileDialogsListSizesTypesAndDatesInSerbianLatin)
+{
+    installSerbian();
+    QTemporaryDir folder;
+    QDir(folder.path()).mkdir(QStringLiteral("Nalozi"));
+    QFile pdf(folder.filePath(QStringLiteral("Nalog za transport 0025-26.pdf")));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.write(QByteArray(1536, 'x'));
+    pdf.close();
+    const QDateTime modified(QDate(2026, 6, 2), QTime(14, 5));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(pdf.setFileTime(modified, QFileDevice::FileModificationTime));
+    pdf.close();
+
+    QFileDialog files(nullptr, QStringLiteral("Sačuvaj PDF"), folder.path());
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setViewMode(QFileDialog::Detail);
+    files.show();
+    const QAbstractItemModel *list = files.proxyModel();
+    ASSERT_NE(list, nullptr);
+    const auto rowOf = [&](const QString &name) {
+        const QModelIndex root = files.proxyModel()->mapFromSource(
+            files.findChild<QFileSystemModel *>()->index(folder.path()));
+        for (int r = 0; r < list->rowCount(root); ++r)
+            if (list->index(r, 0, root).data().toString() == name)
+                return list->index(r, 0, root);
+        return QModelIndex();
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return rowOf(QStringLiteral("Nalog za transport 0025-26.pdf")).isValid(); }, 5000));
+    const QModelIndex file = rowOf(QStringLiteral("Nalog za transport 0025-26.pdf"));
+    const QModelIndex sub = rowOf(QStringLiteral("Nalozi"));
+    ASSERT_TRUE(sub.isValid());
+    const auto column = [](const QModelIndex &row, int c) {
+        return row.sibling(row.row(), c).data().toString();
+    };
+    EXPECT_EQ(column(sub, 2), QStringLiteral("Fascikla"));
+    EXPECT_EQ(column(file, 2), QStringLiteral("PDF datoteka"));
+    EXPECT_EQ(column(file, 1), QStringLiteral("1,50 KiB"));
+    EXPECT_EQ(column(file, 3), QStringLiteral("02.06.2026 14:05"));
 }
 
 // A console over the test module with its own settings file for the windows.

@@ -2,6 +2,8 @@
 // with Enter, a double click or an arrow key and Enter, cancel with Esc; every chooser of the
 // table fits its columns into the window and says what it searches.
 
+#include <map>
+
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -349,6 +351,57 @@ TEST_F(ChooserTest, WarehouseChooserStartsOnThePresetWarehouse)
     ASSERT_TRUE(module->GetWarehouse(id, name, false));
     EXPECT_EQ(id, noviSad);
     EXPECT_EQ(name, "Magacin Novi Sad");
+}
+
+// The employee, partner and user choosers start on the entry whose id the record holds, so
+// that Enter alone keeps it; a record without an id starts on the first row.
+TEST_F(ChooserTest, ChoosersStartOnTheEntryOfTheRecordTheyAreGiven)
+{
+    auto module = choosers(*db);
+    const auto enterAtOnce = [this] {
+        whenModal<TChooserDialog>(context, [](TChooserDialog &dialog) {
+            QTest::keyClick(dialog.SearchE(), Qt::Key_Return);
+        });
+    };
+    korvel::TEmployeeDesc employee;
+    enterAtOnce();
+    ASSERT_TRUE(module->GetEmployee(employee));
+    const std::string first = employee.LastName.str();
+    const std::int32_t later = idOf(
+        *db, "SELECT employeeid FROM employee WHERE lastname <> ? ORDER BY lastname DESC", first);
+    employee = {};
+    employee.EmployeeID = later;
+    enterAtOnce();
+    ASSERT_TRUE(module->GetEmployee(employee));
+    EXPECT_EQ(employee.EmployeeID, later);
+    EXPECT_NE(employee.LastName, first);
+
+    korvel::TPartnerDesc partner;
+    partner.PartnerID =
+        idOf(*db, "SELECT partnerid FROM partner WHERE name = ?", "Žitopromet d.o.o.");
+    enterAtOnce();
+    ASSERT_TRUE(module->GetPartner(partner));
+    EXPECT_EQ(partner.Name, "Žitopromet d.o.o.");
+
+    korvel::TUserDesc user;
+    user.UserID = idOf(*db, "SELECT userid FROM user WHERE username = ?", "zika");
+    enterAtOnce();
+    ASSERT_TRUE(korvel::console::ChooseUser(*db, user));
+    EXPECT_EQ(user.FirstName, "Žika");
+}
+
+// The warehouses' status is shown by its caption, not by its code; an unknown code as it is.
+TEST_F(ChooserTest, WarehouseChooserShowsTheStatusCaptions)
+{
+    db->execute("INSERT INTO warehouse (name, address, status) VALUES ('Stari magacin', '', 'x')");
+    TChooserDialog dialog(*db, korvel::console::ChooserSetup(TChooserKind::Warehouse));
+    const QAbstractItemModel *rows = dialog.ChooserDBG()->model();
+    std::map<QString, QString> statusOf;
+    for (int r = 0; r < rows->rowCount(); ++r)
+        statusOf[rows->index(r, 0).data().toString()] = rows->index(r, 2).data().toString();
+    EXPECT_EQ(statusOf[QStringLiteral("Centralni magacin")], QStringLiteral("Glavni"));
+    EXPECT_EQ(statusOf[QStringLiteral("Magacin Novi Sad")], QStringLiteral("Aktivan"));
+    EXPECT_EQ(statusOf[QStringLiteral("Stari magacin")], QStringLiteral("x"));
 }
 
 TEST_F(ChooserTest, WarehouseChooserCancelledLeavesIdAndName)

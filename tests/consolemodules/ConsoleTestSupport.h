@@ -1,16 +1,19 @@
 #pragma once
 // What the console module tests share: a console database with a few rows that carry Serbian
 // letters, acting inside a modal window's own event loop, typing any letter, and reading the
-// text of a PDF.
+// text of a PDF (and whether a printed grid's words stand in it whole).
 
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +136,29 @@ inline QString pdfText(const QString &fileName)
         return {};
     }
     return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// The words of the cells of a grid's model that a PDF of it does not hold whole, as often as
+// they are missing: a number, date or word broken over two lines is not found as one word.
+inline QStringList wordsBrokenInPdf(const QAbstractItemModel &cells, const QString &fileName)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    std::map<QString, int> wanted;
+    for (int r = 0; r < cells.rowCount(); ++r)
+        for (int c = 0; c < cells.columnCount(); ++c)
+            for (const QString &word :
+                 cells.index(r, c).data().toString().split(blanks, Qt::SkipEmptyParts))
+                ++wanted[word];
+    // pdftotext gives the font's ligatures ("ﬁ") as characters of their own.
+    const QString text = pdfText(fileName).normalized(QString::NormalizationForm_KC);
+    for (const QString &word : text.split(blanks, Qt::SkipEmptyParts))
+        if (const auto found = wanted.find(word); found != wanted.end())
+            --found->second;
+    QStringList broken;
+    for (const auto &[word, missing] : wanted)
+        for (int i = 0; i < missing; ++i)
+            broken << word;
+    return broken;
 }
 
 } // namespace console_tests

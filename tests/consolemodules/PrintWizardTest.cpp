@@ -235,6 +235,20 @@ TEST_F(VehicleGrid, PrintsTheGridsVisibleColumnsAndRowsUnderTitleAndHeader)
     EXPECT_FALSE(text.contains(QStringLiteral("TAJNA")));
 }
 
+// The text of one page of a PDF.
+QString pageText(const QString &file, int page)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                   QString::number(page), file, QStringLiteral("-")});
+    EXPECT_TRUE(process.waitForFinished(20000) && process.exitCode() == 0);
+    return squeezed(QString::fromUtf8(process.readAllStandardOutput()));
+}
+
+// Every column of the demo vehicles, too many for one landscape page: the table goes on in a
+// second band of columns, each row numbered, every page begins with a band's titles, and no
+// value is broken.
 TEST(PrintWizard, AWideGridGoesOntoLandscapePagesWithItsTitlesOnEach)
 {
     auto db = testing_support::freshDatabase(dataset::Dialect::SQLite);
@@ -263,7 +277,12 @@ TEST(PrintWizard, AWideGridGoesOntoLandscapePagesWithItsTitlesOnEach)
     EXPECT_GE(pages, 2);
     const QString text = squeezed(pdfText(file));
     EXPECT_EQ(text.count(QStringLiteral("Vozila")), 1) << "the title stands once, on page one";
-    EXPECT_EQ(text.count(QStringLiteral("mass")), pages) << "the column titles on every page";
+    EXPECT_GE(text.count(QStringLiteral("Rb.")), 2) << "each band numbers its rows";
+    const QStringList broken = wordsBrokenInPdf(*grid.model(), file);
+    EXPECT_TRUE(broken.empty()) << broken.join(QStringLiteral(", ")).toStdString();
+    for (int page = 2; page <= pages; ++page)
+        EXPECT_TRUE(pageText(file, page).startsWith(QStringLiteral("Rb. ")))
+            << "the titles on page " << page;
     EXPECT_TRUE(text.contains(QStringLiteral("Strana %1 od %1").arg(pages)));
 }
 

@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimeEdit>
 
@@ -179,28 +181,52 @@ TEST_F(ServicesTest, ErrandReportOpensAPreviewWithSavingAsPdf)
     EXPECT_TRUE(canSave);
 }
 
-TEST_F(ServicesTest, SavingThePreviewAsPdfProposesTheTitleAsOneFileName)
+TEST_F(ServicesTest, SavingAndPrintingThePreviewProposeTheTitleAsOneFileName)
 {
-    // Errand numbers hold slashes ("0026/26"); the proposed file must not become a folder.
+    // Errand numbers hold slashes ("0026/26"); the proposed file must not become a folder,
+    // neither in "Sačuvaj PDF" nor in the print dialog's file (its name is the document's
+    // name without its extension).
     auto db = consoleDatabase(dataset::Dialect::SQLite);
     dataset::Query errand(db.get());
-    errand.setSql({"SELECT 1 AS transporterrandid, '0026/26' AS number"});
+    errand.setSql({"SELECT 1 AS transporterrandid, '0026/26.1' AS number"});
     errand.open();
     QTemporaryDir folder;
     QString proposed;
+    QString printed;
+    QString printDialogFile;
+    bool printDialogShown = false;
     whenModal<QPrintPreviewDialog>(context, [&](QPrintPreviewDialog &preview) {
+        printed = preview.printer()->docName();
         whenModal<QFileDialog>(context, [&](QFileDialog &files) {
             proposed = namedChild<QLineEdit>(files, "fileNameEdit")->text();
             files.setDirectory(folder.path());
             QTest::keyClick(namedChild<QLineEdit>(files, "fileNameEdit"), Qt::Key_Return);
         });
         preview.findChild<QAction *>(QStringLiteral("SavePdfAction"))->trigger();
+        // The print dialog's proposal, where the platform makes one from the name (X11).
+        whenModal<QPrintDialog>(context, [&](QPrintDialog &dialog) {
+            printDialogShown = true;
+            printDialogFile = namedChild<QLineEdit>(dialog, "filename")->text();
+            dialog.reject();
+        });
+        for (QAction *action : preview.findChildren<QAction *>())
+            if (action->text() == QStringLiteral("Print") ||
+                action->text() == QStringLiteral("Štampaj"))
+                action->trigger();
         preview.reject();
     });
-    services->ExecuteErrandReport(errand, "Nalog za transport 0026/26", "01.02.2026", false, {});
-    EXPECT_EQ(proposed, QStringLiteral("Nalog za transport 0026-26.pdf"));
-    EXPECT_TRUE(
-        QFileInfo::exists(folder.filePath(QStringLiteral("Nalog za transport 0026-26.pdf"))));
+    services->ExecuteErrandReport(errand, "Nalog za transport 0026/26.1", "01.02.2026", false, {});
+    const QString name = QStringLiteral("Nalog za transport 0026-26.1.pdf");
+    EXPECT_EQ(proposed, name);
+    EXPECT_EQ(printed, name);
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(name)));
+    EXPECT_TRUE(printDialogShown);
+    EXPECT_FALSE(printDialogFile.contains(QStringLiteral("0026/26")))
+        << printDialogFile.toStdString();
+    if (QGuiApplication::platformName() == QStringLiteral("xcb")) {
+        EXPECT_TRUE(printDialogFile.endsWith(QLatin1Char('/') + name))
+            << printDialogFile.toStdString();
+    }
 }
 
 } // namespace

@@ -180,6 +180,22 @@ TEST_F(ConflictRerunTest, ATransactionThatTheServerEndedTakesNoFurtherStatement)
     EXPECT_EQ(countOf(*db, "id = 102"), 1);
 }
 
+// The same when the statement that answered is the read itself, as when a cluster node undoes
+// the transaction during it (here a COMMIT sent as a query stands in for that): its answer is
+// refused as the conflict, since the transaction's own rows are missing from it.
+TEST_F(ConflictRerunTest, AReadAnsweredAfterTheServerEndedTheTransactionIsRefused)
+{
+    std::optional<dataset::DatabaseError> read;
+    {
+        dataset::Transaction transaction(*victim);
+        victim->execute("INSERT INTO t (id, note) VALUES (100, 'v')");
+        read = errorOf([&] { victim->query("COMMIT"); });
+    }
+    ASSERT_TRUE(read) << "the answer was taken";
+    EXPECT_EQ(read->category(), ErrorCategory::Deadlock) << read->what();
+    EXPECT_EQ(victim->conflictReruns(), 0) << "a statement of a transaction is not run again";
+}
+
 // Work that loses every time runs again and again until the bound of time has passed since it
 // first began, and no longer; then the conflict's message reaches the caller. On both engines:
 // the work raises the engine's refusal itself.

@@ -1004,6 +1004,41 @@ TEST_P(QueryTest, ARolledBackTransactionPutsTheDatasetBackAsItWas)
     EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = 1"), "alfa3");
 }
 
+// The key of a parent written just now goes into the rows that have none, stored (beta) and
+// new alike, and into no other; the next apply writes them; a rollback takes it back.
+TEST_P(QueryTest, FillUnsetLinksTheRowsWithoutAValueAndApplyWritesThem)
+{
+    q->setCachedUpdates(true);
+    q->open();
+    q->append();
+    q->fieldByName("name").setString("novi");
+    q->post();
+    q->append();
+    q->fieldByName("name").setString("nula");
+    q->fieldByName("ownerid").setInteger(0);
+    q->post();
+    Field &owner = q->fieldByName("ownerid");
+    {
+        Transaction undone(*rec);
+        q->fillUnset(owner, Value(9));
+    }
+    for (const char *name : {"beta", "novi", "nula"}) {
+        ASSERT_TRUE(q->locate("name", name));
+        EXPECT_TRUE(owner.isNull() || owner.asLargeInt() == 0) << name << ": rolled back";
+    }
+    q->fillUnset(owner, Value(2));
+    q->applyUpdates();
+    EXPECT_FALSE(q->updatesPending());
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE ownerid = 2"), "4")
+        << "delta, and beta, novi, nula";
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE ownerid = 1"), "2") << "alfa, gama kept";
+
+    Query live(rec.get());
+    live.setSql({"SELECT * FROM thing"});
+    live.open();
+    EXPECT_THROW(live.fillUnset(live.fieldByName("ownerid"), Value(3)), DatabaseError);
+}
+
 TEST_P(QueryTest, ARolledBackTransactionUndoesCachedChangesMadeInsideIt)
 {
     q->setCachedUpdates(true);

@@ -462,7 +462,9 @@ TEST_P(EditorFaultTest, TheUserIsToldTheInputStaysNothingHalfWrittenAndTheNextTr
         start(form);
         if (operation() == Operation::InvoiceCopy) {
             ASSERT_EQ(dialogs.shown.size(), before + 1);
-            EXPECT_EQ(dialogs.shown.back().text, transport::_INV_COPIED);
+            EXPECT_TRUE(dialogs.shown.back().text.starts_with(std::string(transport::_INV_COPIED) +
+                                                              "\nBroj računa: R-"))
+                << dialogs.shown.back().text;
         } else {
             EXPECT_EQ(dialogs.shown.size(), before) << dialogs.shown.back().text;
         }

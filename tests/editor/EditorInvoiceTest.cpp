@@ -20,6 +20,9 @@ using widgets::MsgType;
 
 constexpr const char *kCopied = "Novi Račun je kreiran.";
 
+// What the copy says once the invoice is written: the module's text, then the number.
+std::string copied(const std::string &number) { return kCopied + ("\nBroj računa: " + number); }
+
 class EditorInvoiceTest : public EditorTest {
 protected:
     // Warehouse 2 and RSD are the primary ones; Cement and Pesak carry a tax, the others none.
@@ -92,7 +95,7 @@ TEST_P(EditorInvoiceTest, TheCopySavesFirstAndWritesEveryColumnOfTheDocumentAndI
 
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Information);
-        EXPECT_EQ(dialogs.shown[0].text, kCopied);
+        EXPECT_EQ(dialogs.shown[0].text, copied("R-2024-0007 PB-7"));
         EXPECT_EQ(errands().state(), DataSetState::Browse);
         EXPECT_FALSE(products().updatesPending());
         EXPECT_EQ(products().recNo(), 1) << "the product list is back on its first row";
@@ -184,12 +187,14 @@ TEST_P(EditorInvoiceTest, AnErrandWithoutProductsOrPartnerCopiedTwiceGivesTwoDoc
         console->document().numbers = {"R-2024-0001", "R-2024-0002"};
         console->warehouse().answer.reset(); // the user cancels the warehouse chooser
         dialogs.answer(MsgResult::OK);
+        dialogs.answer(MsgResult::Yes); // another invoice
         dialogs.answer(MsgResult::OK);
         click(form, "CopyButton");
         EXPECT_EQ(errands().state(), DataSetState::Browse) << "the new errand was saved first";
         click(form, "CopyButton");
-        ASSERT_EQ(dialogs.shown.size(), 2u);
-        EXPECT_EQ(dialogs.shown[1].text, kCopied);
+        ASSERT_EQ(dialogs.shown.size(), 3u);
+        EXPECT_EQ(dialogs.shown[0].text, copied("R-2024-0001"));
+        EXPECT_EQ(dialogs.shown[2].text, copied("R-2024-0002"));
         click(form, "OKButton");
     });
     const std::string key = errands().fieldByName("transporterrandid").asString();
@@ -200,6 +205,52 @@ TEST_P(EditorInvoiceTest, AnErrandWithoutProductsOrPartnerCopiedTwiceGivesTwoDoc
     EXPECT_EQ(documentColumn("partnerid"), "0");
     EXPECT_EQ(documentColumn("warehouseid"), "2") << "the primary warehouse";
     EXPECT_EQ(lines(), 0);
+}
+
+// A copy of an errand that invoices were made from asks first, naming them (only the errand's
+// own invoices), with No as the default: No makes nothing and saves nothing.
+TEST_P(EditorInvoiceTest, ASecondCopyAsksFirstNamingTheInvoicesMadeAlready)
+{
+    openErrand(kSavedErrand);
+    db->execute("INSERT INTO document (documenttype, number, transporterrandid) VALUES "
+                "('P', 'P-2024-0001 ', 1), ('R', 'R-2024-0099 ', 2)");
+    runEditor([&](Form &form) {
+        console->document().numbers = {"R-2024-0001", "R-2024-0002"};
+        dialogs.answer(MsgResult::OK);
+        click(form, "CopyButton");
+        ASSERT_EQ(dialogs.shown.size(), 1u) << "the first copy asks nothing";
+        EXPECT_EQ(dialogs.shown[0].text, copied("R-2024-0001"));
+
+        typeInto(form, "GoodsDBE", QStringLiteral("Ž"));
+        dialogs.answer(MsgResult::No);
+        click(form, "CopyButton");
+        ASSERT_EQ(dialogs.shown.size(), 2u);
+        EXPECT_EQ(dialogs.shown[1].type, MsgType::Confirmation);
+        EXPECT_EQ(dialogs.shown[1].text,
+                  "Od ovog putnog naloga je već napravljen račun R-2024-0001.\n\nDa li da se "
+                  "napravi još jedan račun?");
+        EXPECT_EQ(dialogs.shown[1].buttons, widgets::MsgButtons::YesNo);
+        EXPECT_EQ(dialogs.shown[1].defaultButton, widgets::MsgDefault::No);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM document WHERE transporterrandid = 1"), 2);
+        EXPECT_EQ(errands().state(), DataSetState::Edit) << "No saves nothing either";
+
+        dialogs.answer(MsgResult::Yes);
+        dialogs.answer(MsgResult::OK);
+        click(form, "CopyButton");
+        ASSERT_EQ(dialogs.shown.size(), 4u);
+        EXPECT_EQ(dialogs.shown[3].text, copied("R-2024-0002"));
+        EXPECT_EQ(errands().state(), DataSetState::Browse);
+
+        dialogs.answer(MsgResult::No);
+        click(form, "CopyButton");
+        ASSERT_EQ(dialogs.shown.size(), 5u);
+        EXPECT_EQ(dialogs.shown[4].text,
+                  "Od ovog putnog naloga su već napravljeni računi R-2024-0001, R-2024-0002."
+                  "\n\nDa li da se napravi još jedan račun?");
+        EXPECT_EQ(dialogs.unexpected, 0);
+        click(form, "OKButton");
+    });
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM document WHERE transporterrandid = 1"), 3);
 }
 
 // What the copy does with the warehouse module, the primary warehouse and currency and the
@@ -217,17 +268,17 @@ struct FallbackCase {
 
 TEST_P(EditorInvoiceTest, WarehouseCurrencyAndDocumentModuleFallbacks)
 {
-    const std::string copied = kCopied;
+    const std::string made = copied("R-2024-0100");
     const FallbackCase cases[] = {
-        {"picked", "", "", true, 3, true, {copied}, 3},
-        {"cancelled", "", "", true, std::nullopt, true, {copied}, 2},
+        {"picked", "", "", true, 3, true, {made}, 3},
+        {"cancelled", "", "", true, std::nullopt, true, {made}, 2},
         {"no warehouse module",
          "",
          "",
          false,
          3,
          true,
-         {"Modul \"Magacini\" nije dostupan.", copied},
+         {"Modul \"Magacini\" nije dostupan.", made},
          2},
         {"no primary warehouse",
          "UPDATE warehouse SET status = 'active'",
@@ -260,6 +311,8 @@ TEST_P(EditorInvoiceTest, WarehouseCurrencyAndDocumentModuleFallbacks)
                 console->warehouse().answer =
                     testing_support::FakeWarehouseModule::Warehouse{*c.picked, "Izabrani"};
             console->document().numbers = {"R-2024-0100"};
+            // Each case copies an errand that no invoice was made from yet.
+            db->execute("UPDATE document SET transporterrandid = NULL");
             for (std::size_t i = 0; i < c.messages.size(); ++i)
                 dialogs.answer(MsgResult::OK);
             const long long before = documents();
@@ -310,7 +363,7 @@ TEST_P(EditorInvoiceTest, ALineTheDatabaseRefusesLeavesNoDocumentAndNoLines)
                         : "DROP INDEX documentitem_one_per_product ON documentitem");
         dialogs.answer(MsgResult::OK);
         click(form, "CopyButton");
-        EXPECT_EQ(dialogs.shown.back().text, kCopied);
+        EXPECT_EQ(dialogs.shown.back().text, copied("R-2024-0006"));
         click(form, "OKButton");
     });
     EXPECT_EQ(documents(), 1);

@@ -18,6 +18,7 @@
 #include "EditorTestSupport.h"
 #include "widgets/DBGrid.h"
 #include "widgets/StatusBar.h"
+#include "widgets/WindowGeometry.h"
 
 namespace editor_tests {
 namespace {
@@ -70,10 +71,13 @@ TEST_F(EditorLayoutTest, TheWindowOnADemoErrand)
     runEditor([&](Form &form) {
         runIdle();
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Putni nalog"));
-        // 816 by 644, within the screen; the offscreen screen may be narrower, so the layout is
-        // looked at in the window's own size.
+        // 816 by 644, within the screen with a frame; the offscreen screen may be narrower, so
+        // the layout is looked at in the window's own size.
         EXPECT_EQ(form.size(),
-                  QSize(816, 644).boundedTo(form.screen()->availableGeometry().size()));
+                  QSize(816, 644).boundedTo(form.screen()
+                                                ->availableGeometry()
+                                                .marginsRemoved(widgets::WindowFrameAllowance)
+                                                .size()));
         form.resize(816, 644);
         runIdle();
         EXPECT_FALSE(form.windowFlags() & Qt::WindowMinimizeButtonHint);

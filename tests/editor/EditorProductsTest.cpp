@@ -94,6 +94,7 @@ TEST_P(EditorProductsTest, RemovingTakesTheNotedProductAndClosesTheGap)
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].text, korvel::_CMN_DELETE_PROMT);
         EXPECT_EQ(dialogs.shown[0].buttons, widgets::MsgButtons::YesNo);
+        EXPECT_EQ(dialogs.shown[0].defaultButton, widgets::MsgDefault::No);
         EXPECT_EQ(listed(), "Cement:1 Šljunak:2 Cement:3 ") << "Pesak, the second, is gone";
 
         dialogs.answer(MsgResult::No);

@@ -241,6 +241,7 @@ TEST_P(EditorStatusTest, AStaleEditorDoesNotChangeAnErrandClosedMeanwhile)
         ASSERT_EQ(dialogs.shown.size(), 1u);
         EXPECT_EQ(dialogs.shown[0].type, widgets::MsgType::Warning);
         EXPECT_EQ(dialogs.shown[0].buttons, widgets::MsgButtons::YesNo);
+        EXPECT_EQ(dialogs.shown[0].defaultButton, widgets::MsgDefault::No);
         EXPECT_NE(dialogs.shown[0].text.find("u međuvremenu zatvoren; ne zna se ko ga je zatvorio"),
                   std::string::npos)
             << dialogs.shown[0].text;

@@ -114,6 +114,7 @@ TEST_P(HostDataTest, DeleteAsksUnlessChangesAreCached)
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0].text, _CMN_DELETE_PROMT);
     EXPECT_EQ(dialogs.shown[0].buttons, widgets::MsgButtons::YesNo);
+    EXPECT_EQ(dialogs.shown[0].defaultButton, widgets::MsgDefault::No);
 
     db->execute(
         "INSERT INTO vehicle (our, registrationarea, registrationnumber, employeename, "

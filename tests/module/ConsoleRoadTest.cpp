@@ -147,6 +147,7 @@ TEST_F(ConsoleRoadTest, ANewErrandFromAddThroughTheEditorToTheListAndDeletedAgai
     command("TransportErrandDelete").execute();
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].text, korvel::_CMN_DELETE_PROMT);
+    EXPECT_EQ(dialogs.shown[0].defaultButton, widgets::MsgDefault::No);
     EXPECT_EQ(rowOf(number), -1);
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), stored);
 }

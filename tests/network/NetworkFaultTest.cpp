@@ -347,8 +347,11 @@ TEST_P(NetworkFaultTest, TheUserIsToldInTimeTheInputStaysNothingHalfWrittenAndTh
         stored(false);
 
         heal();
-        EXPECT_EQ(told(dialogs, press).text,
-                  operation() == Operation::InvoiceCopy ? transport::_INV_COPIED : "");
+        const std::string done = told(dialogs, press).text;
+        if (operation() == Operation::InvoiceCopy)
+            EXPECT_TRUE(done.starts_with(transport::_INV_COPIED)) << done;
+        else
+            EXPECT_EQ(done, "");
         stored(true);
         click(form, "OKButton");
     });

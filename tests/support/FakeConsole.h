@@ -22,10 +22,12 @@ template <class Desc>
 struct FakeChooser {
     std::optional<Desc> answer;
     int calls = 0;
+    std::vector<Desc> given; // the record of each call as it came in (what to start on)
 
     bool choose(Desc &desc)
     {
         ++calls;
+        given.push_back(desc);
         if (!answer)
             return false;
         desc = *answer;

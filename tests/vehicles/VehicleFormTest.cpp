@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -35,6 +36,7 @@
 #include "widgets/DBNavigator.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/WidgetTestSupport.h"
+#include "widgets/WindowGeometry.h"
 
 using namespace transport;
 using dataset::DataSetState;
@@ -184,8 +186,18 @@ TEST_P(VehicleFormSQLite, RegisterLayoutAsTheUserSeesIt)
     onForm([&](TVehicleForm &form) {
         opened = &form;
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Vozila"));
-        EXPECT_EQ(form.size(), QSize(792, 566));
-        EXPECT_EQ(form.minimumSize(), form.maximumSize()) << "a fixed dialog frame";
+        // The designer's size where the screen holds it with a frame (800 by 600 does), and
+        // resizable, so that more of the columns can show.
+        EXPECT_EQ(form.size(),
+                  QSize(792, 566).boundedTo(form.screen()
+                                                ->availableGeometry()
+                                                .marginsRemoved(widgets::WindowFrameAllowance)
+                                                .size()));
+        EXPECT_TRUE(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+        EXPECT_TRUE(form.isSizeGripEnabled());
+        form.resize(640, 420);
+        EXPECT_EQ(form.size(), QSize(640, 420));
+        form.resize(792, 566);
         EXPECT_EQ(form.font().family(), QStringLiteral("Tahoma"));
         EXPECT_EQ(form.TopPanel->height(), 53);
         EXPECT_EQ(form.BottomPanel->height(), 41);
@@ -362,6 +374,25 @@ TEST_P(VehicleFormTest, PickerListsByOwnershipAndFillsTheRecordOfTheAcceptedRow)
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
+// The picker starts on the vehicle it is given when its list shows it, on the first row
+// otherwise (a foreign vehicle while only the firm's own are listed).
+TEST_P(VehicleFormTest, PickerStartsOnTheVehicleItIsGiven)
+{
+    const struct {
+        std::int32_t given;
+        bool onlyOurs;
+        std::int32_t current;
+    } cases[] = {{3, true, 3}, {2, false, 2}, {2, true, 1}, {0, true, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        onForm([](TVehicleForm &form) { QTest::mouseClick(form.OKButton, Qt::LeftButton); });
+        std::int32_t id = c.given;
+        std::string areaNumber, numberArea;
+        ASSERT_TRUE(GetVehicle(id, areaNumber, numberArea, false, c.onlyOurs));
+        EXPECT_EQ(id, c.current);
+    }
+}
+
 TEST_P(VehicleFormTest, LookupByIdFindsEveryVehicleWhateverFilterAPickerLeft)
 {
     // A picker that listed only our vehicles leaves its filter on the dataset.
@@ -493,7 +524,8 @@ TEST_P(VehicleFormTest, LockedCellsTakeNoTypingAndCtrlDeleteDeletesAfterTheConso
         QTest::keyClick(form.VehicleDBG, Qt::Key_Escape);
         ASSERT_EQ(vehicles().state(), DataSetState::Browse);
 
-        // Ctrl+Delete, also in a locked cell: the console's question decides.
+        // Ctrl+Delete, also in a locked cell: the question decides, which names the errands
+        // that use the vehicle, newest first, and has No as its default button.
         dialogs.answer(MsgResult::No);
         dialogs.answer(MsgResult::Yes);
         select(form, 1, RegistrationDate);
@@ -505,10 +537,73 @@ TEST_P(VehicleFormTest, LockedCellsTakeNoTypingAndCtrlDeleteDeletesAfterTheConso
         EXPECT_EQ(listed(form), (std::vector<std::string>{"9-ŠĐ", "145-ČT"}));
         ASSERT_EQ(dialogs.shown.size(), 2u);
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Confirmation);
-        EXPECT_EQ(dialogs.shown[0].text, korvel::_CMN_DELETE_PROMT);
+        EXPECT_EQ(dialogs.shown[0].text,
+                  "Vozilo koriste 4 putna naloga: 4/24, 3/24, 2/24, 1/24. Ako ga obrišete, ti "
+                  "putni nalozi ostaju bez vozila, i zatvoreni među njima.\n\nDa li ste "
+                  "sigurni da želite da obrišete vozilo?");
+        EXPECT_EQ(dialogs.shown[0].defaultButton, widgets::MsgDefault::No);
+
+        // A vehicle that no errand uses gets the console's question, No its default too.
+        dialogs.answer(MsgResult::Yes);
+        select(form, 0, Area);
+        form.DBNavigator->button(widgets::NavButton::Delete)->click();
+        EXPECT_EQ(stored(2, "vehicleid"), "<no row>");
+        ASSERT_EQ(dialogs.shown.size(), 3u);
+        EXPECT_EQ(dialogs.shown[2].text, korvel::_CMN_DELETE_PROMT);
+        EXPECT_EQ(dialogs.shown[2].defaultButton, widgets::MsgDefault::No);
         QTest::mouseClick(form.CloseButton, Qt::LeftButton);
     });
     VehicleManage();
+    EXPECT_EQ(dialogs.unexpected, 0);
+}
+
+// The question before a vehicle that errands use is deleted counts them in the forms Serbian
+// gives each number, names the newest five and says how many more there are; an errand that
+// has the vehicle as its additional vehicle counts too.
+TEST_P(VehicleFormTest, TheDeleteQuestionCountsAndNamesTheErrandsThatUseTheVehicle)
+{
+    const struct {
+        int errands; // of vehicle 3, the closed 5/24 among them
+        const char *opening;
+        const char *named;
+    } cases[] = {
+        {1, "Vozilo koristi 1 putni nalog", ": 5/24. Ako ga obrišete, taj putni nalog ostaje"},
+        {2, "Vozilo koriste 2 putna naloga", ": A-2, 5/24. Ako ga obrišete, ti putni nalozi"},
+        {4, "Vozilo koriste 4 putna naloga", ": A-4, A-3, A-2, 5/24. "},
+        {5, "Vozilo koristi 5 putnih naloga", ": A-5, A-4, A-3, A-2, 5/24. "},
+        {7, "Vozilo koristi 7 putnih naloga", ": A-7, A-6, A-5, A-4, A-3 i još 2. "},
+        {11, "Vozilo koristi 11 putnih naloga", " i još 6. "},
+        {12, "Vozilo koristi 12 putnih naloga", " i još 7. "},
+        {21, "Vozilo koristi 21 putni nalog", " i još 16. "},
+        {22, "Vozilo koriste 22 putna naloga", " i još 17. "},
+    };
+    dm->VehicleZQ.open();
+    ASSERT_TRUE(dm->VehicleZQ.locate("vehicleid", dataset::Value(3)));
+    int made = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.errands);
+        for (; made < c.errands; ++made) {
+            // Later days than 5/24; every other one has the vehicle as its additional vehicle.
+            const bool additional = made % 2 == 1;
+            dataset::Statement add(
+                *db, "INSERT INTO transporterrand (number, transporterranddate, transportrelation, "
+                     "status, employeeid, vehicleid, additionalvehicleid) "
+                     "VALUES (:number, :day, 'R', 'a', 1, :vehicle, :additional)");
+            add.bind("number", "A-" + std::to_string(made + 1))
+                .bind("day",
+                      "2025-01-" + std::string(made + 1 < 10 ? "0" : "") + std::to_string(made + 1))
+                .bind("vehicle", additional ? 1 : 3)
+                .bind("additional", additional ? dataset::Value(3) : dataset::Value());
+            add.execute();
+        }
+        dialogs.answer(MsgResult::No);
+        EXPECT_THROW(dm->VehicleZQ.deleteRecord(), dataset::DatabaseError);
+        ASSERT_FALSE(dialogs.shown.empty());
+        const std::string &text = dialogs.shown.back().text;
+        EXPECT_TRUE(text.starts_with(c.opening)) << text;
+        EXPECT_NE(text.find(c.named), std::string::npos) << text;
+        EXPECT_EQ(stored(3, "vehicleid"), "3");
+    }
     EXPECT_EQ(dialogs.unexpected, 0);
 }
 
@@ -530,12 +625,18 @@ TEST_P(VehicleFormTest, ChosenEmployeeLocksTheDriversNameAndIsStored)
         console->setPresent(ConsoleModule::Employee, true);
         form.VehicleDBG->editButtonClick(cell(form, 0, Driver));
         EXPECT_EQ(console->employee().chooser.calls, 1);
+        EXPECT_EQ(console->employee().chooser.given.back().EmployeeID, 0) << "no employee yet";
         EXPECT_EQ(vehicles().state(), DataSetState::Edit);
         EXPECT_EQ(shown(form, 0, Driver), QStringLiteral("Milica Šević"));
         for (const Qt::Key key : {Qt::Key_X, Qt::Key_Backspace, Qt::Key_Delete})
             QTest::keyClick(form.VehicleDBG, key);
         EXPECT_EQ(editor(form), nullptr);
         EXPECT_EQ(shown(form, 0, Driver), QStringLiteral("Milica Šević"));
+        // F4 on the driver's cell chooses again, starting on the employee chosen.
+        console->employee().chooser.answer.reset();
+        QTest::keyClick(form.VehicleDBG, Qt::Key_F4);
+        EXPECT_EQ(console->employee().chooser.calls, 2);
+        EXPECT_EQ(console->employee().chooser.given.back().EmployeeID, 2);
         QTest::mouseClick(form.CloseButton, Qt::LeftButton); // posts the choice
     });
     VehicleManage();
@@ -553,8 +654,12 @@ TEST_P(VehicleFormTest, DateButtonsSetTheirDateFromTheDateDialog)
     onForm([this](TVehicleForm &form) {
         form.VehicleDBG->editButtonClick(cell(form, 1, RegistrationDate));
         EXPECT_EQ(vehicles().state(), DataSetState::Browse) << "a cancelled dialog changes nothing";
-        for (const int column : {int(RegistrationDate), int(AssuranceDate), int(LastServiceDate)})
-            form.VehicleDBG->editButtonClick(cell(form, 1, column));
+        form.VehicleDBG->editButtonClick(cell(form, 1, RegistrationDate));
+        // The keys of a drop-down press the cell's button as well.
+        select(form, 1, AssuranceDate);
+        QTest::keyClick(form.VehicleDBG, Qt::Key_F4);
+        select(form, 1, LastServiceDate);
+        QTest::keyClick(form.VehicleDBG, Qt::Key_Down, Qt::AltModifier);
         EXPECT_EQ(vehicles().state(), DataSetState::Edit);
         EXPECT_EQ(shown(form, 1, RegistrationDate), QStringLiteral("14.03.2026"));
         form.DBNavigator->btnClick(widgets::NavButton::Post);

@@ -221,6 +221,7 @@ TEST_P(NavigatorDelete, DeletesAsConfirmed)
     if (c.confirm) {
         EXPECT_EQ(dialogs.shown[0].type, MsgType::Confirmation);
         EXPECT_EQ(dialogs.shown[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(dialogs.shown[0].defaultButton, widgets::MsgDefault::No);
     }
     EXPECT_EQ(storedCount(), c.deleted ? 2 : 3);
     EXPECT_EQ(stored(2, "registrationnumber"), c.deleted ? "<no row>" : "200-BB");

@@ -179,6 +179,7 @@ TEST_F(DataEditLook, DataEditsLookReadOnlyExactlyWhileTheyTakeNoTyping)
 struct MessageButtons {
     const char *name;
     MsgButtons buttons;
+    MsgDefault defaultButton;
     QStringList captions;
     QString enter; // the default button
     QString esc;   // the escape button
@@ -191,7 +192,8 @@ class MessageDialogButtons : public ::testing::TestWithParam<MessageButtons> {};
 TEST_P(MessageDialogButtons, CarryTheirAcceleratorsAndAnswerEnterAndEsc)
 {
     const MessageButtons &c = GetParam();
-    const auto box = CreateMessageDialog("Da li ste sigurni?", MsgType::Confirmation, c.buttons);
+    const auto box = CreateMessageDialog("Da li ste sigurni?", MsgType::Confirmation, c.buttons,
+                                         c.defaultButton);
     QStringList captions;
     for (const QAbstractButton *button : box->buttons())
         captions << button->text();
@@ -210,17 +212,27 @@ INSTANTIATE_TEST_SUITE_P(
     EveryButtonSet, MessageDialogButtons,
     ::testing::Values(MessageButtons{"OK",
                                      MsgButtons::OK,
+                                     MsgDefault::Usual,
                                      {QStringLiteral("&U redu")},
                                      QStringLiteral("&U redu"),
                                      QStringLiteral("&U redu")},
                       MessageButtons{"YesNo",
                                      MsgButtons::YesNo,
+                                     MsgDefault::Usual,
                                      {QStringLiteral("&Da"), QStringLiteral("&Ne")},
                                      QStringLiteral("&Da"),
+                                     QStringLiteral("&Ne")},
+                      // A destructive question: Enter alone destroys nothing.
+                      MessageButtons{"YesNoDefaultNo",
+                                     MsgButtons::YesNo,
+                                     MsgDefault::No,
+                                     {QStringLiteral("&Da"), QStringLiteral("&Ne")},
+                                     QStringLiteral("&Ne"),
                                      QStringLiteral("&Ne")},
                       MessageButtons{
                           "YesNoCancel",
                           MsgButtons::YesNoCancel,
+                          MsgDefault::Usual,
                           {QStringLiteral("&Da"), QStringLiteral("&Ne"), QStringLiteral("&Otkaži")},
                           QStringLiteral("&Da"),
                           QStringLiteral("&Otkaži")}),

@@ -25,8 +25,9 @@ inline constexpr TransportFieldSpec kTransportErrandFields[] = {
     {"userid", F::Integer64, 0, "", false, ""},
     {"transportrelation", F::String, 255, "Relacija prevoza", true, ""},
     {"status", F::String, 1, "Status", true, ""},
-    {"employeeid", F::Integer64, 0, "", true, ""},
-    {"vehicleid", F::Integer64, 0, "", true, ""},
+    // The driver and the vehicle are required: the refusal of an empty one names it.
+    {"employeeid", F::Integer64, 0, "Vozač", true, ""},
+    {"vehicleid", F::Integer64, 0, "Vozilo", true, ""},
     {"additionalvehicleid", F::Integer64, 0, "", false, ""},
     {"additionalstartcounter", F::Integer64, 0, "Početni brojač", false, ""},
     {"additionalendcounter", F::Integer64, 0, "Krajnji brojač", false, ""},

@@ -19,6 +19,7 @@
 #include "host/ModuleIntf.h"
 #include "shell/TransportRegistration.h"
 #include "shell/TransportResourceString.h"
+#include "widgets/MessageDialogs.h"
 
 namespace transport {
 
@@ -50,6 +51,37 @@ struct ColumnValue {
     const char *column;
     dataset::Value value;
 };
+
+// How many numbers of the errands that use a vehicle its delete question names.
+constexpr int kListedVehicleErrands = 5;
+
+// "Vozilo koristi 1 putni nalog", "... koriste 3 putna naloga", "... koristi 5 putnih naloga":
+// the count with the noun and verb in the forms Serbian gives that number.
+std::string VehicleUsedBy(std::int64_t count)
+{
+    const std::int64_t ones = count % 10;
+    const std::int64_t tens = count % 100;
+    const std::string n = std::to_string(count);
+    if (ones == 1 && tens != 11)
+        return "Vozilo koristi " + n + " putni nalog";
+    if (ones >= 2 && ones <= 4 && (tens < 12 || tens > 14))
+        return "Vozilo koriste " + n + " putna naloga";
+    return "Vozilo koristi " + n + " putnih naloga";
+}
+
+std::string VehicleInUseQuestion(const TTransportDM::TVehicleErrands &errands)
+{
+    std::string text = VehicleUsedBy(errands.count) + ": ";
+    for (std::size_t i = 0; i < errands.numbers.size(); ++i)
+        text += (i > 0 ? ", " : "") + errands.numbers[i];
+    const std::int64_t unnamed = errands.count - static_cast<std::int64_t>(errands.numbers.size());
+    if (unnamed > 0)
+        text += " i još " + std::to_string(unnamed);
+    text += errands.count == 1
+                ? ". Ako ga obrišete, taj putni nalog ostaje bez vozila, i kad je zatvoren."
+                : ". Ako ga obrišete, ti putni nalozi ostaju bez vozila, i zatvoreni među njima.";
+    return text + "\n\nDa li ste sigurni da želite da obrišete vozilo?";
+}
 
 // Inserts one row: the column names are the code's own, every value is bound.
 void InsertRow(dataset::Connection &connection, const char *table,
@@ -162,7 +194,7 @@ void TTransportDM::CreateFields()
     };
     VehicleZQ.onNewRecord = [this](dataset::Query &q) { VehicleZQNewRecord(q); };
     VehicleZQ.beforePost = [this](dataset::Query &q) { CommonBeforePost(q); };
-    VehicleZQ.beforeDelete = [this](dataset::Query &q) { CommonBeforeDelete(q); };
+    VehicleZQ.beforeDelete = [this](dataset::Query &q) { VehicleZQBeforeDelete(q); };
 }
 
 void TTransportDM::DataModuleCreate()
@@ -418,6 +450,40 @@ std::int32_t TTransportDM::GetActiveVehicleTransportErrandID(std::int32_t Vehicl
     return st.eof() ? 0 : static_cast<std::int32_t>(st.value(0).asInt());
 }
 
+TTransportDM::TVehicleErrands TTransportDM::GetVehicleTransportErrands(std::int64_t VehicleID,
+                                                                       int listed)
+{
+    dataset::Connection &connection = korvel::RequireConnection(ZConnection());
+    const std::string uses = " FROM transporterrand WHERE vehicleid = :id "
+                             "OR additionalvehicleid = :id";
+    TVehicleErrands errands;
+    dataset::Statement count(connection, "SELECT COUNT(*)" + uses);
+    count.bind("id", dataset::Value(VehicleID)).open();
+    errands.count = count.value(0).asInt();
+    dataset::Statement numbers(connection, "SELECT number" + uses +
+                                               " ORDER BY transporterranddate DESC, "
+                                               "transporterrandid DESC LIMIT " +
+                                               std::to_string(listed));
+    numbers.bind("id", dataset::Value(VehicleID));
+    for (numbers.open(); !numbers.eof(); numbers.next())
+        errands.numbers.push_back(numbers.value(0).asText());
+    return errands;
+}
+
+std::vector<TTransportDM::TErrandInvoice>
+TTransportDM::GetTransportErrandInvoices(std::int64_t ErrandID)
+{
+    dataset::Statement st(korvel::RequireConnection(ZConnection()),
+                          "SELECT documentid, number FROM document WHERE transporterrandid = :id "
+                          "AND documenttype = 'R' ORDER BY documentid");
+    st.bind("id", dataset::Value(ErrandID));
+    std::vector<TErrandInvoice> invoices;
+    for (st.open(); !st.eof(); st.next())
+        invoices.push_back(
+            {st.value(0).asInt(), std::string(dataset::trimmed(st.value(1).asText()))});
+    return invoices;
+}
+
 void TTransportDM::TransportErrandZQNewRecord(dataset::Query &dataSet)
 {
     dataSet.fieldByName("transporterranddate").setDateTime(dataset::today());
@@ -452,6 +518,18 @@ void TTransportDM::TransportErrandItemZQNewRecord(dataset::Query &dataSet)
 void TTransportDM::VehicleZQNewRecord(dataset::Query &dataSet)
 {
     dataSet.fieldByName("our").setBoolean(true);
+}
+
+void TTransportDM::VehicleZQBeforeDelete(dataset::Query &dataSet)
+{
+    const TVehicleErrands errands = GetVehicleTransportErrands(
+        dataSet.fieldByName("vehicleid").asLargeInt(), kListedVehicleErrands);
+    if (errands.count == 0) {
+        CommonBeforeDelete(dataSet);
+        return;
+    }
+    if (!widgets::ConfirmDestructive(VehicleInUseQuestion(errands)))
+        dataset::abortOperation();
 }
 
 void TTransportDM::TransportErrandProductZQBeforePost(dataset::Query &dataSet)

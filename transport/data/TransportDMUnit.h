@@ -70,6 +70,19 @@ public:
     void TakeStoredTransportErrand(std::int64_t ID, const std::set<std::string> &keep);
     // The latest active errand of a vehicle (latest date, then highest id); 0 when none.
     std::int32_t GetActiveVehicleTransportErrandID(std::int32_t VehicleID);
+    // The errands, active or closed, whose vehicle or additional vehicle is this one: how many
+    // there are, and the numbers of the newest `listed` of them, newest first.
+    struct TVehicleErrands {
+        std::int64_t count = 0;
+        std::vector<std::string> numbers;
+    };
+    TVehicleErrands GetVehicleTransportErrands(std::int64_t VehicleID, int listed);
+    // The invoices copied from an errand (document type "R"), oldest first: key and number.
+    struct TErrandInvoice {
+        std::int64_t id = 0;
+        std::string number;
+    };
+    std::vector<TErrandInvoice> GetTransportErrandInvoices(std::int64_t ErrandID);
 
     // The errand query's text with a condition ("WHERE ..." or empty) in its last line.
     static std::vector<std::string> TransportErrandSQL(const std::string &condition);
@@ -81,6 +94,9 @@ public:
     void TransportErrandZQBeforePost(dataset::Query &dataSet);
     void TransportErrandItemZQNewRecord(dataset::Query &dataSet);
     void VehicleZQNewRecord(dataset::Query &dataSet);
+    // The question before a vehicle is deleted: the generic one, or, when errands use the
+    // vehicle, one that names them and says what becomes of them.
+    void VehicleZQBeforeDelete(dataset::Query &dataSet);
     void TransportErrandProductZQBeforePost(dataset::Query &dataSet);
     void TransportErrandProductZQBeforeDelete(dataset::Query &dataSet);
     // Closes the gap that deleting the product with sort D leaves: later products move up.

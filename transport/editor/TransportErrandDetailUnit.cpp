@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "data/TransportDMUnit.h"
 #include "data/TransportOptionKeys.h"
@@ -26,9 +25,12 @@
 #include "shell/TransportResourceString.h"
 #include "ui_TransportErrandDetailUnit.h"
 #include "vehicles/VehicleUnit.h"
+#include "widgets/DBEdit.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/MessageDialogs.h"
+#include "widgets/PickKeys.h"
 #include "widgets/PopupMenu.h"
+#include "widgets/WindowGeometry.h"
 
 namespace transport {
 namespace {
@@ -56,6 +58,14 @@ constexpr const char *_ERRAND_NUMBER_TAKEN =
     "Broj \"%s\" je u međuvremenu dobio drugi putni nalog; ovaj putni nalog je sačuvan pod brojem "
     "\"%s\".";
 
+// Before a second copy into an invoice: the invoices already made from the errand.
+constexpr const char *_INV_COPIED_BEFORE_ONE = "Od ovog putnog naloga je već napravljen račun %s.";
+constexpr const char *_INV_COPIED_BEFORE_MANY =
+    "Od ovog putnog naloga su već napravljeni računi %s.";
+constexpr const char *_INV_COPY_AGAIN = "\n\nDa li da se napravi još jedan račun?";
+// After "Novi Račun je kreiran.": the new invoice's number.
+constexpr const char *_INV_NUMBER = "\nBroj računa: %s";
+
 constexpr int kStatusCaptionPanel = 1;
 
 // A width the layout gives (in pixels at scale 1), widened where the window's font needs more
@@ -80,18 +90,8 @@ std::int64_t errandKey()
 // Afterwards the first row is the current one.
 void ApplyErrandDetails(dataset::Query &details)
 {
-    {
-        dataset::ControlsDisabled off(details);
-        dataset::Field &link = details.fieldByName("transporterrandid");
-        for (details.first(); !details.eof(); details.next()) {
-            if (link.isNull() || link.asLargeInt() == 0) {
-                details.edit();
-                link.setInteger(errandKey());
-                details.post();
-            }
-        }
-        details.first();
-    }
+    details.fillUnset(details.fieldByName("transporterrandid"), dataset::Value(errandKey()));
+    details.first();
     details.applyUpdates();
 }
 
@@ -162,8 +162,9 @@ TTransportErrandDetailForm::TTransportErrandDetailForm(QWidget *owner)
 {
     ui->setupUi(GeneralTS);
     setWindowTitle(QString::fromUtf8(kCaption));
-    // The window's size, within the screen on a small one (the header then scrolls).
-    resize(QSize(816, 644).boundedTo(screen()->availableGeometry().size()));
+    // The window's size, within the screen (with its frame) on a small one: the header then
+    // scrolls.
+    widgets::FitToScreen(this, QSize(816, 644));
     ui->Splitter->setStretchFactor(1, 1);
     ui->Splitter->setSizes({377, 1});
 
@@ -277,20 +278,37 @@ void TTransportErrandDetailForm::CreateActions()
         a->onUpdate = [this](TAction &self) { self.setEnabled(ErrandStatus() == "a"); };
         return a;
     };
-    const auto picker = [&statusBound](const char *name, Command run, QPushButton *button) {
-        statusBound(name, "Izaberi...", run)->connectButton(button, TAction::ButtonCaption::Own);
+    // Its "..." button, or F4 and Alt+Down on the field or the button, picks; Delete there
+    // clears what the pick writes.
+    const auto picker = [this, &statusBound](const char *name, Command run, QLineEdit *field,
+                                             QPushButton *button,
+                                             std::initializer_list<const char *> written) {
+        TAction *pick = statusBound(name, "Izaberi...", run);
+        pick->connectButton(button, TAction::ButtonCaption::Own);
+        widgets::SetPickKeys(
+            {field, button}, [pick] { pick->execute(); },
+            [this, pick, columns = std::vector<const char *>(written)] {
+                ClearPick(*pick, columns);
+            });
     };
     using Form = TTransportErrandDetailForm;
-    picker("TransportErrandDriver", &Form::TransportErrandDriverExecute, ui->DriverButton);
-    picker("TransportErrandVehicle", &Form::TransportErrandVehicleExecute, ui->VehicleButton);
+    picker("TransportErrandDriver", &Form::TransportErrandDriverExecute, ui->DriverDBE,
+           ui->DriverButton, {"employeeid", "driver"});
+    picker("TransportErrandVehicle", &Form::TransportErrandVehicleExecute, ui->VehicleDBE,
+           ui->VehicleButton, {"vehicleid", "vehicle"});
     picker("TransportErrandAdditionalVehicle", &Form::TransportErrandAdditionalVehicleExecute,
-           ui->AdditionalVehicleButton);
-    picker("TransportErrandUser", &Form::TransportErrandUserExecute, ui->PublisherButton);
-    picker("TransportErrandPartner", &Form::TransportErrandPartnerExecute, ui->PartnerButton);
+           ui->AdditionalVehicleDBE, ui->AdditionalVehicleButton,
+           {"additionalvehicleid", "additionalvehicle"});
+    picker("TransportErrandUser", &Form::TransportErrandUserExecute, ui->PublisherDBE,
+           ui->PublisherButton, {"userid", "username"});
+    picker("TransportErrandPartner", &Form::TransportErrandPartnerExecute, ui->PartnerDBE,
+           ui->PartnerButton, {"partnerid", "partnername", "contactperson"});
     picker("TransportErrandTransporterPartner", &Form::TransportErrandTransporterPartnerExecute,
-           ui->TransporterButton);
+           ui->TransporterDBE, ui->TransporterButton,
+           {"transporterpartnerid", "transporterpartnername", "transportercontactperson"});
     picker("TransportErrandTransporter2Partner", &Form::TransportErrandTransporter2PartnerExecute,
-           ui->Button1);
+           ui->Transporter2DBE, ui->Button1,
+           {"transporter2partnerid", "transporter2partnername", "transporter2contactperson"});
     TAction *add =
         statusBound("TransportErrandProductAdd", "Dodaj", &Form::TransportErrandProductAddExecute);
     add->connectButton(ui->AddProductButton);
@@ -338,7 +356,7 @@ void TTransportErrandDetailForm::SetUpDateFields()
 {
     // Each "from" button also sets its "to" date; each "to" button only its own.
     const struct {
-        QLineEdit *edit;
+        widgets::TDBEdit *edit;
         QPushButton *button;
         const char *column;
         const char *toColumn;
@@ -358,10 +376,20 @@ void TTransportErrandDetailForm::SetUpDateFields()
     for (const auto &date : dates) {
         date.edit->setMinimumWidth(widthFor(date.edit, 0, QStringLiteral("00.00.0000"), 14));
         errand.fieldByName(date.column).onSetText = SetTypedDate;
+        // A date typed into the field goes in first, so that the dialog starts on it.
         connect(date.button, &QPushButton::clicked, this,
-                [this, column = date.column, to = date.toColumn] {
-                    widgets::RunGuarded([this, column, to] { DateButtonClick(column, to); });
+                [this, edit = date.edit, column = date.column, to = date.toColumn] {
+                    widgets::RunGuarded([this, edit, column, to] {
+                        edit->updateRecord();
+                        DateButtonClick(column, to);
+                    });
                 });
+        // The button is skipped by Tab: F4 and Alt+Down in the field press it, while it is
+        // enabled.
+        widgets::SetPickKeys({date.edit}, [button = date.button] {
+            if (button->isEnabled())
+                button->click();
+        });
     }
 }
 
@@ -445,8 +473,10 @@ bool TTransportErrandDetailForm::ClosedMeanwhile() const
 
 void TTransportErrandDetailForm::ReloadStatusOnRequest()
 {
+    // Yes drops what the closed errand locks: No is the default.
     if (widgets::MessageDlg(_ERRAND_CLOSED_MEANWHILE_WRN, widgets::MsgType::Warning,
-                            widgets::MsgButtons::YesNo) != widgets::MsgResult::Yes)
+                            widgets::MsgButtons::YesNo,
+                            widgets::MsgDefault::No) != widgets::MsgResult::Yes)
         return;
     // Closed now: what it locks goes back to what is stored, since no save may write it, and
     // what it leaves open keeps the input.
@@ -574,19 +604,17 @@ void TTransportErrandDetailForm::TransportErrandItemDBGEditButtonClick()
 {
     if (!ErrandStatus().starts_with('a'))
         return;
-    dataset::TDateTime chosen = 0;
+    dataset::Field *column = ui->TransportErrandItemDBG->selectedField();
+    if (!column || (column->fieldName() != "starttime" && column->fieldName() != "endtime"))
+        return;
+    // The dialog starts on the cell's date and time (an empty cell: now).
+    dataset::TDateTime chosen = column->isNull() ? 0 : column->asDateTime();
     if (!korvel::GetDateTime(chosen))
         return;
     dataset::Query &items = TransportDM->TransportErrandItemZQ;
     if (items.state() == DataSetState::Browse)
         items.edit();
-    const dataset::Field *column = ui->TransportErrandItemDBG->selectedField();
-    if (!column)
-        return;
-    if (column->fieldName() == "starttime")
-        items.fieldByName("starttime").setDateTime(chosen);
-    else if (column->fieldName() == "endtime")
-        items.fieldByName("endtime").setDateTime(chosen);
+    column->setDateTime(chosen);
 }
 
 // --- products --------------------------------------------------------------------------------
@@ -637,8 +665,7 @@ void TTransportErrandDetailForm::TransportErrandProductRemoveExecute()
     if (!products.bookmarkValid(noted))
         return;
     products.gotoBookmark(noted);
-    if (widgets::MessageDlg(korvel::_CMN_DELETE_PROMT, widgets::MsgType::Confirmation,
-                            widgets::MsgButtons::YesNo) != widgets::MsgResult::Yes)
+    if (!widgets::ConfirmDestructive(korvel::_CMN_DELETE_PROMT))
         return;
     products.deleteRecord();
 }
@@ -694,9 +721,27 @@ void TTransportErrandDetailForm::MoveTransportErrandProduct(bool up)
 
 // --- pickers and date buttons ----------------------------------------------------------------
 
+void TTransportErrandDetailForm::ClearPick(widgets::TAction &pick,
+                                           const std::vector<const char *> &columns)
+{
+    // Cleared where it could be picked: on an active errand.
+    pick.update();
+    if (!pick.enabled())
+        return;
+    const dataset::Query &errand = TransportDM->TransportErrandZQ;
+    if (std::all_of(columns.begin(), columns.end(),
+                    [&errand](const char *c) { return errand.fieldByName(c).isNull(); }))
+        return;
+    dataset::Query &edited = EditErrand();
+    for (const char *column : columns)
+        edited.fieldByName(column).clear();
+}
+
 void TTransportErrandDetailForm::TransportErrandDriverExecute()
 {
+    // The chooser starts on the driver the errand has.
     korvel::TEmployeeDesc employee;
+    employee.EmployeeID = TransportDM->TransportErrandZQ.fieldByName("employeeid").asInteger();
     if (!ChooseInModule(korvel::_CMN_MOD_HR_RES_NAME, &korvel::IEmployeeModule::GetEmployee,
                         employee))
         return;
@@ -709,6 +754,7 @@ void TTransportErrandDetailForm::TransportErrandDriverExecute()
 void TTransportErrandDetailForm::TransportErrandUserExecute()
 {
     korvel::TUserDesc user;
+    user.UserID = TransportDM->TransportErrandZQ.fieldByName("userid").asInteger();
     if (!ChooseInModule(korvel::_CMN_MOD_SECURITY_NAME, &korvel::ISecurityModule::SelectUser, user))
         return;
     dataset::Query &errand = EditErrand();
@@ -735,6 +781,7 @@ void TTransportErrandDetailForm::PickPartner(const char *keyColumn, const char *
                                              const char *contactColumn)
 {
     korvel::TPartnerDesc partner;
+    partner.PartnerID = TransportDM->TransportErrandZQ.fieldByName(keyColumn).asInteger();
     if (!ChooseInModule(korvel::_CMN_MOD_PARTNER_NAME, &korvel::IPartnerModule::GetPartner,
                         partner))
         return;
@@ -751,9 +798,12 @@ void TTransportErrandDetailForm::TransportErrandAdditionalVehicleExecute() { Pic
 
 void TTransportErrandDetailForm::PickVehicle(bool additional)
 {
-    // The register opens on the firm's own vehicles; only the id and the two registration
-    // texts come back, so the errand's driver stays as it is.
-    std::int32_t id = 0;
+    // The register opens on the firm's own vehicles, on the errand's vehicle when it is one of
+    // them; only the id and the two registration texts come back, so the errand's driver
+    // stays as it is.
+    std::int32_t id =
+        TransportDM->TransportErrandZQ.fieldByName(additional ? "additionalvehicleid" : "vehicleid")
+            .asInteger();
     std::string areaNumber;
     std::string numberArea;
     if (!GetVehicle(id, areaNumber, numberArea, false, true))
@@ -770,7 +820,9 @@ void TTransportErrandDetailForm::PickVehicle(bool additional)
 
 void TTransportErrandDetailForm::DateButtonClick(const char *column, const char *toColumn)
 {
-    dataset::TDateTime chosen = 0; // the dialog starts on a date of its own
+    // The dialog starts on the field's date (an empty field: today).
+    const dataset::Field &shown = TransportDM->TransportErrandZQ.fieldByName(column);
+    dataset::TDateTime chosen = shown.isNull() ? 0 : shown.asDateTime();
     if (!korvel::GetDate(chosen))
         return;
     dataset::Query &errand = EditErrand();
@@ -823,9 +875,25 @@ void TTransportErrandDetailForm::LoadErrandDescription()
 
 // --- copy into an invoice --------------------------------------------------------------------
 
+bool TTransportErrandDetailForm::ConfirmAnotherInvoice()
+{
+    if (TransportDM->TransportErrandZQ.state() == DataSetState::Insert)
+        return true;
+    const auto invoices = TransportDM->GetTransportErrandInvoices(errandKey());
+    if (invoices.empty())
+        return true;
+    std::string numbers;
+    for (const auto &invoice : invoices)
+        numbers += (numbers.empty() ? "" : ", ") + invoice.number;
+    const char *made = invoices.size() == 1 ? _INV_COPIED_BEFORE_ONE : _INV_COPIED_BEFORE_MANY;
+    return widgets::MessageDlg(korvel::FormatText(made, {numbers}) + _INV_COPY_AGAIN,
+                               widgets::MsgType::Confirmation, widgets::MsgButtons::YesNo,
+                               widgets::MsgDefault::No) == widgets::MsgResult::Yes;
+}
+
 void TTransportErrandDetailForm::CopyButtonClick()
 {
-    if (!RunApply())
+    if (!ConfirmAnotherInvoice() || !RunApply())
         return;
     dataset::Connection &connection = korvel::RequireConnection(TransportDM->ZConnection());
     std::int32_t warehouseId = 0;
@@ -868,10 +936,14 @@ bool TTransportErrandDetailForm::CreateDocument(std::int32_t PartnerID, std::int
         korvel::FormatText(korvel::_AUTO_CREATED_DESC,
                            {std::string(kCaption) + " " + errand.fieldByName("number").asString()});
     const dataset::TDateTime date = errand.fieldByName("transporterranddate").asDateTime();
-    TransportDM->CreateTransportErrandDocument(comment, PartnerID, WarehouseID, CurrencyCode, [&] {
-        return GetDocumentNumber("R", "n", date, WarehouseID);
-    });
-    widgets::ShowInformation(_INV_COPIED);
+    const std::int64_t document = TransportDM->CreateTransportErrandDocument(
+        comment, PartnerID, WarehouseID, CurrencyCode,
+        [&] { return GetDocumentNumber("R", "n", date, WarehouseID); });
+    std::string copied = _INV_COPIED;
+    for (const auto &invoice : TransportDM->GetTransportErrandInvoices(errandKey()))
+        if (invoice.id == document)
+            copied += korvel::FormatText(_INV_NUMBER, {invoice.number});
+    widgets::ShowInformation(copied);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dataset/DateTime.h"
 #include "host/CustomDetailForm.h"
@@ -21,8 +22,9 @@ class Query;
 }
 
 namespace widgets {
+class TAction;
 class TPopupMenu;
-}
+} // namespace widgets
 
 namespace Ui {
 class TransportErrandDetailForm;
@@ -117,6 +119,9 @@ private:
     void TransportErrandTransporter2PartnerExecute();
     void TransportErrandVehicleExecute();
     void TransportErrandAdditionalVehicleExecute();
+    // Delete on a picked field: empties the columns its pick writes, while the pick is
+    // available (the errand is active) and something was picked.
+    void ClearPick(widgets::TAction &pick, const std::vector<const char *> &columns);
     // Writes a partner the user chose into the key, name and contact person columns.
     void PickPartner(const char *keyColumn, const char *nameColumn, const char *contactColumn);
     // Writes a vehicle the user chose among the firm's own into the key and display column.
@@ -130,6 +135,10 @@ private:
     // included; a null description first gets the default one.
     void PrintTransportErrand(const char *title, bool card);
     void CopyButtonClick();
+    // Before a copy of an errand that invoices were made from already: asks, naming them,
+    // whether to make another one (No the default). True when there are none or the user
+    // wants another.
+    bool ConfirmAnotherInvoice();
 
     std::unique_ptr<Ui::TransportErrandDetailForm> ui;
     // The number proposed when the editor opened on a new errand.

@@ -7,7 +7,6 @@
 #include <QKeySequence>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 #include "data/TransportDMUnit.h"
 #include "dataset/Field.h"
@@ -22,6 +21,7 @@
 #include "widgets/DBNavigator.h"
 #include "widgets/ErrorDisplay.h"
 #include "widgets/MessageDialogs.h"
+#include "widgets/WindowGeometry.h"
 
 namespace transport {
 namespace {
@@ -156,13 +156,12 @@ TVehicleForm::TVehicleForm(QWidget *parent)
       OKButton(ui->OKButton), CloseButton(ui->CloseButton), PrintButton(ui->PrintButton),
       ApplicationEvents(this)
 {
-    // A fixed dialog frame; on a screen too small for it the form takes what the screen has.
+    // Resizable, so that more of the 21 columns show; it starts in the designer's size, or in
+    // what the screen has on a small one.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    QSize size = this->size();
-    if (const QScreen *screen = this->screen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    setFixedSize(size);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    widgets::FitToScreen(this, size());
 
     DBNavigator->setVisibleButtons({widgets::NavButton::First, widgets::NavButton::Prior,
                                     widgets::NavButton::Next, widgets::NavButton::Last,
@@ -337,7 +336,9 @@ void TVehicleForm::VehicleDBGEditButtonClick()
                 korvel::FormatText(korvel::_CMN_NO_MODULE, {korvel::_CMN_MOD_HR_RES_NAME}));
             return;
         }
+        // The chooser starts on the vehicle's driver, when an employee drives it.
         korvel::TEmployeeDesc employee;
+        employee.EmployeeID = q.fieldByName("employeeid").asInteger();
         if (!employees->GetEmployee(employee))
             return;
         if (q.state() == dataset::DataSetState::Browse)
@@ -411,6 +412,8 @@ bool GetVehicle(korvel::TVehicleDesc &vehicle, bool ByID, bool OnlyOurs)
         form->AllRB->setChecked(true);
         form->AllRBClick();
     }
+    if (vehicle.VehicleID != 0)
+        VehicleZQ().locate("vehicleid", dataset::Value(vehicle.VehicleID));
     korvel::ShowModalForm(form);
     if (!form->FSelected)
         return false;
@@ -422,8 +425,7 @@ bool GetVehicle(std::int32_t &id, std::string &areaNumber, std::string &numberAr
                 bool OnlyOurs)
 {
     korvel::TVehicleDesc vehicle;
-    if (ByID)
-        vehicle.VehicleID = id;
+    vehicle.VehicleID = id;
     if (!GetVehicle(vehicle, ByID, OnlyOurs))
         return false;
     id = vehicle.VehicleID;

@@ -34,11 +34,13 @@ void VehicleManage();
 
 // With ByID the vehicle whose VehicleID the record holds is looked up without a form (every
 // vehicle, whatever filter a picker left). Without, the user picks in the register, which first
-// lists only the firm's own vehicles when OnlyOurs is true. True when a vehicle was found or
-// picked and the record is filled; false leaves the record as it was.
+// lists only the firm's own vehicles when OnlyOurs is true, its current row the record's
+// vehicle when it holds one that the list shows. True when a vehicle was found or picked and
+// the record is filled; false leaves the record as it was.
 bool GetVehicle(korvel::TVehicleDesc &vehicle, bool ByID, bool OnlyOurs);
 // The same, answering the vehicle's id and its two registration texts (area first, then number
-// first); on false the three are untouched. With ByID, `id` is the vehicle looked up.
+// first); on false the three are untouched. `id` is the vehicle looked up (ByID) or the one the
+// picker starts on (0: none).
 bool GetVehicle(std::int32_t &id, std::string &areaNumber, std::string &numberArea, bool ByID,
                 bool OnlyOurs);
 

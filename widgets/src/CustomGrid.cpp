@@ -7,6 +7,7 @@
 #include "CellDelegate.h"
 #include "EditKeys.h"
 #include "widgets/ErrorDisplay.h"
+#include "widgets/PickKeys.h"
 
 namespace widgets {
 
@@ -90,9 +91,17 @@ bool TCustomGrid::keyHooksSwallow(QKeyEvent *event)
     return false;
 }
 
+bool TCustomGrid::dropDownKey(QKeyEvent *event)
+{
+    if (!isDropDownKey(event) || cellEditor(currentIndex()).button != CellButton::Ellipsis)
+        return false;
+    editButtonClick(currentIndex());
+    return true;
+}
+
 void TCustomGrid::keyPressEvent(QKeyEvent *event)
 {
-    if (keyHooksSwallow(event) || gridKey(event)) {
+    if (keyHooksSwallow(event) || dropDownKey(event) || gridKey(event)) {
         event->accept();
         return;
     }
@@ -114,6 +123,8 @@ bool TCustomGrid::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress && watched != this && watched->isWidgetType()) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key != hookedEvent_ && keyHooksSwallow(key))
+            return true;
+        if (dropDownKey(key))
             return true;
         if (isEditingKey(key, false) && !beginCellEdit(currentIndex()))
             return true;

@@ -55,10 +55,20 @@ std::string titleSortSpec(const std::string &field, Qt::SortOrder order, std::st
     return spec;
 }
 
+// The row indicator's column. Its size never depends on the rows: the base class would measure
+// up to a few hundred sections again each time the indicator moves to another row, which a pass
+// over a list (a save that links each of its rows) does for every row.
+class IndicatorHeader final : public QHeaderView {
+public:
+    explicit IndicatorHeader(QWidget *parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override { return {width(), defaultSectionSize()}; }
+};
+
 } // namespace
 
 TDBGrid::TDBGrid(QWidget *parent) : TCustomGrid(parent), model_(new DBGridModel(this))
 {
+    setVerticalHeader(new IndicatorHeader(this));
     setModel(model_);
     // Fixed row heights keep a view of any number of rows as cheap as one screenful.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -318,8 +328,7 @@ bool TDBGrid::gridKey(QKeyEvent *event)
             return run(removeCommand_);
         if (!editable() || q->isEmpty())
             return false;
-        if (!confirmDelete_ || MessageDlg("Izbrisati zapis?", MsgType::Confirmation,
-                                          MsgButtons::YesNo) == MsgResult::Yes)
+        if (!confirmDelete_ || ConfirmDestructive("Izbrisati zapis?"))
             RunGuarded([q] { q->deleteRecord(); });
         return true;
     case Qt::Key_Down:

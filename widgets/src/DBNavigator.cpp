@@ -224,8 +224,7 @@ void TDBNavigator::btnClick(NavButton which)
         case NavButton::Last: q->last(); break;
         case NavButton::Insert: q->insert(); break;
         case NavButton::Delete:
-            if (!confirmDelete_ || MessageDlg("Izbrisati zapis?", MsgType::Confirmation,
-                                              MsgButtons::YesNo) == MsgResult::Yes)
+            if (!confirmDelete_ || ConfirmDestructive("Izbrisati zapis?"))
                 q->deleteRecord();
             break;
         case NavButton::Edit: q->edit(); break;

@@ -33,9 +33,11 @@ QString captionOf(int button)
     return {};
 }
 
-MsgResult qtMessageBox(MsgType type, const std::string &text, MsgButtons buttons)
+MsgResult qtMessageBox(MsgType type, const std::string &text, MsgButtons buttons,
+                       MsgDefault defaultButton)
 {
-    const std::unique_ptr<QMessageBox> box = CreateMessageDialog(text, type, buttons);
+    const std::unique_ptr<QMessageBox> box =
+        CreateMessageDialog(text, type, buttons, defaultButton);
     box->exec();
     switch (box->standardButton(box->clickedButton())) {
     case QMessageBox::Yes: return MsgResult::Yes;
@@ -50,8 +52,10 @@ MsgResult qtMessageBox(MsgType type, const std::string &text, MsgButtons buttons
 IMessageDialogs::~IMessageDialogs() = default;
 
 std::unique_ptr<QMessageBox> CreateMessageDialog(const std::string &text, MsgType type,
-                                                 MsgButtons buttons)
+                                                 MsgButtons buttons, MsgDefault defaultButton)
 {
+    const QMessageBox::StandardButton yesOrNo =
+        defaultButton == MsgDefault::No ? QMessageBox::No : QMessageBox::Yes;
     auto box = std::make_unique<QMessageBox>(QApplication::activeWindow());
     box->setText(QString::fromStdString(text));
     switch (type) {
@@ -80,12 +84,12 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(const std::string &text, MsgTyp
         break;
     case MsgButtons::YesNo:
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box->setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton(yesOrNo);
         box->setEscapeButton(QMessageBox::No);
         break;
     case MsgButtons::YesNoCancel:
         box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-        box->setDefaultButton(QMessageBox::Yes);
+        box->setDefaultButton(yesOrNo);
         box->setEscapeButton(QMessageBox::Cancel);
         break;
     }
@@ -103,9 +107,11 @@ void SetButtonCaptions(QDialogButtonBox *box)
         }
 }
 
-MsgResult MessageDlg(const std::string &text, MsgType type, MsgButtons buttons)
+MsgResult MessageDlg(const std::string &text, MsgType type, MsgButtons buttons,
+                     MsgDefault defaultButton)
 {
-    return installed ? installed->show(type, text, buttons) : qtMessageBox(type, text, buttons);
+    return installed ? installed->show(type, text, buttons, defaultButton)
+                     : qtMessageBox(type, text, buttons, defaultButton);
 }
 
 IMessageDialogs *setMessageDialogs(IMessageDialogs *dialogs)
@@ -119,9 +125,10 @@ ScriptedMessageDialogs::ScriptedMessageDialogs() : previous_(setMessageDialogs(t
 
 ScriptedMessageDialogs::~ScriptedMessageDialogs() { setMessageDialogs(previous_); }
 
-MsgResult ScriptedMessageDialogs::show(MsgType type, const std::string &text, MsgButtons buttons)
+MsgResult ScriptedMessageDialogs::show(MsgType type, const std::string &text, MsgButtons buttons,
+                                       MsgDefault defaultButton)
 {
-    shown.push_back({type, text, buttons});
+    shown.push_back({type, text, buttons, defaultButton});
     if (answers_.empty()) {
         ++unexpected;
         return buttons == MsgButtons::OK      ? MsgResult::OK

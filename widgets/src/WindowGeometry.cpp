@@ -43,6 +43,11 @@ QRect clientArea(const QWidget *window)
     return screen->availableGeometry().marginsRemoved(WindowFrameAllowance);
 }
 
+QSize minimumOf(const QWidget *window)
+{
+    return window->minimumSizeHint().expandedTo(window->minimumSize());
+}
+
 // Stores what `save` gives of the widget whenever the widget is hidden: closing its window,
 // or switching away from its tab, hides it.
 class Keeper : public QObject {
@@ -94,18 +99,23 @@ QRect FitToArea(const QRect &wanted, QSize minimum, const QRect &available)
     return fitted;
 }
 
+void FitToScreen(QWidget *window, QSize preferred)
+{
+    // Only the size: a window shown for the first time is placed by the window system (a
+    // dialog over its parent).
+    const QRect area = clientArea(window);
+    window->resize(FitToArea(QRect(area.topLeft(), preferred), minimumOf(window), area).size());
+}
+
 void RememberGeometry(QWidget *window, const QString &key, QSize preferred)
 {
-    const QRect area = clientArea(window);
-    const QSize minimum = window->minimumSizeHint().expandedTo(window->minimumSize());
     const QByteArray geometry = stored(key);
     if (!geometry.isEmpty() && window->restoreGeometry(geometry)) {
         if (!window->isMaximized())
-            window->setGeometry(FitToArea(window->geometry(), minimum, area));
+            window->setGeometry(
+                FitToArea(window->geometry(), minimumOf(window), clientArea(window)));
     } else {
-        // Only the size: a window shown for the first time is placed by the window system
-        // (a dialog over its parent).
-        window->resize(FitToArea(QRect(area.topLeft(), preferred), minimum, area).size());
+        FitToScreen(window, preferred);
     }
     new Keeper(window, key, [window] { return window->saveGeometry(); });
 }

@@ -145,6 +145,11 @@ public:
     void applyUpdates();
     void cancelUpdates();
     bool updatesPending() const;
+    // Sets the field to `value` in every visible row where it is null or 0, as a post of each
+    // would, but without the rows' events, checks and notices (the rows were checked when they
+    // were posted): for the key of a parent written just now, which its new children take
+    // before they are written. Cached updates only; applyUpdates writes the rows so changed.
+    void fillUnset(Field &field, const Value &value);
 
     void setFilter(std::string expression);
     const std::string &filter() const { return filterText_; }

@@ -1,8 +1,9 @@
 #pragma once
 // The console's own modules that a snap-in asks for through IConsole::GetSnapin: security (the
 // database connection and the users), employees, partners, products, warehouses, documents.
-// A chooser shows the module's selection window, fills the record it is given and answers
-// true when the user chose an entry, false (record untouched) when the user cancelled.
+// A chooser shows the module's selection window, starting on the entry whose id the record it
+// is given holds (none when it is 0), fills the record and answers true when the user chose an
+// entry, false (record untouched) when the user cancelled.
 
 #include <cstdint>
 #include <string>

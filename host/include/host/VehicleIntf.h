@@ -31,10 +31,11 @@ class HOST_EXPORT IVehicleModule : public IInterface {
 public:
     static constexpr TGUID IID = TGUID::Parse("{A77EBA0D-4E9C-44F0-8538-B3EDF46A3E60}");
 
-    // On true: the vehicle's id and its two registration texts.
+    // On true: the vehicle's id and its two registration texts. Without byId the picker starts
+    // on the vehicle `id` names, when it names one (not 0).
     virtual bool GetVehicle(std::int32_t &id, std::string &areaNumber, std::string &numberArea,
                             bool byId, bool onlyOurs) = 0;
-    // On true: the whole record.
+    // On true: the whole record. Without byId the picker starts on the record's VehicleID.
     virtual bool GetVehicle(TVehicleDesc &vehicle, bool byId, bool onlyOurs) = 0;
 
 protected:

@@ -32,7 +32,8 @@ public:
     std::function<void(int &key, Qt::KeyboardModifiers modifiers)> onKeyDown;
     // A character was typed: set key to QChar() to swallow it.
     std::function<void(QChar &key)> onKeyPress;
-    // The ellipsis button of the current cell was pressed.
+    // The ellipsis button of the current cell was pressed, by the mouse or by the key of a
+    // drop-down (F4, Alt+Down) in the cell or its editor.
     std::function<void()> onEditButtonClick;
 
     virtual CellEditor cellEditor(const QModelIndex &index) const = 0;
@@ -56,6 +57,8 @@ private:
     friend class CellDelegate;
     // True when a hook swallowed the key.
     bool keyHooksSwallow(QKeyEvent *event);
+    // F4 or Alt+Down in a cell with an ellipsis button presses the button; true when it did.
+    bool dropDownKey(QKeyEvent *event);
     void watchEditor(QWidget *editor);
     // The cell refused the text of its editor; the editor comes back with it when the event
     // loop next turns, so that what the user typed is not lost.

@@ -18,17 +18,23 @@ enum class MsgType { Warning, Error, Information, Confirmation };
 enum class MsgButtons { OK, YesNo, YesNoCancel };
 enum class MsgResult { OK, Yes, No, Cancel };
 
+// The button that Enter presses: OK, or Yes in a question; No in a question whose Yes destroys
+// something or that guards against a mistake, so that Enter alone does no harm.
+enum class MsgDefault { Usual, No };
+
 class WIDGETS_EXPORT IMessageDialogs {
 public:
     virtual ~IMessageDialogs();
-    virtual MsgResult show(MsgType type, const std::string &text, MsgButtons buttons) = 0;
+    virtual MsgResult show(MsgType type, const std::string &text, MsgButtons buttons,
+                           MsgDefault defaultButton) = 0;
 };
 
 // The message box that MessageDlg shows, not yet shown: the type's icon and caption, and the
-// buttons "&U redu", or "&Da" and "&Ne" (and "&Otkaži"); Enter presses OK or Yes, Esc presses
-// OK, No or Cancel.
-WIDGETS_EXPORT std::unique_ptr<QMessageBox> CreateMessageDialog(const std::string &text,
-                                                                MsgType type, MsgButtons buttons);
+// buttons "&U redu", or "&Da" and "&Ne" (and "&Otkaži"); Enter presses OK or Yes (No when that
+// is the default asked for), Esc presses OK, No or Cancel.
+WIDGETS_EXPORT std::unique_ptr<QMessageBox>
+CreateMessageDialog(const std::string &text, MsgType type, MsgButtons buttons,
+                    MsgDefault defaultButton = MsgDefault::Usual);
 
 // Gives the standard buttons of a dialog's button box the console's captions, each with its
 // accelerator ("&U redu", "&Otkaži", "&Zatvori", "&Primeni", "&Da", "&Ne"), and the names
@@ -36,7 +42,15 @@ WIDGETS_EXPORT std::unique_ptr<QMessageBox> CreateMessageDialog(const std::strin
 WIDGETS_EXPORT void SetButtonCaptions(QDialogButtonBox *box);
 
 // Shows a modal message box (Qt's, unless a test installed its own seam) and answers the button.
-WIDGETS_EXPORT MsgResult MessageDlg(const std::string &text, MsgType type, MsgButtons buttons);
+WIDGETS_EXPORT MsgResult MessageDlg(const std::string &text, MsgType type, MsgButtons buttons,
+                                    MsgDefault defaultButton = MsgDefault::Usual);
+// The question before a deletion or anything else that cannot be undone: Yes and No, No the
+// default button. True when the user answered Yes.
+inline bool ConfirmDestructive(const std::string &text)
+{
+    return MessageDlg(text, MsgType::Confirmation, MsgButtons::YesNo, MsgDefault::No) ==
+           MsgResult::Yes;
+}
 inline void ShowWarning(const std::string &text)
 {
     MessageDlg(text, MsgType::Warning, MsgButtons::OK);
@@ -59,6 +73,7 @@ public:
         MsgType type;
         std::string text;
         MsgButtons buttons;
+        MsgDefault defaultButton;
     };
     ScriptedMessageDialogs();
     ~ScriptedMessageDialogs() override;
@@ -66,7 +81,8 @@ public:
     ScriptedMessageDialogs &operator=(const ScriptedMessageDialogs &) = delete;
 
     void answer(MsgResult result) { answers_.push_back(result); }
-    MsgResult show(MsgType type, const std::string &text, MsgButtons buttons) override;
+    MsgResult show(MsgType type, const std::string &text, MsgButtons buttons,
+                   MsgDefault defaultButton) override;
 
     std::vector<Shown> shown;
     int unexpected = 0;

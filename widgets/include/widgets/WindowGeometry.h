@@ -33,6 +33,10 @@ WIDGETS_EXPORT QSettings *setGeometrySettings(QSettings *settings);
 // and stores its geometry whenever it is hidden, as closing does.
 WIDGETS_EXPORT void RememberGeometry(QWidget *window, const QString &key, QSize preferred);
 
+// The window takes its preferred size (at scale 1), fitted to its screen less the frame, and
+// no smaller than its minimum size while the screen allows: a window that remembers nothing.
+WIDGETS_EXPORT void FitToScreen(QWidget *window, QSize preferred);
+
 // The splitter takes its stored division now and stores it whenever it is hidden (its window
 // closed, or its tab left).
 WIDGETS_EXPORT void RememberSplitter(QSplitter *splitter, const QString &key);
