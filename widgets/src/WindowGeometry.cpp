@@ -120,6 +120,18 @@ void RememberGeometry(QWidget *window, const QString &key, QSize preferred)
     new Keeper(window, key, [window] { return window->saveGeometry(); });
 }
 
+QString StoredText(const QString &key)
+{
+    QSettings *settings = installed();
+    return settings ? settings->value(key).toString() : QString();
+}
+
+void StoreText(const QString &key, const QString &text)
+{
+    if (QSettings *settings = installed())
+        settings->setValue(key, text);
+}
+
 void RememberColumnWidths(TDBGrid *grid, const QString &key)
 {
     // "number=60;transportrelation=140": the widths by field, readable in the settings file.

@@ -46,6 +46,12 @@ WIDGETS_EXPORT void RememberSplitter(QSplitter *splitter, const QString &key);
 // columns were made with.
 WIDGETS_EXPORT void RememberColumnWidths(TDBGrid *grid, const QString &key);
 
+// What a window's user leaves in it beyond its geometry (the last search's keys): the text kept
+// under `key` in the installed settings ("search/TransportNavigatorForm/number"), empty when
+// there is none or no settings are installed; and keeping one.
+WIDGETS_EXPORT QString StoredText(const QString &key);
+WIDGETS_EXPORT void StoreText(const QString &key, const QString &text);
+
 // Where a window lands on `available` (a screen's available geometry, less the frame): the
 // wanted rectangle made no larger than the area, no smaller than `minimum` while the area
 // allows, and moved inside the area.
