@@ -83,6 +83,21 @@ std::string VehicleInUseQuestion(const TTransportDM::TVehicleErrands &errands)
     return text + "\n\nDa li ste sigurni da želite da obrišete vozilo?";
 }
 
+// "Putni nalog je kopiran u račun R-0001/26. ...": the invoices that would be left without the
+// errand they were copied from.
+std::string ErrandInInvoicesQuestion(const std::vector<TTransportDM::TErrandInvoice> &invoices)
+{
+    std::string numbers;
+    for (const TTransportDM::TErrandInvoice &invoice : invoices)
+        numbers += (numbers.empty() ? "" : ", ") + invoice.number;
+    const std::string text =
+        invoices.size() == 1 ? "Putni nalog je kopiran u račun " + numbers +
+                                   ". Ako ga obrišete, taj račun ostaje bez svog putnog naloga."
+                             : "Putni nalog je kopiran u račune " + numbers +
+                                   ". Ako ga obrišete, ti računi ostaju bez svog putnog naloga.";
+    return text + "\n\nDa li ste sigurni da želite da obrišete putni nalog?";
+}
+
 // Inserts one row: the column names are the code's own, every value is bound.
 void InsertRow(dataset::Connection &connection, const char *table,
                std::initializer_list<ColumnValue> row)
@@ -157,7 +172,9 @@ void TTransportDM::CreateFields()
     };
     TransportErrandZQ.onNewRecord = [this](dataset::Query &q) { TransportErrandZQNewRecord(q); };
     TransportErrandZQ.beforePost = [this](dataset::Query &q) { TransportErrandZQBeforePost(q); };
-    TransportErrandZQ.beforeDelete = [this](dataset::Query &q) { CommonBeforeDelete(q); };
+    TransportErrandZQ.beforeDelete = [this](dataset::Query &q) {
+        TransportErrandZQBeforeDelete(q);
+    };
 
     TransportErrandItemZQ.setSql(
         {"SELECT * FROM transporterranditem", "WHERE transporterrandid = :IDTransportErrand"});
@@ -507,6 +524,18 @@ void TTransportDM::TransportErrandZQBeforePost(dataset::Query &dataSet)
             number.setString(text);
     }
     CommonBeforePost(dataSet);
+}
+
+void TTransportDM::TransportErrandZQBeforeDelete(dataset::Query &dataSet)
+{
+    const auto invoices =
+        GetTransportErrandInvoices(dataSet.fieldByName("transporterrandid").asLargeInt());
+    if (invoices.empty()) {
+        CommonBeforeDelete(dataSet);
+        return;
+    }
+    if (!widgets::ConfirmDestructive(ErrandInInvoicesQuestion(invoices)))
+        dataset::abortOperation();
 }
 
 void TTransportDM::TransportErrandItemZQNewRecord(dataset::Query &dataSet)

@@ -92,6 +92,9 @@ public:
     // Record rules, wired to the datasets' events.
     void TransportErrandZQNewRecord(dataset::Query &dataSet);
     void TransportErrandZQBeforePost(dataset::Query &dataSet);
+    // The question before an errand is deleted: the generic one, or, when it was copied into
+    // invoices, one that names them and says they are left without their errand.
+    void TransportErrandZQBeforeDelete(dataset::Query &dataSet);
     void TransportErrandItemZQNewRecord(dataset::Query &dataSet);
     void VehicleZQNewRecord(dataset::Query &dataSet);
     // The question before a vehicle is deleted: the generic one, or, when errands use the
