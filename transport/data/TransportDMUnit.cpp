@@ -259,7 +259,12 @@ void TTransportDM::LoadOptions()
 
 std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
 {
-    const auto period = TransportErrandNumberPeriodOf(TranErrNumFmt, date);
+    return GetTransportErrandNum(TranErrNumFmt, date);
+}
+
+std::string TTransportDM::GetTransportErrandNum(const std::string &pattern, dataset::TDateTime date)
+{
+    const auto period = TransportErrandNumberPeriodOf(pattern, date);
     if (!period)
         return {};
     dataset::Statement count(korvel::RequireConnection(ZConnection()),
@@ -268,10 +273,10 @@ std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
     count.bind("datefrom", period->from).bind("dateto", period->to);
     count.open();
     std::int64_t n = count.value(0).asInt() + 1;
-    std::string number = FormatTransportErrandNumber(TranErrNumFmt, period->token, n, date);
+    std::string number = FormatTransportErrandNumber(pattern, period->token, n, date);
     // After a deletion count + 1 can be a number still in use: step on to the first free one.
     for (int step = 0; step < kMaxNumberSteps && TransportErrandNumberStored(number); ++step) {
-        std::string next = FormatTransportErrandNumber(TranErrNumFmt, period->token, ++n, date);
+        std::string next = FormatTransportErrandNumber(pattern, period->token, ++n, date);
         if (next == number)
             break; // the pattern prints no count: its one number stays
         number = std::move(next);
