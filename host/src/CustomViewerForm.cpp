@@ -28,6 +28,8 @@ TCustomViewerForm::TCustomViewerForm(QWidget *parent)
 {
     setFocusProxy(DBG);
     DBG->setReadOnly(true);
+    // Nothing is typed in the list's cells: Tab and Shift+Tab leave it instead of walking them.
+    DBG->setTabKeyNavigation(false);
     // The last column takes the width that the others leave free.
     DBG->horizontalHeader()->setStretchLastSection(true);
     DBG->onDblClick = [this](widgets::GridCoord) { DBGDblClick(); };

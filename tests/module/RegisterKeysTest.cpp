@@ -140,6 +140,11 @@ TEST_P(RegisterKeysTest, TheFirstKeysGoToTheSearchAndTabWalksOnToTraziAndTheList
     runIdle();
     ASSERT_EQ(listed(), (std::vector<std::int64_t>{2}));
     EXPECT_EQ(focus(), tabList());
+    // A list with rows is left by Shift+Tab too, not walked cell by cell.
+    tab(1, true);
+    EXPECT_EQ(focus(), findButton());
+    tab(1);
+    EXPECT_EQ(focus(), tabList());
     QString opened;
     ModalScript edit([&](QWidget &editor) {
         opened = child<QLineEdit>(editor, "NumberDBE")->text();
