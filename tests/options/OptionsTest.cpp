@@ -136,7 +136,7 @@ TEST_P(OptionsTest, ThePatternShowsTheNextNumberAsItIsTyped)
     } cases[] = {
         {"{g}{g}{g}/yy", QStringLiteral("Sledeći broj: 003/") + today.toString(u"yy")},
         {"\"'PN'\"-{d}{d}.mm", QStringLiteral("Sledeći broj: PN-03.") + today.toString(u"MM")},
-        {"PN/yy", QStringLiteral("Bez {g}, {m} ili {d} novi nalog ne dobija predlog broja.")},
+        {"PN/yy", QStringLiteral("Bez {g}, {m} ili {d} nema predloga broja.")},
     };
     runDialog([&](TTransportOptionsForm &form) {
         transport::TTransportOptionTabFrame &page = *form.FOptionTab;

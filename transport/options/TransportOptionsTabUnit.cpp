@@ -79,9 +79,8 @@ void TTransportOptionTabFrame::TranErrNumFmtEChange()
     try {
         const std::string next = TransportDM->GetTransportErrandNum(
             TranErrNumFmtE->text().toStdString(), dataset::today());
-        shown = next.empty()
-                    ? QStringLiteral("Bez {g}, {m} ili {d} novi nalog ne dobija predlog broja.")
-                    : QStringLiteral("Sledeći broj: ") + QString::fromStdString(next);
+        shown = next.empty() ? QStringLiteral("Bez {g}, {m} ili {d} nema predloga broja.")
+                             : QStringLiteral("Sledeći broj: ") + QString::fromStdString(next);
     } catch (const std::exception &e) {
         // A preview only: the pattern is stored all the same.
         shown =
