@@ -18,6 +18,17 @@ QWidget *makePane(QWidget *parent)
     return pane;
 }
 
+// The controls of a pane that Tab goes to, in the order of their window's focus chain.
+QList<QWidget *> tabChain(QWidget *pane)
+{
+    QList<QWidget *> chain;
+    QWidget *start = pane->window();
+    for (QWidget *w = start->nextInFocusChain(); w != start; w = w->nextInFocusChain())
+        if (pane->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
+            chain << w;
+    return chain;
+}
+
 } // namespace
 
 TSnapinPage::TSnapinPage(TLoadedModule &module, QWidget *parent)
@@ -56,6 +67,20 @@ void TSnapinPage::Activate()
             navigator->ShowNavigator();
             dock(navigator->GetNavigatorFrame(), navigatorPane_);
         });
+    orderFocus();
+}
+
+void TSnapinPage::orderFocus()
+{
+    // Tab goes from the last control of the search pane on to the list, Shift+Tab back.
+    const QList<QWidget *> search = tabChain(navigatorPane_);
+    const QList<QWidget *> list = tabChain(viewerPane_);
+    if (!search.isEmpty() && !list.isEmpty())
+        QWidget::setTabOrder(search.last(), list.first());
+    // The keys typed first go to the search, unless the user is already at work in the tab.
+    const QWidget *focus = window()->focusWidget();
+    if (!search.isEmpty() && (focus == nullptr || !isAncestorOf(focus)))
+        search.first()->setFocus();
 }
 
 void TSnapinPage::Deactivate()

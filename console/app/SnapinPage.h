@@ -1,7 +1,8 @@
 #pragma once
 // One module's tab: its search pane on the left, a splitter, its list pane on the right. The
 // module's frames are docked into the panes when the tab is shown; the module is loaded (its
-// viewer's Load) the first time only.
+// viewer's Load) the first time only. Tab goes through the search pane's controls and on to the
+// list's; a tab shown puts the focus into its search, so that the first keys typed go there.
 
 #include <QWidget>
 
@@ -39,6 +40,7 @@ public:
 
 private:
     void dock(QWidget *frame, QWidget *pane);
+    void orderFocus();
 
     TLoadedModule *module_;
     QSplitter *splitter_;

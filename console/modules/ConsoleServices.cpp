@@ -2,37 +2,16 @@
 // the report engine.
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "dataset/Field.h"
-#include "dataset/Query.h"
 #include "modules/ConsoleModules.h"
 #include "modules/DateDialog.h"
 #include "modules/ErrandReport.h"
 #include "widgets/DBGrid.h"
-#include "widgets/ErrorDisplay.h"
 
 namespace korvel::console {
 namespace {
-
-// A click on a column title sorts by that column; a second click on it, descending.
-void sortByTitle(widgets::TDBGrid &grid, int section)
-{
-    dataset::Query *q = grid.dataSet();
-    const dataset::Field *field = grid.columnField(section);
-    if (!q || !field)
-        return;
-    const std::string &name = field->fieldName();
-    const bool descending = q->sortedFields() == name;
-    widgets::RunGuarded([&] {
-        q->checkBrowseMode();
-        q->setSortedFields(descending ? name + " DESC" : name);
-        grid.horizontalHeader()->setSortIndicator(section, descending ? Qt::DescendingOrder
-                                                                      : Qt::AscendingOrder);
-    });
-}
 
 class TConsoleServices final : public IConsoleServices {
 public:
@@ -56,17 +35,8 @@ public:
 
     void AddSortedGrid(widgets::TDBGrid *grid) override
     {
-        // Registered once: a form that registers its grid again gets no second handler.
-        static const char *const kSorted = "korvelSortedGrid";
-        if (!grid || grid->property(kSorted).toBool())
-            return;
-        grid->setProperty(kSorted, true);
-        QHeaderView *header = grid->horizontalHeader();
-        header->setSectionsClickable(true);
-        header->setSortIndicatorShown(true);
-        header->setSortIndicator(-1, Qt::AscendingOrder);
-        QObject::connect(header, &QHeaderView::sectionClicked, grid,
-                         [grid](int section) { sortByTitle(*grid, section); });
+        if (grid)
+            grid->setTitleSort(true);
     }
 
     void ExecuteErrandReport(dataset::Query &dataSet, const std::string &caption,

@@ -494,6 +494,8 @@ void Query::rebuildView(RowId keep)
 {
     const bool useFilter = filtered_ && !filterText_.empty();
     view_->rebuild(*rows_, useFilter ? &filterExpr_ : nullptr, sortKeys_);
+    // Every row read is in its place now; the next ones join as they come, while they follow.
+    heldBack_ = false;
     if (keep != kNoRow) {
         if (const int at = view_->find(keep); at >= 0) {
             current_ = at;

@@ -25,9 +25,13 @@ std::unique_ptr<Ui::CustomNavigatorForm> setUp(QWidget *form)
 
 TCustomNavigatorForm::TCustomNavigatorForm(QWidget *parent)
     : QWidget(parent), ui(setUp(this)), SearchVLE(ui->SearchVLE), SearchPanel(ui->SearchPanel),
-      FindButton(ui->FindButton)
+      ClearButton(ui->ClearButton), FindButton(ui->FindButton)
 {
+    setFocusProxy(SearchVLE);
     SearchVLE->viewport()->installEventFilter(this);
+    SearchVLE->onKeyDown = [this](int &key, Qt::KeyboardModifiers modifiers) {
+        SearchVLEKeyDown(key, modifiers);
+    };
     // A width given to the key column from outside (by the user's drag, or by a holder of the
     // frame) is the one it keeps from then on.
     connect(SearchVLE->horizontalHeader(), &QHeaderView::sectionResized, this,
@@ -37,6 +41,8 @@ TCustomNavigatorForm::TCustomNavigatorForm(QWidget *parent)
             });
     connect(FindButton, &QPushButton::clicked, this,
             [this] { widgets::RunGuarded([this] { FindButtonClick(); }); });
+    connect(ClearButton, &QPushButton::clicked, this,
+            [this] { widgets::RunGuarded([this] { ClearKeys(); }); });
 }
 
 TCustomNavigatorForm::~TCustomNavigatorForm() = default;
@@ -90,6 +96,30 @@ void TCustomNavigatorForm::FindButtonClick()
         Q_EMIT delegate->commitData(editor);
         Q_EMIT delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void TCustomNavigatorForm::SearchVLEKeyDown(int &key, Qt::KeyboardModifiers modifiers)
+{
+    // In a value being typed into, Delete is the line's own key.
+    if (key != Qt::Key_Delete || (modifiers & ~Qt::KeypadModifier) != Qt::NoModifier ||
+        SearchVLE->indexWidget(SearchVLE->currentIndex()) != nullptr)
+        return;
+    const int row = SearchVLE->row();
+    if (row >= 0)
+        ClearKey(SearchVLE->key(row));
+    key = 0;
+}
+
+void TCustomNavigatorForm::ClearKey(const QString &key) { SearchVLE->setValues(key, QString()); }
+
+void TCustomNavigatorForm::ClearKeys()
+{
+    SearchVLE->commitEditor();
+    for (int row = 0; row < SearchVLE->rowCount(); ++row)
+        ClearKey(SearchVLE->key(row));
+    if (SearchVLE->rowCount() > 0)
+        SearchVLE->setRow(0);
+    SearchVLE->setFocus();
 }
 
 bool TCustomNavigatorForm::Filled(const QString &key) const

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModel>
 #include <QCursor>
+#include <QHeaderView>
 #include <QMenu>
 #include <QToolBar>
 
@@ -25,7 +26,12 @@ TCustomViewerForm::TCustomViewerForm(QWidget *parent)
       PopupMenu(this), ColumnsVisibility(ActionList.add(QStringLiteral("ColumnsVisibility"),
                                                         QStringLiteral("Kolone")))
 {
+    setFocusProxy(DBG);
     DBG->setReadOnly(true);
+    // Nothing is typed in the list's cells: Tab and Shift+Tab leave it instead of walking them.
+    DBG->setTabKeyNavigation(false);
+    // The last column takes the width that the others leave free.
+    DBG->horizontalHeader()->setStretchLastSection(true);
     DBG->onDblClick = [this](widgets::GridCoord) { DBGDblClick(); };
     ColumnsVisibility->qaction()->setToolTip(QStringLiteral("Prikaz i skrivanje kolona"));
     ColumnsVisibility->onExecute = [this](widgets::TAction &) { ColumnsVisibilityExecute(); };

@@ -353,9 +353,10 @@ void ConsoleWalk::addAnErrand()
                            },
                            kEditorClass);
     user->idle();
-    // The list shows the saved errand where Add put it, at the end.
+    // The list shows the saved errand at its place in the newest-first order: today's, first.
     const int row = rowShowing(list(), Number, errandNumber);
-    ASSERT_EQ(row, list()->model()->rowCount() - 1) << "the list shows the new errand";
+    ASSERT_EQ(row, 0) << "the list shows the new errand";
+    EXPECT_EQ(list()->currentIndex().row(), row);
     EXPECT_EQ(cell(list(), row, Status), QStringLiteral("Zatvoren"));
     EXPECT_EQ(cell(list(), row, Relation), QStringLiteral("Smederevo - Temišvar"));
     EXPECT_EQ(cell(list(), row, Vehicle), QStringLiteral("KG 311-EF"));

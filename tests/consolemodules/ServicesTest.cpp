@@ -119,7 +119,7 @@ TEST_F(ServicesTest, ChangeOptionsAnswersByTheButtonPressed)
     }
 }
 
-TEST_F(ServicesTest, ClickOnAColumnTitleSortsAndASecondClickSortsDescending)
+TEST_F(ServicesTest, ClickOnAColumnTitleSortsAscendingThenDescendingThenBackToTheOrderRead)
 {
     auto db = consoleDatabase(dataset::Dialect::SQLite);
     dataset::Query query(db.get());
@@ -143,21 +143,24 @@ TEST_F(ServicesTest, ClickOnAColumnTitleSortsAndASecondClickSortsDescending)
     };
     const auto firstName = [&query] { return query.valueAt(0, 1).asText(); };
 
+    const std::string read = firstName();
     clickTitle(1);
-    EXPECT_EQ(query.sortedFields(), "price");
+    EXPECT_EQ(query.sortedFields(), "price ASC");
     EXPECT_EQ(firstName(), "Brašno T-400");
     clickTitle(1);
     EXPECT_EQ(query.sortedFields(), "price DESC");
     EXPECT_EQ(firstName(), "Ulje suncokretovo");
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     clickTitle(0);
-    EXPECT_EQ(query.sortedFields(), "name");
+    EXPECT_EQ(query.sortedFields(), "name ASC");
     EXPECT_EQ(firstName(), "Brašno T-400");
     clickTitle(0);
     EXPECT_EQ(query.sortedFields(), "name DESC");
     EXPECT_EQ(firstName(), "Ulje suncokretovo");
     clickTitle(0);
-    EXPECT_EQ(query.sortedFields(), "name");
+    EXPECT_EQ(query.sortedFields(), "") << "back to the order read";
+    EXPECT_EQ(firstName(), read);
+    EXPECT_FALSE(header->isSortIndicatorShown());
 }
 
 TEST_F(ServicesTest, ErrandReportOpensAPreviewWithSavingAsPdf)

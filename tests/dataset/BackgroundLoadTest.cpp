@@ -215,6 +215,43 @@ TEST_P(BackgroundLoadTest, RowsTheSortDoesNotFollowWaitAndAreSortedOnceAtTheEnd)
     EXPECT_EQ(events.count[DataEvent::DataSetChanged], 1);
 }
 
+// A sort the rows do not follow, given during a load and then taken back for the order the
+// statement gives: the rows read meanwhile join at once, and those still to come again come in as
+// they are taken, not only at the end.
+TEST_P(BackgroundLoadTest, ASortTakenBackDuringALoadLetsTheRowsComeAsTheyAreTakenAgain)
+{
+    auto gate = std::make_shared<testing_support::RowGate>();
+    dynamic_cast<testing_support::InterposedConnection &>(*db).gate = gate;
+    gate->allow(300);
+    auto q = rows(" ORDER BY id DESC");
+    q->setSortedFields("id DESC");
+    q->open();
+    ASSERT_TRUE(q->loading());
+    // Lets that many rows through; a row that comes a while after them brings them over.
+    const auto takeFor = [&](int rows) {
+        gate->allow(rows);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate->allow(1);
+        for (int i = 0; i < 100; ++i) {
+            runPosted();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    q->setSortedFields("label, id");
+    const int held = q->recordCount();
+    takeFor(800);
+    EXPECT_EQ(q->recordCount(), held) << "rows out of the sort's order wait";
+    q->setSortedFields("id DESC");
+    EXPECT_GT(q->recordCount(), held) << "those that waited join";
+    const int shown = q->recordCount();
+    takeFor(800);
+    EXPECT_TRUE(q->loading());
+    EXPECT_GT(q->recordCount(), shown) << "and the next come in as they are taken";
+    gate->open();
+    takeAll(*q, descending(1, kRows));
+    EXPECT_EQ(ids(*q), descending(1, kRows));
+}
+
 TEST_P(BackgroundLoadTest, RowsChangedAndAddedDuringALoadStayAndNoRowComesTwice)
 {
     auto q = rows(std::string(kSlowly) + " ORDER BY id DESC");

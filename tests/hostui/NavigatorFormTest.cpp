@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -202,6 +203,48 @@ TEST_F(NavigatorFormTest, EnterDoesNotSearch)
     QTest::keyClick(frame.SearchVLE, Qt::Key_Return);
     hostui_tests::runIdle();
     EXPECT_EQ(frame.parses, 0);
+}
+
+// Delete in a value (not while it is being typed into) empties it; "Očisti" (Alt+I) empties every
+// key and puts the cursor on the first one. Enter on a focused "Traži" searches.
+TEST_F(NavigatorFormTest, DeleteEmptiesAValueOcistiEveryOneAndEnterOnTraziSearches)
+{
+    ErrandSearch frame(errands);
+    frame.show();
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    frame.SearchVLE->setValues(QStringLiteral("number"), QStringLiteral("0001/"));
+    frame.SearchVLE->setValues(QStringLiteral("partner"), QStringLiteral("Kod"));
+    frame.SearchVLE->setFocus();
+    frame.SearchVLE->setRow(1);
+
+    QLineEdit *editor = typeInto(frame, QStringLiteral("number"), QStringLiteral("0002/"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_EQ(editor->text(), QStringLiteral("002/")) << "a letter of the text being typed";
+    QTest::keyClick(editor, Qt::Key_Return);
+    hostui_tests::runIdle();
+    EXPECT_EQ(frame.SearchVLE->values(QStringLiteral("number")), QStringLiteral("002/"));
+    QTest::keyClick(frame.SearchVLE, Qt::Key_Delete);
+    EXPECT_EQ(frame.SearchVLE->values(QStringLiteral("number")), QString());
+    EXPECT_EQ(frame.SearchVLE->values(QStringLiteral("partner")), QStringLiteral("Kod"));
+
+    frame.SearchVLE->setValues(QStringLiteral("number"), QStringLiteral("0001/"));
+    frame.SearchVLE->setRow(1);
+    EXPECT_EQ(frame.ClearButton->text(), QStringLiteral("Oč&isti"));
+    QTest::keyClick(frame.SearchVLE, Qt::Key_I, Qt::AltModifier);
+    hostui_tests::runIdle(300); // an accelerator clicks its button after a short flash
+    EXPECT_EQ(frame.SearchVLE->values(QStringLiteral("number")), QString());
+    EXPECT_EQ(frame.SearchVLE->values(QStringLiteral("partner")), QString());
+    EXPECT_EQ(frame.SearchVLE->row(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), frame.SearchVLE);
+    EXPECT_EQ(frame.parses, 0) << "nothing searched";
+
+    frame.FindButton->setFocus();
+    QTest::keyClick(frame.FindButton, Qt::Key_Return);
+    EXPECT_EQ(frame.parses, 1);
+    EXPECT_EQ(numbers().size(), static_cast<std::size_t>(errands.recordCount()));
 }
 
 TEST_F(NavigatorFormTest, AQuoteInAValueIsSearchedForAsTyped)

@@ -156,3 +156,35 @@ TEST_F(ViewerFormTest, EnableCommandsMakesTheShortcutsWorkInsideAnotherWindow)
 }
 
 } // namespace
+
+namespace {
+
+// The last visible column takes the width the others leave free, also when one of them is given
+// another width or the last is hidden; the frame's focus goes to its grid.
+TEST_F(ViewerFormTest, TheLastColumnTakesTheFreeWidthAndTheFrameItsFocusToTheGrid)
+{
+    ErrandList frame(source);
+    frame.resize(700, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const auto filled = [&frame](int last) {
+        int used = 0;
+        for (int c = 0; c <= last; ++c)
+            used += frame.DBG->isColumnHidden(c) ? 0 : frame.DBG->columnWidth(c);
+        return used == frame.DBG->viewport()->width();
+    };
+    EXPECT_TRUE(filled(3));
+    EXPECT_GT(frame.DBG->columnWidth(3), 80);
+    frame.DBG->setColumnWidth(0, 150);
+    EXPECT_TRUE(filled(3));
+    frame.SetColumnVisible(3, false);
+    EXPECT_TRUE(filled(2));
+    EXPECT_EQ(frame.DBG->column(3).width, 80) << "the stretched column keeps its own width";
+
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    frame.setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), frame.DBG);
+}
+
+} // namespace

@@ -1,12 +1,16 @@
-// The module's options page and dialog: what they show with nothing stored, "U redu" storing
-// both keys and the pattern taking effect at once, "Otkaži" storing nothing, a description of
-// several lines as the settings store keeps it, and a failing store keeping the dialog open.
+// The module's options page and dialog: what they show with nothing stored, the next number
+// shown as the pattern is typed, "U redu" storing both keys and the pattern taking effect at once,
+// "Otkaži" storing nothing, a description of several lines as the settings store keeps it, and a
+// failing store keeping the dialog open.
 
+#include <QDate>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -113,6 +117,49 @@ TEST_P(OptionsTest, ANewPatternNumbersTheNextErrandAtOnceAndCancelStoresNothing)
     EXPECT_EQ(stored(transport::kTranErrNumFmtKey), " X-{g}{g}") << "stored as typed";
     EXPECT_EQ(TransportDM->TranErrNumFmt, " X-{g}{g}");
     EXPECT_EQ(TransportDM->GetTransportErrandNum(dataset::encodeDate(2024, 3, 5)), " X-01");
+}
+
+// Under the pattern, as it is typed, the number that a new errand of today would get by it
+// (today's period counted on the database), or that it would get none; nothing is stored.
+TEST_P(OptionsTest, ThePatternShowsTheNextNumberAsItIsTyped)
+{
+    const QDate today = QDate::currentDate();
+    const QDate lastYear(today.year() - 1, 12, 31);
+    db->execute("INSERT INTO transporterrand (number, transporterranddate, transportrelation, "
+                "status) VALUES ('A', '" +
+                today.toString(Qt::ISODate).toStdString() + "', 'R', 'a'), ('B', '" +
+                today.toString(Qt::ISODate).toStdString() + "', 'R', 'a'), ('C', '" +
+                lastYear.toString(Qt::ISODate).toStdString() + "', 'R', 'z')");
+    const struct {
+        const char *typed;
+        QString next;
+    } cases[] = {
+        {"{g}{g}{g}/yy", QStringLiteral("Sledeći broj: 003/") + today.toString(u"yy")},
+        {"\"'PN'\"-{d}{d}.mm", QStringLiteral("Sledeći broj: PN-03.") + today.toString(u"MM")},
+        {"PN/yy", QStringLiteral("Bez {g}, {m} ili {d} nema predloga broja.")},
+    };
+    runDialog([&](TTransportOptionsForm &form) {
+        transport::TTransportOptionTabFrame &page = *form.FOptionTab;
+        EXPECT_EQ(page.TranErrNumFmtNextLabel->text(),
+                  QStringLiteral("Sledeći broj: 0003/") + today.toString(u"yy"))
+            << "the stored pattern's, at once";
+        EXPECT_TRUE(page.TranErrNumFmtHelpLabel->isVisible());
+        for (const auto &c : cases) {
+            page.TranErrNumFmtE->clear();
+            QTest::keyClicks(page.TranErrNumFmtE, QString::fromUtf8(c.typed));
+            EXPECT_EQ(page.TranErrNumFmtNextLabel->text(), c.next) << c.typed;
+        }
+        // A count the database cannot give says so, and typing goes on.
+        TransportDM->SetZConnection(nullptr);
+        QTest::keyClicks(page.TranErrNumFmtE, QStringLiteral("{g}"));
+        EXPECT_EQ(page.TranErrNumFmtNextLabel->text(),
+                  QStringLiteral("Sledeći broj se ne može izračunati: Veza sa bazom podataka "
+                                 "nije otvorena."));
+        EXPECT_EQ(page.TranErrNumFmtE->text(), QStringLiteral("PN/yy{g}"));
+        TransportDM->SetZConnection(db.get());
+        form.CancelButton->click();
+    });
+    EXPECT_EQ(storedKeys(), 0);
 }
 
 TEST_P(OptionsTest, ADescriptionOfThreeLinesIsStoredAsLinesWithLineEndsAndReadsBack)

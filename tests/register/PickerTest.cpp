@@ -1,7 +1,8 @@
 // The errand picker's window: its layout, where it opens (maximized by the console's setting
-// "GetWindow"), OK on a list without rows, and the list's double click that accepts a row
-// instead of opening the editor.
+// "GetWindow"), OK on a list without rows, and the list's double click and Enter that accept a
+// row instead of opening the editor.
 
+#include <QApplication>
 #include <QFrame>
 #include <QPushButton>
 #include <QScreen>
@@ -152,6 +153,24 @@ TEST_P(PickerTest, OkOnAnEmptyListDoesNothingAndADoubleClickAcceptsTheRow)
     });
     EXPECT_TRUE(picked);
     EXPECT_EQ(errand.TransportErrandID, kNewestFirst[2]);
+}
+
+TEST_P(PickerTest, EnterOnTraziFindsAndEnterInTheListThenAcceptsTheRow)
+{
+    korvel::TTransportErrandDesc errand;
+    const bool picked = pick(errand, [](TGetTransportErrandForm &form) {
+        form.FNavigator->FindButton->setFocus();
+        QTest::keyClick(form.FNavigator->FindButton, Qt::Key_Return);
+        ASSERT_TRUE(errands().active());
+        widgets::TDBGrid *list = form.FViewer->DBG;
+        ASSERT_EQ(QApplication::focusWidget(), list) << "the list that found errands";
+        QTest::keyClick(list, Qt::Key_Down);
+        // The dialog's default button, not the editor of the tab's list.
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_FALSE(form.isVisible());
+    });
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(errand.TransportErrandID, kNewestFirst[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, PickerTest, ::testing::Values(dataset::Dialect::SQLite),

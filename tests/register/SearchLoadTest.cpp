@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
@@ -145,7 +146,8 @@ TEST_P(SearchLoadTest, TheFirstRowsComeAtOnceInTheirFinalOrderAndTheRestAsTheyCo
     runUntil([] { return !errands().loading(); });
     EXPECT_EQ(shownSoFar(), newestFirst);
     EXPECT_EQ(list.DBG->model()->rowCount(), kMore + 5);
-    EXPECT_EQ(status.text(), QString()) << "the panel goes once every row is in";
+    EXPECT_EQ(status.text(), QStringLiteral("Pronađeno: %1").arg(QLocale().toString(kMore + 5)))
+        << "once every row is in, how many were found";
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -217,7 +219,7 @@ TEST_P(SearchLoadTest, TheStatusBarsOtkaziStopsTheLoadAndKeepsTheRowsListed)
     search.FindButton->click();
     runUntil([] { return !errands().loading(); });
     EXPECT_EQ(shownSoFar(), newestFirst);
-    EXPECT_EQ(status.text(), QString());
+    EXPECT_EQ(status.text(), QStringLiteral("Pronađeno: %1").arg(QLocale().toString(kMore + 5)));
 }
 
 TEST_P(SearchLoadTest, TheWindowAndTheModuleGoneDuringALoadLeaveNothingRunning)

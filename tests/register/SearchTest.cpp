@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include <QCursor>
 #include <QPushButton>
@@ -151,18 +152,32 @@ TEST_P(SearchFrameTest, TheConsoleShowsItIsBusyWhileTheResultLoads)
     EXPECT_FALSE(errands().active());
 }
 
-TEST_P(SearchFrameTest, TheDatePickerWritesTheChosenDayAndCancelLeavesTheCell)
+TEST_P(SearchFrameTest, TheDatePickerStartsOnTheCellsDayWritesItAsTypedAndCancelLeavesTheCell)
 {
     Frame frame;
     frame.SearchVLE->setRow(frame.SearchVLE->findRow(kFrom));
-    services.answerDate(dataset::encodeDate(2024, 3, 5));
-    frame.SearchVLE->onEditButtonClick();
-    EXPECT_EQ(frame.SearchVLE->values(kFrom), QStringLiteral("2024-03-05"));
-    ASSERT_EQ(services.datesAsked.size(), 1u);
-    EXPECT_NEAR(services.datesAsked[0], dataset::now(), 0.01) << "starts on now, not on the cell";
+    // The dialog starts on the day the cell holds, in either form; on now without one.
+    const struct {
+        const char *cell;
+        std::optional<dataset::TDateTime> starts; // none: now
+    } cases[] = {
+        {"", std::nullopt},
+        {"06.03.2024", dataset::encodeDate(2024, 3, 6)},
+        {"2024-03-07", dataset::encodeDate(2024, 3, 7)},
+        {"not a day", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        frame.SearchVLE->setValues(kFrom, QString::fromUtf8(c.cell));
+        services.datesAsked.clear();
+        services.answerDate(dataset::encodeDate(2024, 3, 5));
+        frame.SearchVLE->onEditButtonClick();
+        EXPECT_EQ(frame.SearchVLE->values(kFrom), QStringLiteral("05.03.2024")) << c.cell;
+        ASSERT_EQ(services.datesAsked.size(), 1u) << c.cell;
+        EXPECT_NEAR(services.datesAsked[0], c.starts.value_or(dataset::now()), 0.01) << c.cell;
+    }
     services.cancelDate();
     frame.SearchVLE->onEditButtonClick();
-    EXPECT_EQ(frame.SearchVLE->values(kFrom), QStringLiteral("2024-03-05"));
+    EXPECT_EQ(frame.SearchVLE->values(kFrom), QStringLiteral("05.03.2024"));
 }
 
 TEST_P(SearchFrameTest, PartnerChooserFillsTheNameAndAMissingModuleDoesNothing)

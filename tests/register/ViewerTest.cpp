@@ -1,7 +1,7 @@
 // The errand list: its columns and commands, Add through the editor to the saved row, Edit and
 // Delete on a closed or empty list, deleting with the console's confirmation and the errand's
-// items and products going with it, the closed errand's warning, the double click's hit test
-// and the shortcuts.
+// items and products going with it, the question that names the invoices copied from it, the
+// closed errand's warning, the double click's hit test and the shortcuts.
 
 #include <QCursor>
 #include <QHeaderView>
@@ -154,6 +154,49 @@ TEST_P(ViewerTest, DeletingAsksTheConsoleAndTakesTheItemsAndProductsAlong)
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterranditem"), 1)
         << "another errand's items stay";
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrandproduct"), 1);
+}
+
+// An errand copied into invoices (document type "R") is deleted only after a question that names
+// them and says they lose their errand, No its default; the invoices themselves stay.
+TEST_P(ViewerTest, DeletingAnErrandCopiedIntoInvoicesNamesThemAndNoIsTheDefault)
+{
+    db->execute("INSERT INTO document (documenttype, number, transporterrandid) VALUES "
+                "('R', 'R-2024-0007 ', 1), ('P', 'P-2024-0001', 1), ('R', 'R-2024-0009', 1), "
+                "('R', 'R-2024-0008', 3)");
+    const struct {
+        std::int64_t errand;
+        const char *question;
+    } cases[] = {
+        {3, "Putni nalog je kopiran u račun R-2024-0008. Ako ga obrišete, taj račun ostaje bez "
+            "svog putnog naloga.\n\nDa li ste sigurni da želite da obrišete putni nalog?"},
+        {1, "Putni nalog je kopiran u račune R-2024-0007, R-2024-0009. Ako ga obrišete, ti "
+            "računi ostaju bez svog putnog naloga.\n\nDa li ste sigurni da želite da obrišete "
+            "putni nalog?"},
+    };
+    Frame frame;
+    searchAll();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.errand);
+        dialogs.shown.clear();
+        select(c.errand);
+        dialogs.answer(MsgResult::No);
+        frame.TransportErrandDelete->execute();
+        ASSERT_EQ(dialogs.shown.size(), 1u);
+        EXPECT_EQ(dialogs.shown[0].type, MsgType::Confirmation);
+        EXPECT_EQ(dialogs.shown[0].text, c.question);
+        EXPECT_EQ(dialogs.shown[0].defaultButton, widgets::MsgDefault::No);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = " +
+                         std::to_string(c.errand)),
+                  1);
+
+        dialogs.answer(MsgResult::Yes);
+        frame.TransportErrandDelete->execute();
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand WHERE transporterrandid = " +
+                         std::to_string(c.errand)),
+                  0);
+    }
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM document"), 4);
+    EXPECT_EQ(dialogs.unexpected, 0);
 }
 
 TEST_P(ViewerTest, AClosedErrandIsNotDeletedAndOtherStatusesAre)

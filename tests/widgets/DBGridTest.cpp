@@ -336,3 +336,119 @@ TEST_F(GridForm, CellsShowTheirFieldsDisplayText)
     query.cancel();
     EXPECT_EQ(shown(1, Number), QStringLiteral("200-BB"));
 }
+
+namespace {
+
+// The areas of the vehicles, in the order the grid shows them.
+std::vector<std::string> areas(const dataset::Query &q)
+{
+    std::vector<std::string> shown;
+    const int area = q.fieldByName("registrationarea").index();
+    for (int row = 0; row < q.recordCount(); ++row)
+        shown.push_back(q.valueAt(row, area).asText());
+    return shown;
+}
+
+// A click in the middle of a column's title.
+void clickTitle(TDBGrid &grid, int column)
+{
+    QHeaderView *top = grid.horizontalHeader();
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {},
+                      QPoint(top->sectionViewportPosition(column) + top->sectionSize(column) / 2,
+                             top->height() / 2));
+}
+
+} // namespace
+
+// A click on a title sorts by its column, the next one the other way, the third back to the order
+// the rows had before the first; the title shows which. Ties keep that order. The current row
+// stays current and a click moves no row. An order that someone else sets takes the title's away
+// and is the one the titles go back to from then on.
+TEST_F(GridForm, TitleClicksSortUpThenDownThenBackToTheOrderBefore)
+{
+    grid->setTitleSort(true);
+    query.setSortedFields("registrationnumber DESC");
+    ASSERT_EQ(areas(query), (std::vector<std::string>{"NI", "NS", "BG"}));
+    query.moveTo(1); // NS
+    QHeaderView *top = grid->horizontalHeader();
+    EXPECT_FALSE(top->isSortIndicatorShown());
+
+    const struct {
+        const char *sorted;
+        std::vector<std::string> shown;
+        bool indicator;
+        Qt::SortOrder order;
+    } clicks[] = {
+        {"registrationarea ASC, registrationnumber DESC",
+         {"BG", "NI", "NS"},
+         true,
+         Qt::AscendingOrder},
+        {"registrationarea DESC, registrationnumber DESC",
+         {"NS", "NI", "BG"},
+         true,
+         Qt::DescendingOrder},
+        {"registrationnumber DESC", {"NI", "NS", "BG"}, false, Qt::AscendingOrder},
+        {"registrationarea ASC, registrationnumber DESC",
+         {"BG", "NI", "NS"},
+         true,
+         Qt::AscendingOrder},
+    };
+    for (const auto &click : clicks) {
+        SCOPED_TRACE(click.sorted);
+        clickTitle(*grid, Area);
+        EXPECT_EQ(query.sortedFields(), click.sorted);
+        EXPECT_EQ(areas(query), click.shown);
+        EXPECT_EQ(top->isSortIndicatorShown(), click.indicator);
+        if (click.indicator) {
+            EXPECT_EQ(top->sortIndicatorSection(), Area);
+            EXPECT_EQ(top->sortIndicatorOrder(), click.order);
+        }
+        EXPECT_EQ(query.fieldByName("registrationarea").asString(), "NS") << "still current";
+        EXPECT_EQ(grid->currentIndex().row(), query.currentRow());
+    }
+
+    // Another column starts again from its own ascending order, after the same order before.
+    clickTitle(*grid, Number);
+    EXPECT_EQ(query.sortedFields(), "registrationnumber ASC");
+    EXPECT_EQ(top->sortIndicatorSection(), Number);
+    // The order set from outside (a new search) is the one the titles go back to from now on.
+    query.setSortedFields("our DESC, vehicleid");
+    EXPECT_FALSE(top->isSortIndicatorShown());
+    clickTitle(*grid, Area);
+    EXPECT_EQ(query.sortedFields(), "registrationarea ASC, our DESC, vehicleid");
+    // A reopened dataset keeps its order, and the title with it.
+    query.close();
+    query.open();
+    EXPECT_EQ(areas(query), (std::vector<std::string>{"BG", "NI", "NS"}));
+    EXPECT_TRUE(top->isSortIndicatorShown());
+    EXPECT_EQ(top->sortIndicatorSection(), Area);
+}
+
+// A width the user gives a column holds through a reopen of the dataset; a double click on the
+// border at the right of a title fits the column to what it shows, which holds as well.
+TEST_F(GridForm, TheUsersWidthsHoldThroughAReopenAndABordersDoubleClickFitsTheColumn)
+{
+    QHeaderView *top = grid->horizontalHeader();
+    top->resizeSection(Area, 140);
+    EXPECT_EQ(grid->column(Area).width, 140);
+    query.close();
+    query.open();
+    EXPECT_EQ(grid->columnWidth(Area), 140);
+    EXPECT_EQ(grid->columnWidth(Number), 100);
+
+    std::vector<GridCoord> clicked;
+    grid->onDblClick = [&](GridCoord at) { clicked.push_back(at); };
+    const QPoint border(top->sectionViewportPosition(Area) + top->sectionSize(Area) - 1,
+                        top->height() / 2);
+    QTest::mouseDClick(top->viewport(), Qt::LeftButton, {}, border);
+    const int fitted = grid->columnWidth(Area);
+    EXPECT_LT(fitted, 140);
+    EXPECT_GE(fitted, grid->fontMetrics().horizontalAdvance(QStringLiteral("Područje")))
+        << "the title fits";
+    grid->resizeColumnToContents(Area);
+    EXPECT_EQ(grid->columnWidth(Area), fitted) << "fitted to the contents";
+    query.close();
+    query.open();
+    EXPECT_EQ(grid->columnWidth(Area), fitted);
+    EXPECT_EQ(clicked, (std::vector<GridCoord>{{Area, 0}})) << "still a double click on the titles";
+}

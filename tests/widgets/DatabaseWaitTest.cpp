@@ -98,7 +98,7 @@ TEST(DatabaseWait, AShortWaitShowsNothingALongOneItsWindowAndOtkaziEndsIt)
     widgets::TDatabaseWait::setMoment(500ms);
 }
 
-TEST(LoadStatus, CountsTheRowsThatCameInAndOtkaziStopsTheLoadKeepingThem)
+TEST(LoadStatus, CountsTheRowsThatCameInOtkaziStopsTheLoadKeepingThemAndTheEndSaysWhatWasFound)
 {
     auto db = testing_support::freshDatabase(dataset::Dialect::SQLite);
     db->execute("CREATE TABLE row_ (id INTEGER PRIMARY KEY, label VARCHAR(20))");
@@ -143,6 +143,25 @@ TEST(LoadStatus, CountsTheRowsThatCameInAndOtkaziStopsTheLoadKeepingThem)
     EXPECT_EQ(q.recordCount(), kept) << "the load stopped";
     q.close();
     EXPECT_EQ(status.text(), QString());
+    EXPECT_TRUE(status.isHidden());
+
+    // A load that ends says how many rows it found, or that it found none; a row being added is
+    // not one of them.
+    q.open();
+    gate->open();
+    for (int i = 0; i < 500 && q.loading(); ++i)
+        testing_support::runIdle(5);
+    ASSERT_FALSE(q.loading());
+    EXPECT_EQ(status.text(), QStringLiteral("Pronađeno: %1").arg(QLocale().toString(2000)));
+    EXPECT_FALSE(status.cancelButton()->isVisibleTo(&status));
+    q.append();
+    EXPECT_EQ(status.text(), QStringLiteral("Pronađeno: %1").arg(QLocale().toString(2000)));
+    q.cancel();
+    q.close();
+    q.setSql({"SELECT id, label FROM row_ WHERE id < 0"});
+    q.open();
+    q.finishLoad();
+    EXPECT_EQ(status.text(), QStringLiteral("Ništa nije pronađeno."));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 
 #include "WidgetTestSupport.h"
 #include "widgets/DBEdit.h"
+#include "widgets/DBGrid.h"
 #include "widgets/DBNavigator.h"
 #include "widgets/MessageDialogs.h"
 #include "widgets/ReadOnlyLook.h"
@@ -375,6 +377,46 @@ TEST_F(RememberedGeometry, ASplitterKeepsItsDivision)
     window.resize(600, 300);
     window.show();
     EXPECT_EQ(splitter->sizes(), left);
+}
+
+// A grid's columns keep the widths the user gave them: stored by field as the grid is hidden and
+// given again to a grid of the same key; a column that was never given one keeps the grid's
+// default, and what the file holds of columns no longer there, or garbled, is left aside.
+TEST_F(RememberedGeometry, AGridKeepsTheWidthsItsUserGaveItsColumns)
+{
+    const auto grid = [](QWidget &window) {
+        auto *layout = new QVBoxLayout(&window);
+        auto *g = new TDBGrid(&window);
+        layout->addWidget(g);
+        g->addColumn("number", 60);
+        g->addColumn("transporterranddate");
+        g->addColumn("transportrelation", 140);
+        RememberColumnWidths(g, QStringLiteral("Errands"));
+        window.resize(600, 300);
+        window.show();
+        return g;
+    };
+    {
+        QWidget window;
+        TDBGrid *g = grid(window);
+        g->horizontalHeader()->resizeSection(0, 95);
+        window.close();
+    }
+    EXPECT_EQ(settings.value(QStringLiteral("windows/Errands")).toString(),
+              QStringLiteral("number=95;transportrelation=140"));
+    QWidget window;
+    TDBGrid *again = grid(window);
+    EXPECT_EQ(again->columnWidth(0), 95);
+    EXPECT_EQ(again->columnWidth(1), again->horizontalHeader()->defaultSectionSize());
+    EXPECT_EQ(again->columnWidth(2), 140);
+    window.close();
+
+    settings.setValue(QStringLiteral("windows/Errands"),
+                      QStringLiteral("gone=50;number=x;transportrelation=77"));
+    QWidget third;
+    TDBGrid *read = grid(third);
+    EXPECT_EQ(read->columnWidth(0), 60);
+    EXPECT_EQ(read->columnWidth(2), 77);
 }
 
 } // namespace

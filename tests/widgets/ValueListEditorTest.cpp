@@ -3,6 +3,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,50 @@ TEST_F(SearchPane, EllipsisButtonsRunTheHandlerForTheirRow)
     const QRect r = valueCell(0);
     QTest::mouseClick(vle.viewport(), Qt::LeftButton, {}, QPoint(r.right() - 4, r.center().y()));
     EXPECT_EQ(picked, (std::vector<QString>{QStringLiteral("vehicle"), QStringLiteral("partner")}));
+}
+
+// Tab walks down the values and leaves the editor after the last one, Shift+Tab up and out
+// before the first, also from a cell being typed into, whose text goes in first; the keys of the
+// window's focus chain then go on as for any other control.
+TEST(ValueListTab, WalksTheValuesAndLeavesAtEitherEnd)
+{
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *before = new QPushButton(QStringLiteral("Pre"), &form);
+    auto *vle = new TValueListEditor(&form);
+    auto *after = new QPushButton(QStringLiteral("Posle"), &form);
+    for (auto *w : std::initializer_list<QWidget *>{before, vle, after})
+        layout->addWidget(w);
+    for (const char *key : {"number", "status", "partner"})
+        vle->insertRow(QString::fromLatin1(key));
+    showActive(form);
+    vle->setFocus();
+    vle->setRow(0);
+
+    QTest::keyClick(vle, Qt::Key_Tab);
+    EXPECT_EQ(vle->row(), 1);
+    EXPECT_EQ(vle->currentIndex().column(), 1);
+    QTest::keyClick(vle, Qt::Key_Tab);
+    EXPECT_EQ(vle->row(), 2);
+    typeText(vle, QStringLiteral("Č"));
+    QWidget *typing = vle->indexWidget(vle->currentIndex());
+    ASSERT_NE(typing, nullptr);
+    typeText(typing, QStringLiteral("elik"));
+    QTest::keyClick(typing, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), after) << "out after the last value";
+    EXPECT_EQ(vle->values(QStringLiteral("partner")), QStringLiteral("Čelik"));
+    EXPECT_EQ(vle->indexWidget(vle->currentIndex()), nullptr);
+
+    QTest::keyClick(after, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), vle);
+    EXPECT_EQ(vle->row(), 2) << "back on the value left";
+    QTest::keyClick(vle, Qt::Key_Backtab);
+    QTest::keyClick(vle, Qt::Key_Backtab);
+    EXPECT_EQ(vle->row(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), vle);
+    QTest::keyClick(vle, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), before) << "out before the first value";
 }
 
 TEST(StatusBar, PanelsKeepTheirWidths)

@@ -83,6 +83,21 @@ std::string VehicleInUseQuestion(const TTransportDM::TVehicleErrands &errands)
     return text + "\n\nDa li ste sigurni da želite da obrišete vozilo?";
 }
 
+// "Putni nalog je kopiran u račun R-0001/26. ...": the invoices that would be left without the
+// errand they were copied from.
+std::string ErrandInInvoicesQuestion(const std::vector<TTransportDM::TErrandInvoice> &invoices)
+{
+    std::string numbers;
+    for (const TTransportDM::TErrandInvoice &invoice : invoices)
+        numbers += (numbers.empty() ? "" : ", ") + invoice.number;
+    const std::string text =
+        invoices.size() == 1 ? "Putni nalog je kopiran u račun " + numbers +
+                                   ". Ako ga obrišete, taj račun ostaje bez svog putnog naloga."
+                             : "Putni nalog je kopiran u račune " + numbers +
+                                   ". Ako ga obrišete, ti računi ostaju bez svog putnog naloga.";
+    return text + "\n\nDa li ste sigurni da želite da obrišete putni nalog?";
+}
+
 // Inserts one row: the column names are the code's own, every value is bound.
 void InsertRow(dataset::Connection &connection, const char *table,
                std::initializer_list<ColumnValue> row)
@@ -157,7 +172,9 @@ void TTransportDM::CreateFields()
     };
     TransportErrandZQ.onNewRecord = [this](dataset::Query &q) { TransportErrandZQNewRecord(q); };
     TransportErrandZQ.beforePost = [this](dataset::Query &q) { TransportErrandZQBeforePost(q); };
-    TransportErrandZQ.beforeDelete = [this](dataset::Query &q) { CommonBeforeDelete(q); };
+    TransportErrandZQ.beforeDelete = [this](dataset::Query &q) {
+        TransportErrandZQBeforeDelete(q);
+    };
 
     TransportErrandItemZQ.setSql(
         {"SELECT * FROM transporterranditem", "WHERE transporterrandid = :IDTransportErrand"});
@@ -242,7 +259,12 @@ void TTransportDM::LoadOptions()
 
 std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
 {
-    const auto period = TransportErrandNumberPeriodOf(TranErrNumFmt, date);
+    return GetTransportErrandNum(TranErrNumFmt, date);
+}
+
+std::string TTransportDM::GetTransportErrandNum(const std::string &pattern, dataset::TDateTime date)
+{
+    const auto period = TransportErrandNumberPeriodOf(pattern, date);
     if (!period)
         return {};
     dataset::Statement count(korvel::RequireConnection(ZConnection()),
@@ -251,10 +273,10 @@ std::string TTransportDM::GetTransportErrandNum(dataset::TDateTime date)
     count.bind("datefrom", period->from).bind("dateto", period->to);
     count.open();
     std::int64_t n = count.value(0).asInt() + 1;
-    std::string number = FormatTransportErrandNumber(TranErrNumFmt, period->token, n, date);
+    std::string number = FormatTransportErrandNumber(pattern, period->token, n, date);
     // After a deletion count + 1 can be a number still in use: step on to the first free one.
     for (int step = 0; step < kMaxNumberSteps && TransportErrandNumberStored(number); ++step) {
-        std::string next = FormatTransportErrandNumber(TranErrNumFmt, period->token, ++n, date);
+        std::string next = FormatTransportErrandNumber(pattern, period->token, ++n, date);
         if (next == number)
             break; // the pattern prints no count: its one number stays
         number = std::move(next);
@@ -507,6 +529,18 @@ void TTransportDM::TransportErrandZQBeforePost(dataset::Query &dataSet)
             number.setString(text);
     }
     CommonBeforePost(dataSet);
+}
+
+void TTransportDM::TransportErrandZQBeforeDelete(dataset::Query &dataSet)
+{
+    const auto invoices =
+        GetTransportErrandInvoices(dataSet.fieldByName("transporterrandid").asLargeInt());
+    if (invoices.empty()) {
+        CommonBeforeDelete(dataSet);
+        return;
+    }
+    if (!widgets::ConfirmDestructive(ErrandInInvoicesQuestion(invoices)))
+        dataset::abortOperation();
 }
 
 void TTransportDM::TransportErrandItemZQNewRecord(dataset::Query &dataSet)

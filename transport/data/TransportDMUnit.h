@@ -40,6 +40,8 @@ public:
     // errand holds that number already (after a deletion), the first free number after it.
     // Empty when the pattern has no counter.
     std::string GetTransportErrandNum(dataset::TDateTime date);
+    // The same for another pattern than the module's (one being typed in the options).
+    std::string GetTransportErrandNum(const std::string &pattern, dataset::TDateTime date);
     // Posts the new row of the errand dataset, as the editor's save does. When its number is
     // still the untouched proposal and another errand took that number meanwhile, the row
     // gets the next free number of its date and is posted again (a bounded number of times).
@@ -92,6 +94,9 @@ public:
     // Record rules, wired to the datasets' events.
     void TransportErrandZQNewRecord(dataset::Query &dataSet);
     void TransportErrandZQBeforePost(dataset::Query &dataSet);
+    // The question before an errand is deleted: the generic one, or, when it was copied into
+    // invoices, one that names them and says they are left without their errand.
+    void TransportErrandZQBeforeDelete(dataset::Query &dataSet);
     void TransportErrandItemZQNewRecord(dataset::Query &dataSet);
     void VehicleZQNewRecord(dataset::Query &dataSet);
     // The question before a vehicle is deleted: the generic one, or, when errands use the

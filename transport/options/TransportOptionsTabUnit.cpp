@@ -1,10 +1,15 @@
 #include "options/TransportOptionsTabUnit.h"
 
+#include <exception>
+
+#include <QLabel>
+#include <QLineEdit>
 #include <QStringList>
 
 #include "data/TransportDMUnit.h"
 #include "data/TransportOptionKeys.h"
 #include "dataset/Connection.h"
+#include "dataset/DateTime.h"
 #include "host/DBIniFile.h"
 #include "ui_TransportOptionsTabUnit.h"
 
@@ -51,8 +56,11 @@ QString MemoDescription(const std::string &stored)
 
 TTransportOptionTabFrame::TTransportOptionTabFrame(QWidget *parent)
     : QWidget(parent), ui(setUp(this)), GeneralGB(ui->GeneralGB),
-      TranErrNumFmtE(ui->TranErrNumFmtE), TranErrDescMemo(ui->TranErrDescMemo)
-{}
+      TranErrNumFmtE(ui->TranErrNumFmtE), TranErrNumFmtNextLabel(ui->TranErrNumFmtNextLabel),
+      TranErrNumFmtHelpLabel(ui->TranErrNumFmtHelpLabel), TranErrDescMemo(ui->TranErrDescMemo)
+{
+    connect(TranErrNumFmtE, &QLineEdit::textChanged, this, [this] { TranErrNumFmtEChange(); });
+}
 
 TTransportOptionTabFrame::~TTransportOptionTabFrame() = default;
 
@@ -63,6 +71,22 @@ void TTransportOptionTabFrame::OptionsToControls()
         ini.ReadString(kTransportErrandSection, kTranErrNumFmtKey, kDefaultTranErrNumFmt)));
     TranErrDescMemo->setPlainText(MemoDescription(ini.ReadString(
         kTransportErrandSection, kTransportErrandDescKey, kDefaultTransportErrandDesc)));
+}
+
+void TTransportOptionTabFrame::TranErrNumFmtEChange()
+{
+    QString shown;
+    try {
+        const std::string next = TransportDM->GetTransportErrandNum(
+            TranErrNumFmtE->text().toStdString(), dataset::today());
+        shown = next.empty() ? QStringLiteral("Bez {g}, {m} ili {d} nema predloga broja.")
+                             : QStringLiteral("Sledeći broj: ") + QString::fromStdString(next);
+    } catch (const std::exception &e) {
+        // A preview only: the pattern is stored all the same.
+        shown =
+            QStringLiteral("Sledeći broj se ne može izračunati: ") + QString::fromUtf8(e.what());
+    }
+    TranErrNumFmtNextLabel->setText(shown);
 }
 
 void TTransportOptionTabFrame::ControlsToOptions()

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -29,11 +30,17 @@ private:
 public:
     QGroupBox *const GeneralGB;
     QLineEdit *const TranErrNumFmtE;
+    // Under the pattern: the number a new errand of today would get by it, as it is typed; and
+    // what the pattern's letters mean.
+    QLabel *const TranErrNumFmtNextLabel;
+    QLabel *const TranErrNumFmtHelpLabel;
     QPlainTextEdit *const TranErrDescMemo;
 
     // Shows the stored pattern (its default when none is stored) and description. Needs the
     // data module's connection.
     void OptionsToControls();
+    // The number a new errand of today would get by the pattern as typed.
+    void TranErrNumFmtEChange();
     // Stores both values as they stand, changed or not, and makes the pattern the one that
     // numbering uses at once. Both keys are written or, on an error, neither.
     void ControlsToOptions();

@@ -114,8 +114,10 @@ TGetTransportErrandForm::TGetTransportErrandForm(QWidget *parent)
     keys->setColumnWidth(0, std::max(kKeyColumnWidth, keys->columnWidth(0)));
     FNavigator->FindButton->setFixedWidth(kFindButtonWidth);
 
-    // A double click on the list accepts its row here, where on the tab it opens the editor.
+    // A double click on the list accepts its row here, where on the tab it opens the editor;
+    // Enter in the list goes on to the dialog, whose default button is OK.
     FViewer->DBG->onDblClick = [this](widgets::GridCoord) { OKButtonClick(); };
+    FViewer->DBG->onKeyDown = nullptr;
     connect(OKButton, &QPushButton::clicked, this,
             [this] { widgets::RunGuarded([this] { OKButtonClick(); }); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });

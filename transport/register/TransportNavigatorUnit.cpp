@@ -4,6 +4,7 @@
 
 #include "data/TransportDMUnit.h"
 #include "dataset/DateTime.h"
+#include "dataset/Format.h"
 #include "host/CommonResourceString.h"
 #include "host/ConsoleServices.h"
 #include "host/ModuleIntf.h"
@@ -11,7 +12,9 @@
 #include "shell/TransportRegistration.h"
 #include "shell/TransportResourceString.h"
 #include "vehicles/VehicleUnit.h"
+#include "widgets/DBGrid.h"
 #include "widgets/ValueListEditor.h"
+#include "widgets/WindowGeometry.h"
 
 namespace transport {
 namespace {
@@ -40,6 +43,10 @@ constexpr SearchKey kSearchKeys[] = {
 };
 
 constexpr const char *kVehicleKey = "vehicle";
+// Where the picked vehicle's id is kept beside the keys.
+constexpr const char *kVehicleIdKey = "vehicleid";
+// A day as the user types it.
+constexpr const char *kTypedDate = "dd.mm.yyyy";
 
 // Newest errand date first; among errands of one date, the higher id first.
 constexpr const char *kNewestFirst = "transporterranddate DESC, transporterrandid DESC";
@@ -65,6 +72,7 @@ TTransportNavigatorForm::TTransportNavigatorForm(QWidget *parent) : TCustomNavig
     SearchVLE->onEditButtonClick = [this] { SearchVLEEditButtonClick(); };
     SearchVLE->onKeyPress = [this](QChar &typed) { SearchVLEKeyPress(typed); };
     SetSearchProps();
+    RestoreSearchKeys();
 }
 
 TTransportNavigatorForm::~TTransportNavigatorForm() = default;
@@ -121,9 +129,20 @@ void TTransportNavigatorForm::SearchVLEEditButtonClick()
 
 void TTransportNavigatorForm::PickDate(const QString &dateKey)
 {
-    dataset::TDateTime date = dataset::now();
+    // The dialog starts on the cell's day, else on today; the day goes in as one is typed.
+    const std::string cellDay = SearchDateText(SearchText(dateKey));
+    const auto day = dataset::parseIsoDate(cellDay);
+    dataset::TDateTime date = day ? *day : dataset::now();
     if (korvel::GetDate(date))
-        SearchVLE->setValues(dateKey, QString::fromStdString(dataset::toIsoDate(date)));
+        SearchVLE->setValues(dateKey,
+                             QString::fromStdString(dataset::formatDateTime(kTypedDate, date)));
+}
+
+void TTransportNavigatorForm::ClearKey(const QString &clearedKey)
+{
+    TCustomNavigatorForm::ClearKey(clearedKey);
+    if (clearedKey == key(kVehicleKey))
+        FVehicleID = 0;
 }
 
 void TTransportNavigatorForm::PickVehicle()
@@ -182,6 +201,41 @@ void TTransportNavigatorForm::FindButtonClick()
     errands.open();
     errands.setSortedFields(kNewestFirst);
     errands.first();
+    StoreSearchKeys();
+    if (!errands.isEmpty())
+        FocusErrandList();
+}
+
+QString TTransportNavigatorForm::StoredKey(const QString &name) const
+{
+    return QStringLiteral("search/") + objectName() + u'/' + name;
+}
+
+void TTransportNavigatorForm::StoreSearchKeys()
+{
+    for (const SearchKey &row : kSearchKeys)
+        widgets::StoreText(StoredKey(key(row.key)), SearchVLE->values(key(row.key)));
+    widgets::StoreText(StoredKey(key(kVehicleIdKey)), QString::number(FVehicleID));
+}
+
+void TTransportNavigatorForm::RestoreSearchKeys()
+{
+    for (const SearchKey &row : kSearchKeys)
+        SearchVLE->setValues(key(row.key), widgets::StoredText(StoredKey(key(row.key))));
+    FVehicleID = widgets::StoredText(StoredKey(key(kVehicleIdKey))).toInt();
+    // A vehicle's text without its vehicle would search for nothing of it.
+    if (FVehicleID <= 0 || SearchVLE->values(key(kVehicleKey)).isEmpty())
+        ClearKey(key(kVehicleKey));
+}
+
+void TTransportNavigatorForm::FocusErrandList()
+{
+    // The list of this window that shows the errands: the tab's, or the picker's.
+    for (widgets::TDBGrid *list : window()->findChildren<widgets::TDBGrid *>())
+        if (list->dataSource() == &TransportDM->TransportErrandDS && list->isVisible()) {
+            list->setFocus();
+            return;
+        }
 }
 
 } // namespace transport

@@ -2,7 +2,9 @@
 // The errand search: eleven search keys beside the errand list. Find turns the filled keys into
 // the statement of the data module's errand dataset, every typed value a bound parameter,
 // reopens the dataset and shows it newest first; every holder of that dataset (the list of the
-// tab, the errand picker) then shows the result.
+// tab, the errand picker) then shows the result, and the list of the frame's window takes the
+// focus when it found errands. The keys of the last search are kept in the user's settings and
+// come back when the frame is made again (the console started again).
 
 #include <cstdint>
 
@@ -30,6 +32,8 @@ public:
 
 protected:
     void SetSearchProps() override;
+    // The vehicle's key forgets the picked vehicle too.
+    void ClearKey(const QString &key) override;
 
 private:
     // The "..." of the current row: the date dialog, the vehicle picker or the partner chooser.
@@ -39,6 +43,11 @@ private:
     void PickDate(const QString &key);
     void PickVehicle();
     void PickPartner(const QString &key);
+    // The keys of a search that ran, and back from the user's settings.
+    void StoreSearchKeys();
+    void RestoreSearchKeys();
+    QString StoredKey(const QString &name) const;
+    void FocusErrandList();
 };
 
 } // namespace transport

@@ -8,6 +8,7 @@
 
 #include "data/TransportDMUnit.h"
 #include "editor/TransportErrandDetailUnit.h"
+#include "host/ConsoleServices.h"
 #include "host/ModalForm.h"
 #include "options/TransportOptionsUnit.h"
 #include "shell/TransportImages.h"
@@ -15,6 +16,7 @@
 #include "vehicles/VehicleUnit.h"
 #include "widgets/DBGrid.h"
 #include "widgets/MessageDialogs.h"
+#include "widgets/WindowGeometry.h"
 
 namespace transport {
 namespace {
@@ -68,8 +70,14 @@ TTransportViewerForm::TTransportViewerForm(QWidget *parent)
     setObjectName(QStringLiteral("TransportViewerForm"));
     SetImages(TransportErrandImages());
     DBG->setDataSource(&TransportDM->TransportErrandDS);
+    DBG->onKeyDown = [this](int &key, Qt::KeyboardModifiers modifiers) {
+        DBGKeyDown(key, modifiers);
+    };
     CreateColumns();
     CreateMenus();
+    korvel::GridSorter.AddGrid(DBG);
+    // The widths the user gives the columns come back in every errand list, the picker's too.
+    widgets::RememberColumnWidths(DBG, QStringLiteral("ErrandList"));
 }
 
 TTransportViewerForm::~TTransportViewerForm() = default;
@@ -130,6 +138,11 @@ void TTransportViewerForm::TransportErrandEditExecute()
     if (!HasErrands())
         return;
     korvel::ShowModalForm(new TTransportErrandDetailForm(this));
+    // A saved errand (a new one, or one given another date) goes to its place in the list's
+    // order, and stays the current row.
+    dataset::Query &q = TransportErrandZQ();
+    if (q.state() == dataset::DataSetState::Browse && !q.sortedFields().empty())
+        q.setSortedFields(q.sortedFields());
 }
 
 void TTransportViewerForm::TransportErrandDeleteExecute()
@@ -152,6 +165,15 @@ void TTransportViewerForm::TransportOptionsExecute()
 }
 
 void TTransportViewerForm::ManageVehicleExecute() { VehicleManage(); }
+
+void TTransportViewerForm::DBGKeyDown(int &key, Qt::KeyboardModifiers modifiers)
+{
+    if ((key != Qt::Key_Return && key != Qt::Key_Enter) ||
+        (modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return;
+    key = 0;
+    TransportErrandEditExecute();
+}
 
 void TTransportViewerForm::DBGDblClick()
 {

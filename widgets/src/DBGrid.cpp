@@ -1,6 +1,7 @@
 #include "widgets/DBGrid.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -26,6 +27,32 @@ bool editingState(const dataset::Query &q)
 bool inside(const QWidget *outer, const QWidget *w)
 {
     return w && (w == outer || outer->isAncestorOf(w));
+}
+
+// The first word of a part of a sort specification: its field.
+std::string_view sortField(std::string_view part)
+{
+    const auto begin = part.find_first_not_of(' ');
+    if (begin == std::string_view::npos)
+        return {};
+    part.remove_prefix(begin);
+    return part.substr(0, part.find(' '));
+}
+
+// The sort by `field` in that direction, ties broken by the parts of `before` on other fields.
+std::string titleSortSpec(const std::string &field, Qt::SortOrder order, std::string_view before)
+{
+    std::string spec = field + (order == Qt::AscendingOrder ? " ASC" : " DESC");
+    while (!before.empty()) {
+        const auto comma = before.find(',');
+        const std::string_view part = before.substr(0, comma);
+        if (!sortField(part).empty() && sortField(part) != field) {
+            const auto begin = part.find_first_not_of(' ');
+            spec += ", " + std::string(part.substr(begin, part.find_last_not_of(' ') - begin + 1));
+        }
+        before = comma == std::string_view::npos ? std::string_view() : before.substr(comma + 1);
+    }
+    return spec;
 }
 
 // The row indicator's column. Its size never depends on the rows: the base class would measure
@@ -56,6 +83,9 @@ TDBGrid::TDBGrid(QWidget *parent) : TCustomGrid(parent), model_(new DBGridModel(
 
     connect(model_, &DBGridModel::currentRowChanged, this, &TDBGrid::followDataSet);
     connect(model_, &QAbstractItemModel::modelReset, this, &TDBGrid::applyWidths);
+    connect(model_, &QAbstractItemModel::modelReset, this, &TDBGrid::followSortOrder);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { columnResized(column, width); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         // Leaving the grid for another control of its window; another window is no leaving.
         if (inside(this, old) && now && !inside(this, now) && now->window() == window())
@@ -95,10 +125,79 @@ dataset::Field *TDBGrid::columnField(int index) const { return model_->field(ind
 void TDBGrid::applyWidths()
 {
     const std::vector<TColumn> &columns = model_->columns();
+    applyingWidths_ = true;
     for (std::size_t i = 0; i < columns.size(); ++i)
         setColumnWidth(static_cast<int>(i), columns[i].width > 0
                                                 ? columns[i].width
                                                 : horizontalHeader()->defaultSectionSize());
+    applyingWidths_ = false;
+}
+
+void TDBGrid::columnResized(int column, int width)
+{
+    std::vector<TColumn> &columns = model_->columns();
+    if (applyingWidths_ || column < 0 || column >= static_cast<int>(columns.size()))
+        return;
+    // A column hidden keeps its width for when it comes back; the last column, stretched over
+    // the free width, keeps the width it was given.
+    const QHeaderView *top = horizontalHeader();
+    if (top->isSectionHidden(column))
+        return;
+    if (top->stretchLastSection()) {
+        int last = top->count() - 1;
+        while (last >= 0 && top->isSectionHidden(top->logicalIndex(last)))
+            --last;
+        if (last >= 0 && top->logicalIndex(last) == column)
+            return;
+    }
+    columns[static_cast<std::size_t>(column)].width = width;
+}
+
+void TDBGrid::setTitleSort(bool on)
+{
+    titleSort_ = on;
+    QHeaderView *top = horizontalHeader();
+    top->setSectionsClickable(true);
+    connect(top, &QHeaderView::sectionClicked, this, &TDBGrid::titleClicked, Qt::UniqueConnection);
+}
+
+void TDBGrid::titleClicked(int column)
+{
+    dataset::Query *q = dataSet();
+    const dataset::Field *f = columnField(column);
+    if (!titleSort_ || !q || !f)
+        return;
+    if (sortColumn_ < 0)
+        sortBefore_ = q->sortedFields();
+    if (column != sortColumn_) {
+        sortColumn_ = column;
+        sortOrder_ = Qt::AscendingOrder;
+    } else if (sortOrder_ == Qt::AscendingOrder) {
+        sortOrder_ = Qt::DescendingOrder;
+    } else {
+        sortColumn_ = -1;
+    }
+    sortGiven_ =
+        sortColumn_ < 0 ? sortBefore_ : titleSortSpec(f->fieldName(), sortOrder_, sortBefore_);
+    RunGuarded([&] { q->setSortedFields(sortGiven_); });
+    followSortOrder();
+}
+
+void TDBGrid::followSortOrder()
+{
+    // The dataset is in an order of its own (a new search gave it one): the title's sort is off.
+    const dataset::Query *q = dataSet();
+    if (sortColumn_ >= 0 && q && q->sortedFields() != sortGiven_)
+        sortColumn_ = -1;
+    showSortIndicator();
+}
+
+void TDBGrid::showSortIndicator()
+{
+    QHeaderView *top = horizontalHeader();
+    top->setSortIndicatorShown(sortColumn_ >= 0);
+    if (sortColumn_ >= 0)
+        top->setSortIndicator(sortColumn_, sortOrder_);
 }
 
 void TDBGrid::setReadOnly(bool readOnly)
@@ -292,7 +391,8 @@ bool TDBGrid::eventFilter(QObject *watched, QEvent *event)
         (watched == horizontalHeader()->viewport() || watched == verticalHeader()->viewport())) {
         auto *w = static_cast<QWidget *>(watched);
         doubleClicked(w->mapTo(this, static_cast<QMouseEvent *>(event)->position().toPoint()));
-        return true;
+        // The header goes on with it: on a title's border it fits the column.
+        return false;
     }
     return TCustomGrid::eventFilter(watched, event);
 }

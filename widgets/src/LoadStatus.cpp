@@ -44,13 +44,16 @@ QString TLoadStatus::text() const { return isHidden() ? QString() : label_->text
 
 void TLoadStatus::activeChanged() { update(); }
 void TLoadStatus::dataSetChanged() { update(); }
+void TLoadStatus::editingChanged() { update(); }
 void TLoadStatus::rowsLoaded() { update(); }
 
 void TLoadStatus::update()
 {
     const dataset::Query *q = active() ? dataSet() : nullptr;
     const bool loading = q && q->loading();
-    const QString rows = q ? QLocale().toString(q->recordCount()) : QString();
+    const int count =
+        q ? q->recordCount() - (q->state() == dataset::DataSetState::Insert ? 1 : 0) : 0;
+    const QString rows = QLocale().toString(count);
     cancel_->setVisible(loading);
     if (loading)
         label_->setText(QStringLiteral("Učitano redova: %1").arg(rows));
@@ -59,7 +62,10 @@ void TLoadStatus::update()
     else if (q && !q->loadError().empty())
         label_->setText(
             QStringLiteral("Učitavanje prekinuto greškom; učitano redova: %1").arg(rows));
-    setVisible(loading || (q && (q->loadCancelled() || !q->loadError().empty())));
+    else if (q)
+        label_->setText(count > 0 ? QStringLiteral("Pronađeno: %1").arg(rows)
+                                  : QStringLiteral("Ništa nije pronađeno."));
+    setVisible(q != nullptr);
     // The error of a load that ended early is shown once, as it ends.
     if (wasLoading_ && !loading && q && !q->loadError().empty())
         ShowError(q->loadError());

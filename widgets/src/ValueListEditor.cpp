@@ -108,6 +108,28 @@ CellEditor TValueListEditor::cellEditor(const QModelIndex &index) const
     return how;
 }
 
+QModelIndex TValueListEditor::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Tab goes from value to value; past the last or the first it leaves the editor (no cell
+    // to move to), where the view would wrap around.
+    const int r = row();
+    if (cursorAction == MoveNext)
+        return r + 1 < rowCount() ? model_->index(r + 1, 1) : QModelIndex();
+    if (cursorAction == MovePrevious)
+        return r > 0 ? model_->index(r - 1, 1) : QModelIndex();
+    return TCustomGrid::moveCursor(cursorAction, modifiers);
+}
+
+void TValueListEditor::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab in the last value being typed, or Shift+Tab in the first, leaves the editor too.
+    const bool leaves = (hint == QAbstractItemDelegate::EditNextItem && row() + 1 >= rowCount()) ||
+                        (hint == QAbstractItemDelegate::EditPreviousItem && row() <= 0);
+    TCustomGrid::closeEditor(editor, hint);
+    if (leaves)
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
+}
+
 void TValueListEditor::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     TCustomGrid::currentChanged(current, previous);

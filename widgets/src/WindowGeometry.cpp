@@ -9,6 +9,8 @@
 #include <QSplitter>
 #include <QWidget>
 
+#include "widgets/DBGrid.h"
+
 namespace widgets {
 namespace {
 
@@ -116,6 +118,40 @@ void RememberGeometry(QWidget *window, const QString &key, QSize preferred)
         FitToScreen(window, preferred);
     }
     new Keeper(window, key, [window] { return window->saveGeometry(); });
+}
+
+QString StoredText(const QString &key)
+{
+    QSettings *settings = installed();
+    return settings ? settings->value(key).toString() : QString();
+}
+
+void StoreText(const QString &key, const QString &text)
+{
+    if (QSettings *settings = installed())
+        settings->setValue(key, text);
+}
+
+void RememberColumnWidths(TDBGrid *grid, const QString &key)
+{
+    // "number=60;transportrelation=140": the widths by field, readable in the settings file.
+    const QString kept = QString::fromUtf8(stored(key));
+    for (const QString &entry : kept.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString field = entry.section(QLatin1Char('='), 0, 0);
+        bool number = false;
+        const int width = entry.section(QLatin1Char('='), 1).toInt(&number);
+        for (int c = 0; number && width > 0 && c < grid->columnCount(); ++c)
+            if (QString::fromStdString(grid->column(c).fieldName) == field)
+                grid->setColumnWidth(c, width);
+    }
+    new Keeper(grid, key, [grid] {
+        QStringList widths;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (const TColumn &column = grid->column(c); column.width > 0)
+                widths << QString::fromStdString(column.fieldName) + u'=' +
+                              QString::number(column.width);
+        return widths.join(QLatin1Char(';')).toUtf8();
+    });
 }
 
 void RememberSplitter(QSplitter *splitter, const QString &key)

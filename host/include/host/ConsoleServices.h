@@ -37,7 +37,8 @@ public:
     virtual bool GetDateTime(dataset::TDateTime &value) = 0;
     // What to do with a filled choice: 0 choose again, 1 clear, anything else leave it.
     virtual int ChangeOptions() = 0;
-    // A click on a column title of the grid sorts its dataset by that column; again, descending.
+    // A click on a column title of the grid sorts its dataset by that column; again, descending;
+    // a third time, back to the order it had before (TDBGrid::setTitleSort).
     virtual void AddSortedGrid(widgets::TDBGrid *grid) = 0;
     // Lays out one page from the dataset's current errand and the given lists under the caption
     // and date text, shown in a print preview that prints or saves a PDF. `card` picks the

@@ -1,8 +1,10 @@
 #pragma once
 // The console's base of a module's search frame: a key/value grid of search keys above a panel with
-// the Find button. A derived frame adds its keys and declares them in SetSearchProps, turns the
-// filled keys into its statement in ParseSQL (a TSearchSQL) and runs the search in FindButtonClick,
-// which the Find button and Enter in the grid call.
+// the buttons "Očisti" and "Traži". A derived frame adds its keys and declares them in
+// SetSearchProps, turns the filled keys into its statement in ParseSQL (a TSearchSQL) and runs the
+// search in FindButtonClick, which the Find button calls (by a click, Alt+T, or Enter while it has
+// the focus). Delete in a value that is not being typed into empties it; "Očisti" (Alt+I) empties
+// every one. The frame's focus goes to its grid.
 
 #include <memory>
 #include <string>
@@ -37,6 +39,7 @@ private:
 public:
     widgets::TValueListEditor *const SearchVLE;
     QWidget *const SearchPanel;
+    QPushButton *const ClearButton;
     QPushButton *const FindButton;
 
 protected:
@@ -52,6 +55,12 @@ protected:
     // search sees it; a derived frame runs it first and then searches.
     virtual void FindButtonClick();
 
+    // Empties the key's value; a derived frame that keeps more of a key (the id of a pick)
+    // forgets that too.
+    virtual void ClearKey(const QString &key);
+    // Every key emptied (ClearKey), the cursor on the first one.
+    void ClearKeys();
+
     // A key counts as filled when its cell holds at least one character (blanks count).
     bool Filled(const QString &key) const;
     // The cell's text, UTF-8.
@@ -61,6 +70,7 @@ protected:
 
 private:
     void FitKeyColumn();
+    void SearchVLEKeyDown(int &key, Qt::KeyboardModifiers modifiers);
 
     int FKeyColumnWidth = 0; // what the captions need, or the width given to the column since
     bool FFitting = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The console's base of a module's list frame: a toolbar of commands over a read-only data
-// grid, the frame's actions with their images, and a popup menu on the grid. The base brings
-// one command of its own, ColumnsVisibility, which shows or hides the grid's columns.
+// grid, whose last column takes the free width, the frame's actions with their images, and a
+// popup menu on the grid. The frame's focus goes to the grid, which Tab and Shift+Tab leave. The
+// base brings one command of its own, ColumnsVisibility, which shows or hides the grid's columns.
 //
 // A derived frame adds its columns to DBG, its actions to ActionList (images from ImageList,
 // set with SetImages), their buttons to ActionTB and their items to PopupMenu, all in its

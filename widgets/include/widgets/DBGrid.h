@@ -1,7 +1,9 @@
 #pragma once
 // The data grid: a table view over a dataset that reads the rows it paints on demand, so a
 // result of any size shows at once. Cells are edited in place through Field::setText; the grid
-// and the dataset follow each other's current row, and moving to another row posts.
+// and the dataset follow each other's current row, and moving to another row posts. A width
+// the user gives a column holds while the grid lives (reopens of the dataset included); a
+// double click on the border at the right of a title fits the column to what it shows.
 
 #include <functional>
 #include <memory>
@@ -69,6 +71,12 @@ public:
     // new row. Without them (null) the keys insert, delete and append themselves.
     void setRowCommands(TAction *insert, TAction *remove);
 
+    // A click on a column's title sorts the rows by that column: ascending, at the next click
+    // descending, at the third back to the order the dataset had before the first click, which
+    // also breaks ties; the title shows the column and the direction. An order that others give
+    // the dataset (a new search) takes the title's sort away.
+    void setTitleSort(bool on);
+
     // The current column, -1 when none.
     int selectedIndex() const { return selected_; }
     void setSelectedIndex(int column);
@@ -92,6 +100,10 @@ private:
     void followDataSet();
     void focusLeft();
     void applyWidths();
+    void columnResized(int column, int width);
+    void titleClicked(int column);
+    void showSortIndicator();
+    void followSortOrder();
     bool editable() const;
     void doubleClicked(const QPoint &gridPos);
 
@@ -101,7 +113,15 @@ private:
     TAction *insertCommand_ = nullptr;
     TAction *removeCommand_ = nullptr;
     bool following_ = false;
+    bool applyingWidths_ = false;
     int selected_ = -1;
+    // The title sort: its column (-1 for none) and direction, the order it gave the dataset
+    // and the one the dataset had before.
+    bool titleSort_ = false;
+    int sortColumn_ = -1;
+    Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+    std::string sortGiven_;
+    std::string sortBefore_;
 };
 
 } // namespace widgets

@@ -2,7 +2,8 @@
 // A status bar's panel for a dataset that reads its rows in the background: while they come
 // in, the rows loaded so far and "Otkaži", which stops the load and keeps those rows; after a
 // stopped load, how many rows it had read; a load that an error ended shows the error once.
-// Hidden otherwise.
+// Once every row is in, how many rows the dataset holds ("Pronađeno: 12"), a row being added not
+// counted, or that it found none. Hidden while the dataset is closed.
 
 #include <QWidget>
 
@@ -28,6 +29,7 @@ public:
 protected:
     void activeChanged() override;
     void dataSetChanged() override;
+    void editingChanged() override;
     void rowsLoaded() override;
 
 private:

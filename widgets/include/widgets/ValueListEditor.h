@@ -1,6 +1,8 @@
 #pragma once
 // The key/value editor of search panes: one row per key, the key column shows the key's
 // caption, the value cell is typed, picked from a list or filled through an ellipsis button.
+// Tab and Shift+Tab walk down and up the values and leave the editor after the last one and
+// before the first, as they leave any other control of a window.
 
 #include <QStringList>
 
@@ -47,6 +49,8 @@ public:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     QStandardItemModel *model_;

@@ -18,6 +18,8 @@ class QWidget;
 
 namespace widgets {
 
+class TDBGrid;
+
 // What a window's frame (title bar and borders) is taken to add around its client area before
 // the window system has told, at scale 1.
 inline constexpr QMargins WindowFrameAllowance{4, 30, 4, 4};
@@ -38,6 +40,17 @@ WIDGETS_EXPORT void FitToScreen(QWidget *window, QSize preferred);
 // The splitter takes its stored division now and stores it whenever it is hidden (its window
 // closed, or its tab left).
 WIDGETS_EXPORT void RememberSplitter(QSplitter *splitter, const QString &key);
+
+// The grid's columns take the widths stored for them now (by field name), and the grid stores
+// the widths of its columns whenever it is hidden: those its user gave them, and the widths its
+// columns were made with.
+WIDGETS_EXPORT void RememberColumnWidths(TDBGrid *grid, const QString &key);
+
+// What a window's user leaves in it beyond its geometry (the last search's keys): the text kept
+// under `key` in the installed settings ("search/TransportNavigatorForm/number"), empty when
+// there is none or no settings are installed; and keeping one.
+WIDGETS_EXPORT QString StoredText(const QString &key);
+WIDGETS_EXPORT void StoreText(const QString &key, const QString &text);
 
 // Where a window lands on `available` (a screen's available geometry, less the frame): the
 // wanted rectangle made no larger than the area, no smaller than `minimum` while the area
