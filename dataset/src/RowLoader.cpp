@@ -277,13 +277,16 @@ void RowLoader::read(Load &load, const LoadRequest &request)
         }
     }
 
+    // A load cancelled between two statements: the interruption reached no statement.
+    if (load.cancelled())
+        return;
     auto cursor = c.stream(request.sql, request.args);
     begin(*cursor);
     // The first rows again: the same ones, in the same snapshot, are not packed twice. Those
     // that differ (an order that does not decide every row) are dropped and read anew.
     std::size_t same = 0;
     bool current = false; // the cursor stands on a row that is not packed yet
-    while (same < firstKeys.size() && (current = cursor->next()) &&
+    while (same < firstKeys.size() && !load.cancelled() && (current = cursor->next()) &&
            keyOf(*cursor) == firstKeys[same]) {
         ++same;
         current = false;

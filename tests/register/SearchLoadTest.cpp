@@ -230,6 +230,13 @@ TEST_P(SearchLoadTest, TheWindowAndTheModuleGoneDuringALoadLeaveNothingRunning)
         return scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE()");
     };
     const auto sessionsBefore = sessions();
+    // The load's own statement waits a moment before it is sent, so that the window and the
+    // module go between the first rows and the rest, while the connection runs no statement.
+    dynamic_cast<testing_support::InterposedConnection &>(*db).beforeAnothersStatement =
+        [](std::string_view statement) {
+            if (statement.starts_with("SELECT te.*"))
+                std::this_thread::sleep_for(300ms);
+        };
     {
         List list;
         Search search;
