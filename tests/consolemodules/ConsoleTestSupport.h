@@ -69,14 +69,17 @@ W *namedChild(QWidget &window, const char *name)
     return found;
 }
 
-// Runs `act` on the next modal window of type W once it is shown, inside its event loop.
+// Runs `act` on the next modal window of type W once it is shown, inside its event loop; with
+// `besides`, on the next one other than that window (the one shown now, whose own event loop
+// runs while the next is being made).
 template <class W>
-void whenModal(QObject &context, std::function<void(W &)> act)
+void whenModal(QObject &context, std::function<void(W &)> act, const QWidget *besides = nullptr)
 {
     auto *timer = new QTimer(&context);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
-        if (auto *window = qobject_cast<W *>(QApplication::activeModalWidget())) {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, besides] {
+        auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
+        if (window != nullptr && window != besides) {
             timer->stop();
             timer->deleteLater();
             act(*window);

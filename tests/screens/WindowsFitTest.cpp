@@ -130,14 +130,18 @@ protected:
         QTest::keyClick(&list(), key, Qt::ControlModifier);
     }
 
-    // Checks the next modal window, then closes it with Esc (or else rejects it).
+    // Checks the next modal window and closes it; not the one shown now, whose event loop runs
+    // while the next one is made (a print's statements run meanwhile).
     void checkModal(const std::string &name, bool *checked)
     {
-        console_tests::whenModal<QDialog>(context, [name, checked](QDialog &modal) {
-            expectInsideTheScreen(modal, name);
-            *checked = true;
-            modal.reject();
-        });
+        console_tests::whenModal<QDialog>(
+            context,
+            [name, checked](QDialog &modal) {
+                expectInsideTheScreen(modal, name);
+                *checked = true;
+                modal.reject();
+            },
+            QApplication::activeModalWidget());
     }
 
     QTemporaryDir folder;
