@@ -20,33 +20,12 @@ namespace dataset {
 using detail::isText;
 using detail::RowChange;
 using detail::RowOp;
+using detail::sameName;
 using detail::SlotKind;
+using detail::slotKindOf;
 using detail::stateError;
 
 namespace {
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-SlotKind slotKindOf(FieldType type, bool natural)
-{
-    if (natural)
-        return SlotKind::Natural;
-    switch (type) {
-    case FieldType::Integer16:
-    case FieldType::Integer32:
-    case FieldType::Integer64: return SlotKind::Integer;
-    case FieldType::Float: return SlotKind::Real;
-    case FieldType::Date: return SlotKind::Date;
-    case FieldType::DateTime: return SlotKind::DateTime;
-    default: return SlotKind::Text;
-    }
-}
 
 // Keeps a grid's row override for the length of one call.
 class PaintRowScope {

@@ -3,7 +3,6 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 
 #include "dataset/Error.h"
@@ -17,30 +16,6 @@ namespace {
 // statement has run so long.
 constexpr auto kBatchInterval = std::chrono::milliseconds(20);
 constexpr auto kFirstRowsAtMost = std::chrono::milliseconds(100);
-
-SlotKind slotKindOf(FieldType type)
-{
-    switch (type) {
-    case FieldType::Integer16:
-    case FieldType::Integer32:
-    case FieldType::Integer64: return SlotKind::Integer;
-    case FieldType::Float: return SlotKind::Real;
-    case FieldType::Date: return SlotKind::Date;
-    case FieldType::DateTime: return SlotKind::DateTime;
-    default: return SlotKind::Text;
-    }
-}
-
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
 
 // Where each field is read from the cursor's columns (the first of its name).
 std::vector<ColumnPlan> planFor(const Cursor &cursor, const LoadRequest &request)

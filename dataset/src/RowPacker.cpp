@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -40,6 +42,29 @@ CellWant wantOf(SlotKind kind)
 }
 
 } // namespace
+
+SlotKind slotKindOf(FieldType type, bool natural)
+{
+    if (natural)
+        return SlotKind::Natural;
+    switch (type) {
+    case FieldType::Integer16:
+    case FieldType::Integer32:
+    case FieldType::Integer64: return SlotKind::Integer;
+    case FieldType::Float: return SlotKind::Real;
+    case FieldType::Date: return SlotKind::Date;
+    case FieldType::DateTime: return SlotKind::DateTime;
+    default: return SlotKind::Text;
+    }
+}
+
+bool sameName(std::string_view a, std::string_view b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
 
 // Where blocks and text chunks come from. The first few come from the ordinary heap; a large
 // result takes slabs of 2 MB aligned to their size, which the system may back with huge pages

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dataset/Connection.h"
+#include "dataset/FieldType.h"
 
 namespace dataset::detail {
 
@@ -25,6 +26,11 @@ enum class SlotKind : std::uint8_t {
 };
 
 enum class CellTag : std::uint8_t { Null = 0, Int = 1, Real = 2, Text = 3 };
+
+// How the cells of a field of that type are kept; `natural` for fields made from the result.
+SlotKind slotKindOf(FieldType type, bool natural = false);
+// Whether two column names are the same, letters compared without their case.
+bool sameName(std::string_view a, std::string_view b);
 
 // Where a column of the store is read from.
 struct ColumnPlan {
