@@ -177,7 +177,8 @@ INSERT INTO currency (code, name, status) VALUES ('RSD', 'Dinar', 'primary');
 // A new errand with two route items, stored under the number after its proposal, which another
 // workstation took meanwhile. The answer to its commit is lost; the next Apply finds the errand
 // stored and goes on from it: one errand, with both its items, under the number it was stored
-// under, which the user is told; a product added afterwards belongs to it.
+// under, which the user is told, and with what the user typed after the failure; a product
+// added afterwards belongs to it.
 TEST_P(LostAnswerTest, ANewErrandIsStoredOnceAndTheEditorGoesOnFromIt)
 {
     appendErrand();
@@ -215,6 +216,7 @@ TEST_P(LostAnswerTest, ANewErrandIsStoredOnceAndTheEditorGoesOnFromIt)
         const std::string number = stored("SELECT number" + where);
         EXPECT_NE(number, proposal);
 
+        typeInto(form, "CommentDBE", QStringLiteral("Hitno"));
         answersCome();
         dialogs.answer(MsgResult::OK);
         const Told again = told([&] { click(form, "ApplyButton"); });
@@ -224,6 +226,7 @@ TEST_P(LostAnswerTest, ANewErrandIsStoredOnceAndTheEditorGoesOnFromIt)
                                   "je sačuvan pod brojem \"" +
                                   number + "\".");
         EXPECT_EQ(scalar("SELECT COUNT(*)" + where), 1) << "stored once";
+        EXPECT_EQ(stored("SELECT comment" + where), "Hitno") << "what was typed since is written";
         EXPECT_EQ(scalar("SELECT COUNT(*) FROM transporterrand"), 4);
         EXPECT_EQ(errands().state(), DataSetState::Browse);
         EXPECT_EQ(errands().fieldByName("transporterrandid").asLargeInt(), id);
