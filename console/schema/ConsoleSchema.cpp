@@ -419,6 +419,14 @@ const std::vector<SchemaStep> &consoleSchemaSteps()
 {
     static const std::vector<SchemaStep> steps = {
         {1, firstSchema(Dialect::SQLite), firstSchema(Dialect::MariaDB)},
+        // The token that a workstation makes for a new errand and stores with it, so that a save
+        // whose answer was lost finds the errand it stored instead of storing it again. Errands
+        // stored before have none; no two share one.
+        {2,
+         {"ALTER TABLE transporterrand ADD COLUMN savetoken VARCHAR(36)",
+          "CREATE UNIQUE INDEX transporterrand_savetoken ON transporterrand (savetoken)"},
+         {"ALTER TABLE transporterrand ADD COLUMN IF NOT EXISTS savetoken VARCHAR(36), "
+          "ADD UNIQUE KEY IF NOT EXISTS transporterrand_savetoken (savetoken)"}},
     };
     return steps;
 }

@@ -143,15 +143,7 @@ void Query::post()
 {
     if (state_ != DataSetState::Edit && state_ != DataSetState::Insert)
         return;
-    // What the controls still hold is the user's input, kept with the row for a rollback.
-    takingControls_ = true;
-    try {
-        notify(DataEvent::UpdateData);
-    } catch (...) {
-        takingControls_ = false;
-        throw;
-    }
-    takingControls_ = false;
+    takeControls();
     keepForRollback(currentId());
     fire(beforePost);
     checkRowValues();
@@ -206,6 +198,19 @@ void Query::post()
     setState(DataSetState::Browse);
     notify(DataEvent::RecordChanged);
     fire(afterPost);
+}
+
+void Query::takeControls()
+{
+    // What the controls still hold is the user's input, kept with the row for a rollback.
+    takingControls_ = true;
+    try {
+        notify(DataEvent::UpdateData);
+    } catch (...) {
+        takingControls_ = false;
+        throw;
+    }
+    takingControls_ = false;
 }
 
 void Query::cancel()
@@ -391,6 +396,32 @@ void Query::takeStoredValue(Field &field, Value value)
     if (state_ == DataSetState::Edit)
         buffer_[i] = value;
     notify(DataEvent::RecordChanged, &field);
+}
+
+void Query::takeStoredRow(std::vector<Value> stored)
+{
+    if (state_ != DataSetState::Insert)
+        stateError("Samo novi zapis može postati sačuvani.");
+    if (stored.size() != fields_.size())
+        stateError("Sačuvani zapis nema ćelije svih polja.");
+    for (const auto &f : fields_) {
+        Value &cell = stored[static_cast<std::size_t>(f->index())];
+        cell = f->converted(std::move(cell));
+    }
+    takeControls();
+    const RowId row = currentId();
+    keepForRollback(row);
+    // As after the post of its insert and an edit.
+    if (const int k = keyIndex(); k >= 0)
+        buffer_[static_cast<std::size_t>(k)] = stored[static_cast<std::size_t>(k)];
+    assigned_.assign(buffer_.size(), false);
+    modified_ = buffer_ != stored;
+    RowChange &change = rows_->changeOf(row);
+    change.values = std::move(stored);
+    change.assigned.clear();
+    change.posted = true;
+    setState(DataSetState::Edit);
+    notify(DataEvent::RecordChanged);
 }
 
 int Query::keyIndex() const

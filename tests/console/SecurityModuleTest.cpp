@@ -25,6 +25,14 @@ using korvel::console::TSecurityModule;
 
 namespace {
 
+// A console from before schema versions had no save token for its errands either; on SQLite,
+// whose steps run once, the file is made without it.
+void DropSaveToken(dataset::Connection &c)
+{
+    c.execute("DROP INDEX transporterrand_savetoken");
+    c.execute("ALTER TABLE transporterrand DROP COLUMN savetoken");
+}
+
 class SecurityModuleTest : public ::testing::TestWithParam<dataset::Dialect> {
 protected:
     void SetUp() override
@@ -207,6 +215,7 @@ TEST_P(SecurityModuleTest, TheFirstConnectionUpgradesAnOlderDatabase)
     if (GetParam() == dataset::Dialect::SQLite) {
         demo_->execute("PRAGMA application_id = 0");
         demo_->execute("PRAGMA user_version = 0");
+        DropSaveToken(*demo_);
     } else {
         demo_->execute("DROP TABLE schemaversion");
     }
@@ -301,6 +310,7 @@ TEST(SecurityModuleSqliteTest, ForeignFilesAreRefusedUntouchedAndConsoleFilesCom
         c.execute("PRAGMA application_id = 0");
         c.execute("PRAGMA user_version = 0");
         c.execute("DROP TABLE documentcounter");
+        DropSaveToken(c);
         c.execute("INSERT INTO user (userid, username, firstname, lastname) VALUES (1, 'demo', "
                   "'Ana', 'Ilić')");
     };

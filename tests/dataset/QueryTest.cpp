@@ -1004,6 +1004,50 @@ TEST_P(QueryTest, ARolledBackTransactionPutsTheDatasetBackAsItWas)
     EXPECT_EQ(scalar("SELECT name FROM thing WHERE thingid = 1"), "alfa3");
 }
 
+// A new row whose earlier insert was stored, though the caller never learned it, takes that
+// stored row: no statement runs, the row is in edit with its input and the stored key, and the
+// next post writes what the input changed since. Inside a transaction that rolls back, it is
+// the new row with its input again.
+TEST_P(QueryTest, ANewRowTakesTheRowItsLostInsertStored)
+{
+    q->open();
+    q->append();
+    q->fieldByName("name").setString("novi");
+    q->fieldByName("amount").setFloat(5);
+    db->execute("INSERT INTO thing (thingid, name, amount) VALUES (9, 'novi', 4)");
+    const auto stored = [&] {
+        Statement st(*db, "SELECT t.*, NULL AS ownername FROM thing AS t WHERE thingid = 9");
+        st.open();
+        std::vector<Value> cells;
+        for (int i = 0; i < q->fieldCount(); ++i)
+            cells.push_back(st.value(q->field(i).fieldName()));
+        return cells;
+    };
+    {
+        Transaction t(*rec);
+        q->takeStoredRow(stored());
+        EXPECT_EQ(q->state(), DataSetState::Edit);
+    }
+    EXPECT_EQ(q->state(), DataSetState::Insert);
+    EXPECT_TRUE(q->fieldByName("thingid").isNull());
+    EXPECT_DOUBLE_EQ(q->fieldByName("amount").asFloat(), 5);
+
+    q->takeStoredRow(stored());
+    EXPECT_EQ(rec->writes, std::vector<std::string>{});
+    EXPECT_EQ(q->state(), DataSetState::Edit);
+    EXPECT_EQ(q->fieldByName("thingid").asLargeInt(), 9);
+    EXPECT_EQ(q->fieldByName("name").asString(), "novi");
+    EXPECT_DOUBLE_EQ(q->fieldByName("amount").asFloat(), 5) << "the input stays";
+    q->post();
+    EXPECT_EQ(rec->writes,
+              std::vector<std::string>{"UPDATE thing SET amount = ? WHERE thingid = ?"});
+    EXPECT_EQ(scalar("SELECT amount FROM thing WHERE thingid = 9"), "5");
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM thing WHERE name = 'novi'"), "1");
+    EXPECT_EQ(q->recordCount(), 5);
+    EXPECT_TRUE(errorOf([&] { q->takeStoredRow(stored()); }).has_value())
+        << "only a new row takes a stored one";
+}
+
 // The key of a parent written just now goes into the rows that have none, stored (beta) and
 // new alike, and into no other; the next apply writes them; a rollback takes it back.
 TEST_P(QueryTest, FillUnsetLinksTheRowsWithoutAValueAndApplyWritesThem)

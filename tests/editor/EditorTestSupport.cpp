@@ -24,7 +24,12 @@ dataset::Query &products() { return TransportDM->TransportErrandProductZQ; }
 
 bool EditorFixture::setUpDatabase(dataset::Dialect dialect, bool demoData)
 {
-    db = testing_support::freshDatabase(dialect);
+    return setUpDatabase(testing_support::freshDatabase(dialect), demoData);
+}
+
+bool EditorFixture::setUpDatabase(std::unique_ptr<dataset::Connection> connection, bool demoData)
+{
+    db = std::move(connection);
     if (!db)
         return false;
     korvel::createConsoleSchema(*db);

@@ -42,6 +42,9 @@ class EditorFixture : public ::testing::Test {
 protected:
     // A database of that engine; false when the engine is not configured (the case skips).
     bool setUpDatabase(dataset::Dialect dialect, bool demoData = false);
+    // The same on a connection to an empty database of the case's own making (on the servers of
+    // the case); false for none.
+    bool setUpDatabase(std::unique_ptr<dataset::Connection> connection, bool demoData = false);
     void TearDown() override;
 
     // The errand with that key as the only row of the errand dataset, as opening by id loads it.

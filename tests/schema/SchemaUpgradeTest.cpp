@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,10 @@ void recordVersion(Connection &c, int version)
         c.execute("UPDATE schemaversion SET version = " + std::to_string(version));
 }
 
+// The version `n` steps after the program's, as a number and as a query gives it.
+int later(int n) { return korvel::consoleSchemaVersion() + n; }
+std::string laterText(int n) { return std::to_string(later(n)); }
+
 // The program's steps followed by `more` of the test's own.
 std::vector<SchemaStep> programStepsAnd(std::vector<SchemaStep> more)
 {
@@ -133,7 +138,7 @@ std::vector<SchemaStep> programStepsAnd(std::vector<SchemaStep> more)
 // filled from the errands there are, and a column of the errand. Their MariaDB statements are
 // safe to run again, as a step's must be.
 const SchemaStep kCostTable = {
-    2,
+    later(1),
     {"CREATE TABLE errandcost (errandcostid INTEGER PRIMARY KEY AUTOINCREMENT, "
      "transporterrandid BIGINT NOT NULL REFERENCES transporterrand (transporterrandid) "
      "ON DELETE CASCADE, amount DOUBLE)",
@@ -149,7 +154,7 @@ const SchemaStep kCostTable = {
      "transporterrand AS e WHERE e.status = 'z' AND NOT EXISTS (SELECT 1 FROM errandcost AS c "
      "WHERE c.transporterrandid = e.transporterrandid)"}};
 const SchemaStep kRevenueColumn = {
-    3,
+    later(2),
     {"ALTER TABLE transporterrand ADD COLUMN revenue DOUBLE"},
     {"ALTER TABLE transporterrand ADD COLUMN IF NOT EXISTS revenue DOUBLE"}};
 
@@ -177,7 +182,7 @@ TEST_P(SchemaUpgradeTest, TheFirstProgramsDatabaseUpgradesWithNothingLost)
     EXPECT_EQ(korvel::runSchemaSteps(*db, programStepsAnd({kCostTable, kRevenueColumn})),
               sqlite() ? 1 : 0);
 
-    EXPECT_EQ(korvel::recordedSchemaVersion(*db), 3);
+    EXPECT_EQ(korvel::recordedSchemaVersion(*db), later(2));
     EXPECT_EQ(korvel::consoleDatabaseKind(*db), korvel::ConsoleDatabaseKind::Console);
     EXPECT_EQ(everyRow(*db, statements), before);
     EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM transporterrand"), 50);
@@ -195,10 +200,42 @@ TEST_P(SchemaUpgradeTest, TheFirstProgramsDatabaseUpgradesWithNothingLost)
               scalar(*db, "SELECT COUNT(*) FROM transporterrand WHERE status = 'z'"));
 }
 
+// The upgrade of the first program's database gives every errand stored there an empty save
+// token, which a new errand's save fills: never the same twice.
+TEST_P(SchemaUpgradeTest, TheFirstProgramsErrandsGetAnEmptySaveToken)
+{
+    auto db = versionOneDatabase(GetParam());
+    if (!db)
+        GTEST_SKIP() << "MariaDB is not configured";
+
+    korvel::upgradeConsoleSchema(*db);
+
+    // A connection of its own reads the columns as the upgraded table has them.
+    auto upgraded = testing_support::anotherConnection(*db);
+    const auto &columns = upgraded->tableColumns("transporterrand");
+    const auto token = std::find_if(columns.begin(), columns.end(),
+                                    [](const auto &c) { return c.name == "savetoken"; });
+    ASSERT_NE(token, columns.end());
+    EXPECT_TRUE(token->unique);
+    EXPECT_EQ(scalar(*db, "SELECT COUNT(*) FROM transporterrand WHERE savetoken IS NULL"), 50);
+    const std::string give = "UPDATE transporterrand SET savetoken = "
+                             "'c0ffee00-0000-4000-8000-000000000001' WHERE transporterrandid = ";
+    db->execute(give + "44");
+    const auto twice = errorOf([&] {
+        db->execute(give + std::to_string(
+                               scalar(*db, "SELECT MIN(transporterrandid) FROM transporterrand")));
+    });
+    ASSERT_TRUE(twice.has_value());
+    EXPECT_EQ(twice->category(), dataset::ErrorCategory::Constraint) << twice->what();
+}
+
 // On MariaDB an interrupted step runs again from its first statement: each of the program's
-// steps, run again over what it made, changes nothing.
+// steps, run again over what it made, changes nothing. (On SQLite a step is one transaction
+// with its version, and never runs again.)
 TEST_P(SchemaUpgradeTest, EveryStepOfTheProgramRunsAgainWithoutHarm)
 {
+    if (sqlite())
+        GTEST_SKIP() << "a step on SQLite is never interrupted half-way";
     auto db = versionOneDatabase(GetParam());
     if (!db)
         GTEST_SKIP() << "MariaDB is not configured";
@@ -240,23 +277,23 @@ TEST_P(SchemaUpgradeTest, StepsRunInOrderEachOnce)
     korvel::createConsoleSchema(*db);
     db->execute("CREATE TABLE steprun (version INT)");
     // Step 3 fills the table that step 2 makes.
-    const SchemaStep two = notingStep(2, {"CREATE TABLE place (name VARCHAR(50))"},
+    const SchemaStep two = notingStep(later(1), {"CREATE TABLE place (name VARCHAR(50))"},
                                       {"CREATE TABLE IF NOT EXISTS place (name VARCHAR(50))"});
-    const SchemaStep three = notingStep(3, {"INSERT INTO place (name) VALUES ('Niš')"},
+    const SchemaStep three = notingStep(later(2), {"INSERT INTO place (name) VALUES ('Niš')"},
                                         {"INSERT INTO place (name) SELECT 'Niš' FROM DUAL WHERE "
                                          "NOT EXISTS (SELECT 1 FROM place)"});
 
-    EXPECT_EQ(korvel::runSchemaSteps(*db, programStepsAnd({two})), 1);
-    EXPECT_EQ(korvel::recordedSchemaVersion(*db), 2);
-    EXPECT_EQ(runsOf(*db), (Runs{{"2", "1"}}));
+    EXPECT_EQ(korvel::runSchemaSteps(*db, programStepsAnd({two})), later(0));
+    EXPECT_EQ(korvel::recordedSchemaVersion(*db), later(1));
+    EXPECT_EQ(runsOf(*db), (Runs{{laterText(1), "1"}}));
 
-    EXPECT_EQ(korvel::runSchemaSteps(*db, programStepsAnd({two, three})), 2);
-    EXPECT_EQ(korvel::recordedSchemaVersion(*db), 3);
-    EXPECT_EQ(runsOf(*db), (Runs{{"2", "1"}, {"3", "1"}}));
+    EXPECT_EQ(korvel::runSchemaSteps(*db, programStepsAnd({two, three})), later(1));
+    EXPECT_EQ(korvel::recordedSchemaVersion(*db), later(2));
+    EXPECT_EQ(runsOf(*db), (Runs{{laterText(1), "1"}, {laterText(2), "1"}}));
     EXPECT_EQ(rowsOf(*db, "SELECT name FROM place"), (Runs{{"Niš"}}));
 
-    EXPECT_EQ(korvel::runSchemaSteps(*db, programStepsAnd({two, three})), 3);
-    EXPECT_EQ(runsOf(*db), (Runs{{"2", "1"}, {"3", "1"}}));
+    EXPECT_EQ(korvel::runSchemaSteps(*db, programStepsAnd({two, three})), later(2));
+    EXPECT_EQ(runsOf(*db), (Runs{{laterText(1), "1"}, {laterText(2), "1"}}));
 }
 
 TEST_P(SchemaUpgradeTest, AFailingStepLeavesTheLastGoodVersion)
@@ -266,9 +303,9 @@ TEST_P(SchemaUpgradeTest, AFailingStepLeavesTheLastGoodVersion)
         GTEST_SKIP() << "MariaDB is not configured";
     korvel::createConsoleSchema(*db);
     db->execute("CREATE TABLE steprun (version INT)");
-    const SchemaStep two = notingStep(2, {}, {});
+    const SchemaStep two = notingStep(later(1), {}, {});
     const auto three = [](const char *last) {
-        return notingStep(3, {"CREATE TABLE halfdone (id INT)", last},
+        return notingStep(later(2), {"CREATE TABLE halfdone (id INT)", last},
                           {"CREATE TABLE IF NOT EXISTS halfdone (id INT)", last});
     };
 
@@ -278,24 +315,24 @@ TEST_P(SchemaUpgradeTest, AFailingStepLeavesTheLastGoodVersion)
     });
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->category(), dataset::ErrorCategory::Statement) << error->what();
-    EXPECT_EQ(korvel::recordedSchemaVersion(*db), 2);
+    EXPECT_EQ(korvel::recordedSchemaVersion(*db), later(1));
     if (sqlite()) {
-        // Step 3 was one transaction: nothing of it is left.
+        // The failed step was one transaction: nothing of it is left.
         EXPECT_FALSE(korvel::tableExists(*db, "halfdone"));
-        EXPECT_EQ(runsOf(*db), (Runs{{"2", "1"}}));
+        EXPECT_EQ(runsOf(*db), (Runs{{laterText(1), "1"}}));
     } else {
-        // MariaDB commits each statement: what step 3 did before the failure stays, and its next
-        // run passes over it.
+        // MariaDB commits each statement: what the failed step did before the failure stays, and
+        // its next run passes over it.
         EXPECT_TRUE(korvel::tableExists(*db, "halfdone"));
-        EXPECT_EQ(runsOf(*db), (Runs{{"2", "1"}, {"3", "1"}}));
+        EXPECT_EQ(runsOf(*db), (Runs{{laterText(1), "1"}, {laterText(2), "1"}}));
         EXPECT_EQ(rowsOf(*db, "SELECT upgradingto FROM schemaversion"), (Runs{{"<null>"}}))
             << "the failed upgrade gave its claim back";
     }
 
     EXPECT_EQ(korvel::runSchemaSteps(
                   *db, programStepsAnd({two, three("INSERT INTO halfdone VALUES (1)")})),
-              2);
-    EXPECT_EQ(korvel::recordedSchemaVersion(*db), 3);
+              later(1));
+    EXPECT_EQ(korvel::recordedSchemaVersion(*db), later(2));
     EXPECT_EQ(rowsOf(*db, "SELECT id FROM halfdone"), (Runs{{"1"}}));
 }
 
@@ -339,14 +376,14 @@ TEST(SchemaUpgradeSqlite, WorkstationsStartingTogetherUpgradeOnce)
     auto db = testing_support::freshDatabase(Dialect::SQLite);
     korvel::createConsoleSchema(*db);
     db->execute("CREATE TABLE steprun (version INT)");
-    // Step 2 takes a while, so that the others arrive while it runs; a second run would fail at
-    // its CREATE TABLE.
+    // The first step takes a while, so that the others arrive while it runs; a second run would
+    // fail at its CREATE TABLE.
     const auto steps = programStepsAnd(
-        {notingStep(2,
+        {notingStep(later(1),
                     {"CREATE TABLE filler AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
                      "i + 1 FROM n WHERE i < 200000) SELECT i FROM n"},
                     {}),
-         notingStep(3, {}, {})});
+         notingStep(later(2), {}, {})});
     constexpr int kWorkstations = 8;
     std::latch start(kWorkstations);
     std::mutex lock;
@@ -367,8 +404,8 @@ TEST(SchemaUpgradeSqlite, WorkstationsStartingTogetherUpgradeOnce)
         w.join();
 
     EXPECT_EQ(errors, std::vector<std::string>{});
-    EXPECT_EQ(korvel::recordedSchemaVersion(*db), 3);
-    EXPECT_EQ(runsOf(*db), (Runs{{"2", "1"}, {"3", "1"}}));
+    EXPECT_EQ(korvel::recordedSchemaVersion(*db), later(2));
+    EXPECT_EQ(runsOf(*db), (Runs{{laterText(1), "1"}, {laterText(2), "1"}}));
 }
 
 // Of two workstations that both read the old version, the one that claims the upgrade second
@@ -381,7 +418,7 @@ TEST(SchemaUpgradeMariaDb, TwoWorkstationsThatReadTheOldVersionTogetherUpgradeOn
         GTEST_SKIP() << "MariaDB is not configured";
     korvel::createConsoleSchema(*db);
     db->execute("CREATE TABLE steprun (version INT)");
-    const auto steps = programStepsAnd({notingStep(2, {}, {"DO 0"})});
+    const auto steps = programStepsAnd({notingStep(later(1), {}, {"DO 0"})});
     auto &late = dynamic_cast<testing_support::InterposedConnection &>(*db);
     testing_support::InterposedConnection early(testing_support::anotherConnection(*db));
     std::promise<void> earlyInStep, lateClaimed;
@@ -417,8 +454,8 @@ TEST(SchemaUpgradeMariaDb, TwoWorkstationsThatReadTheOldVersionTogetherUpgradeOn
 
     EXPECT_TRUE(held && claimed) << "the two did not meet";
     EXPECT_EQ(otherError, "");
-    EXPECT_EQ(korvel::recordedSchemaVersion(*db), 2);
-    EXPECT_EQ(runsOf(*db), (Runs{{"2", "1"}}));
+    EXPECT_EQ(korvel::recordedSchemaVersion(*db), later(1));
+    EXPECT_EQ(runsOf(*db), (Runs{{laterText(1), "1"}}));
 }
 
 // A workstation that dies in the middle of a step leaves its claim on the upgrade; the next
@@ -437,7 +474,7 @@ TEST(SchemaUpgradeMariaDb, AnUpgradeWhoseWorkstationDiedIsTakenOver)
         try {
             auto connection = dataset::createMariaDbConnection(settings);
             connection->open();
-            korvel::runSchemaSteps(*connection, programStepsAnd({{2, {}, {"DO SLEEP(5)"}}}));
+            korvel::runSchemaSteps(*connection, programStepsAnd({{later(1), {}, {"DO SLEEP(5)"}}}));
         } catch (...) {
         }
         ::_exit(0);
@@ -454,10 +491,10 @@ TEST(SchemaUpgradeMariaDb, AnUpgradeWhoseWorkstationDiedIsTakenOver)
     ::waitpid(child, nullptr, 0);
     ASSERT_TRUE(running) << "the dying workstation never started its step";
 
-    const SchemaStep two = {2, {}, {"CREATE TABLE IF NOT EXISTS place (name VARCHAR(50))"}};
-    EXPECT_EQ(korvel::runSchemaSteps(*db, programStepsAnd({two}), std::chrono::milliseconds(500)),
-              1);
-    EXPECT_EQ(korvel::recordedSchemaVersion(*db), 2);
+    const SchemaStep next = {later(1), {}, {"CREATE TABLE IF NOT EXISTS place (name VARCHAR(50))"}};
+    EXPECT_EQ(korvel::runSchemaSteps(*db, programStepsAnd({next}), std::chrono::milliseconds(500)),
+              later(0));
+    EXPECT_EQ(korvel::recordedSchemaVersion(*db), later(1));
     EXPECT_TRUE(korvel::tableExists(*db, "place"));
 }
 

@@ -68,13 +68,14 @@ int TcpProxy::connectToServer() const
     return fd;
 }
 
-// Moves what one side sent to the other; false when the side closed.
-bool TcpProxy::forward(int from, int to)
+bool TcpProxy::forward(int from, int to, bool drop)
 {
     char buffer[16384];
     const ssize_t n = ::read(from, buffer, sizeof buffer);
     if (n <= 0)
         return false;
+    if (drop)
+        return true;
     for (ssize_t sent = 0; sent < n;) {
         const ssize_t w =
             ::send(to, buffer + sent, static_cast<std::size_t>(n - sent), MSG_NOSIGNAL);
@@ -133,9 +134,9 @@ void TcpProxy::run()
         for (std::size_t i = 0; i < polled; ++i) {
             const pollfd &c = fds[1 + 2 * i], &s = fds[2 + 2 * i];
             const bool alive = (!(c.revents & (POLLIN | POLLHUP | POLLERR)) ||
-                                forward(pairs_[i].client, pairs_[i].server)) &&
+                                forward(pairs_[i].client, pairs_[i].server, false)) &&
                                (!(s.revents & (POLLIN | POLLHUP | POLLERR)) ||
-                                forward(pairs_[i].server, pairs_[i].client));
+                                forward(pairs_[i].server, pairs_[i].client, muted_));
             if (alive) {
                 open.push_back(pairs_[i]);
             } else {

@@ -21,6 +21,10 @@ public:
     // While held, nothing is forwarded: the server seems to stand still, as one stopped by
     // SIGSTOP; its clients wait for an answer.
     void hold(bool held) { held_ = held; }
+    // While muted, what the server sends is dropped and what the clients send still goes
+    // through: a statement reaches the server, which does it, and its answer is lost on the way
+    // back, as when the network fails between the two just then.
+    void mute(bool muted) { muted_ = muted; }
     // While cut, the server seems stopped: the connections it had are closed and new ones are
     // refused. Uncut, it takes connections again on the same port. Returns once done.
     void cut(bool cut);
@@ -32,7 +36,8 @@ private:
 
     void listen();
     int connectToServer() const;
-    static bool forward(int from, int to);
+    // Moves what one side sent to the other (drops it when `drop`); false when the side closed.
+    static bool forward(int from, int to, bool drop);
     void closeAll();
     void run();
 
@@ -40,7 +45,7 @@ private:
     unsigned port_ = 0;
     int listener_ = -1; // -1 while cut
     std::vector<Pair> pairs_;
-    std::atomic<bool> held_{false}, cutWanted_{false}, cutDone_{false}, stop_{false};
+    std::atomic<bool> held_{false}, muted_{false}, cutWanted_{false}, cutDone_{false}, stop_{false};
     std::thread thread_;
 };
 

@@ -61,6 +61,8 @@ inline constexpr TransportFieldSpec kTransportErrandFields[] = {
     {"runloadingstartdate", F::Date, 0, "Real. datum istov. od", false, ""},
     {"runloadingenddate", F::Date, 0, "Real. datum istov. do", false, ""},
     {"description", F::Memo, 0, "", false, ""},
+    // What a new errand's saves use to find it stored (TakeStoredNewTransportErrand).
+    {"savetoken", F::String, 36, "", false, ""},
     // Display columns of the errand query.
     {"driver", F::String, 51, "Vozač", false, ""},
     {"vehicle", F::String, 16, "Vozilo", false, ""},

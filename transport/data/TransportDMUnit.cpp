@@ -8,6 +8,8 @@
 #include <random>
 #include <thread>
 
+#include <QUuid>
+
 #include "data/TransportDMFields.h"
 #include "data/TransportErrandNumber.h"
 #include "data/TransportOptionKeys.h"
@@ -334,6 +336,32 @@ std::string TTransportDM::PostNewTransportErrand(const std::string &proposedNumb
     }
 }
 
+std::optional<std::string>
+TTransportDM::TakeStoredNewTransportErrand(const std::string &proposedNumber)
+{
+    dataset::Query &errand = TransportErrandZQ;
+    const dataset::Field &token = errand.fieldByName("savetoken");
+    if (errand.state() != dataset::DataSetState::Insert || token.isNull())
+        return std::nullopt;
+    dataset::Statement st(korvel::RequireConnection(ZConnection()),
+                          TransportErrandSQLText("WHERE te.savetoken = :token"));
+    st.bind("token", token.asString());
+    st.open();
+    if (st.eof())
+        return std::nullopt;
+    std::vector<dataset::Value> stored;
+    for (int i = 0; i < errand.fieldCount(); ++i)
+        stored.push_back(st.value(errand.field(i).fieldName()));
+    dataset::Field &number = errand.fieldByName("number");
+    const bool untouched = !proposedNumber.empty() && number.asString() == proposedNumber;
+    errand.takeStoredRow(std::move(stored));
+    if (!untouched)
+        return std::string();
+    const std::string storedNumber = st.value("number").asText();
+    errand.takeStoredValue(number, dataset::Value(storedNumber));
+    return storedNumber == proposedNumber ? std::string() : storedNumber;
+}
+
 std::int32_t TTransportDM::CreateTransportErrandDocument(
     const std::string &Comment, std::int32_t PartnerID, std::int32_t WarehouseID,
     const std::string &CurrencyCode, const std::function<std::string()> &NewDocumentNumber)
@@ -510,6 +538,8 @@ void TTransportDM::TransportErrandZQNewRecord(dataset::Query &dataSet)
 {
     dataSet.fieldByName("transporterranddate").setDateTime(dataset::today());
     dataSet.fieldByName("status").setString("a");
+    dataSet.fieldByName("savetoken")
+        .setString(QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString());
     std::int32_t id = 0;
     std::string name;
     if (GetUser(id, name, true)) {

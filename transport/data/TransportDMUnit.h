@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -48,6 +49,13 @@ public:
     // Answers the number stored when it is not the proposal, else empty. A number the user
     // typed is refused as every post refuses it; on any refusal the row keeps its input.
     std::string PostNewTransportErrand(const std::string &proposedNumber);
+    // For a save of the new row of the errand dataset after an earlier one failed: whether that
+    // one stored the errand though it never learned so (the answer to its commit was lost), as
+    // the errand that holds the row's save token tells. When it did, the row becomes that
+    // stored errand, in edit with the input it has, and a number still the untouched proposal
+    // becomes the number the errand was stored under. Answers that number when it is not the
+    // proposal, else empty; nothing, and nothing changes, when no errand holds the token.
+    std::optional<std::string> TakeStoredNewTransportErrand(const std::string &proposedNumber);
     // Writes a new invoice of the current errand, all of it or nothing, in one transaction:
     // the document row (its number the one NewDocumentNumber takes, one blank, the errand's
     // partner number) and a line for each product of the product list, in the list's order,

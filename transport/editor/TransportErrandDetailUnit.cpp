@@ -423,17 +423,30 @@ void TTransportErrandDetailForm::CustomApplyExecute()
     dataset::Query &errand = TransportDM->TransportErrandZQ;
     std::string stored;
     bool closedMeanwhile = false;
+    bool storedBefore = false;
     const auto save = [&] {
         closedMeanwhile = ClosedMeanwhile();
         if (closedMeanwhile)
             dataset::abortOperation();
         stored.clear();
-        if (errand.state() == DataSetState::Edit)
+        storedBefore = false;
+        if (errand.state() == DataSetState::Insert && FNewErrandSaveTried) {
+            // An earlier save that failed may have stored the errand all the same, with its items
+            // and products: the save goes on from the errand stored.
+            const auto found = TransportDM->TakeStoredNewTransportErrand(FProposedNumber);
+            storedBefore = found.has_value();
+            stored = found.value_or("");
+        }
+        if (errand.state() == DataSetState::Edit) {
             errand.post();
-        else if (errand.state() == DataSetState::Insert)
+        } else if (errand.state() == DataSetState::Insert) {
+            FNewErrandSaveTried = true;
             stored = PostTransportErrand();
-        TransportErrandItemsApply();
-        TransportErrandProductsApply();
+        }
+        if (!storedBefore) {
+            TransportErrandItemsApply();
+            TransportErrandProductsApply();
+        }
     };
     try {
         // All of it or nothing. A rollback puts the datasets back as they were before (a new
@@ -444,6 +457,11 @@ void TTransportErrandDetailForm::CustomApplyExecute()
         if (closedMeanwhile)
             ReloadStatusOnRequest();
         throw;
+    }
+    if (storedBefore) {
+        // The lists show what was stored with the errand.
+        TransportErrandItemsOpen();
+        TransportErrandProductsOpen();
     }
     if (!stored.empty())
         widgets::ShowInformation(

@@ -143,6 +143,8 @@ private:
     std::unique_ptr<Ui::TransportErrandDetailForm> ui;
     // The number proposed when the editor opened on a new errand.
     std::string FProposedNumber;
+    // A save of the new errand has been tried: the next one first looks whether it was stored.
+    bool FNewErrandSaveTried = false;
     QPushButton *CopyButton = nullptr;
     QPushButton *PrintCardButton = nullptr;
     QPushButton *PrintButton = nullptr;

@@ -126,6 +126,12 @@ public:
     // one) as if it had been read: the row and an edit in progress show it, and no post writes
     // it back. For a column that another workstation changed meanwhile.
     void takeStoredValue(Field &field, Value value);
+    // Takes the new row as the stored row whose cells `stored` holds (one per field, in field
+    // order), which an earlier write of this row stored while its caller never learned it (the
+    // answer to its commit was lost). No statement runs: the row is that stored row from now on,
+    // in edit with the input it had and the stored key, so that the next post writes what
+    // differs.
+    void takeStoredRow(std::vector<Value> stored);
     // Leaves edit or insert: posts when modified, otherwise cancels.
     void checkBrowseMode();
 
@@ -214,6 +220,8 @@ private:
     void scrollTo(int row);
     void beginNewRow(bool atEnd);
     void checkRowValues() const;
+    // Takes into the edit buffer what the controls still hold.
+    void takeControls();
     detail::RowWriter writer();
     int keyIndex() const;
     void removeRow(RowId row);
