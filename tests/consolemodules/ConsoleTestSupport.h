@@ -12,6 +12,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -69,17 +70,18 @@ W *namedChild(QWidget &window, const char *name)
     return found;
 }
 
-// Runs `act` on the next modal window of type W once it is shown, inside its event loop; with
-// `besides`, on the next one other than that window (the one shown now, whose own event loop
-// runs while the next is being made).
+// Runs `act` on the next modal window of type W once it is shown, inside its event loop: not
+// on the one shown now, whose own event loop runs while the next is being made (while its
+// statements are answered).
 template <class W>
-void whenModal(QObject &context, std::function<void(W &)> act, const QWidget *besides = nullptr)
+void whenModal(QObject &context, std::function<void(W &)> act)
 {
     auto *timer = new QTimer(&context);
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, besides] {
+    const QPointer<QWidget> shown = QApplication::activeModalWidget();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, shown] {
         auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (window != nullptr && window != besides) {
+        if (window != nullptr && window != shown.data()) {
             timer->stop();
             timer->deleteLater();
             act(*window);

@@ -130,18 +130,14 @@ protected:
         QTest::keyClick(&list(), key, Qt::ControlModifier);
     }
 
-    // Checks the next modal window and closes it; not the one shown now, whose event loop runs
-    // while the next one is made (a print's statements run meanwhile).
+    // Checks the next modal window, then closes it.
     void checkModal(const std::string &name, bool *checked)
     {
-        console_tests::whenModal<QDialog>(
-            context,
-            [name, checked](QDialog &modal) {
-                expectInsideTheScreen(modal, name);
-                *checked = true;
-                modal.reject();
-            },
-            QApplication::activeModalWidget());
+        console_tests::whenModal<QDialog>(context, [name, checked](QDialog &modal) {
+            expectInsideTheScreen(modal, name);
+            *checked = true;
+            modal.reject();
+        });
     }
 
     QTemporaryDir folder;

@@ -9,12 +9,13 @@
 
 namespace testing_support {
 
-ModalScript::ModalScript(std::function<void(QWidget &)> act) : act_(std::move(act))
+ModalScript::ModalScript(std::function<void(QWidget &)> act)
+    : shown_(QApplication::activeModalWidget()), act_(std::move(act))
 {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         QWidget *window = QApplication::activeModalWidget();
-        if (window == nullptr || !window->isVisible())
+        if (window == nullptr || window == shown_.data() || !window->isVisible())
             return;
         timer_.stop();
         ran_ = true;

@@ -5,14 +5,17 @@
 #include <functional>
 #include <string>
 
+#include <QPointer>
 #include <QTimer>
 
 class QWidget;
 
 namespace testing_support {
 
-// Runs `act` inside the next modal window once its loop runs. A window still open when `act`
-// returns fails the test and is closed. Looks for windows while it lives.
+// Runs `act` inside the next modal window once its loop runs: not in the one shown when the
+// script was made, whose own loop runs while the next is being made (while its statements are
+// answered). A window still open when `act` returns fails the test and is closed. Looks for
+// windows while it lives.
 class ModalScript {
 public:
     explicit ModalScript(std::function<void(QWidget &)> act);
@@ -27,6 +30,7 @@ public:
 
 private:
     QTimer timer_;
+    QPointer<QWidget> shown_;
     std::function<void(QWidget &)> act_;
     bool ran_ = false;
     std::string windowClass_;
