@@ -25,7 +25,7 @@ constexpr Load kQuickUsers{32, 5, true};
 // On the test hosts a copy costs some twenty round trips of 50 ms, and the copies wait for
 // each other's document number: fewer each there.
 constexpr Load kQuickUsersOnTestHosts{32, 2, true};
-constexpr Load kBurst{64, 20, false};
+constexpr Load kBurst{64, kSanitizedBuild ? 6 : 20, false};
 constexpr int kErrands = 4;
 constexpr int kProductsEach = 3;
 

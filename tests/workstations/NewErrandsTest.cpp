@@ -19,7 +19,7 @@ namespace {
 constexpr int kWorkstations = 32;
 // On the test hosts each save costs some ten round trips of 50 ms, and the saves of one number
 // wait for each other: fewer each there.
-constexpr int kErrandsEach = 25, kErrandsEachOnTestHosts = 3;
+constexpr int kErrandsEach = kSanitizedBuild ? 8 : 25, kErrandsEachOnTestHosts = 3;
 constexpr int kItemsEach = 2;
 
 using NewErrandsTest = WorkstationsTest;

@@ -24,6 +24,16 @@
 
 namespace workstations {
 
+// The sanitized build runs every workstation several times slower, so that a burst of the usual
+// size can meet the time bound of the conflict re-runs by the test's own slowness alone (seen on
+// two processors). Its bursts are smaller: its run looks for memory errors, and the other builds
+// check the counts at full size.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitizedBuild = true;
+#else
+inline constexpr bool kSanitizedBuild = false;
+#endif
+
 // What one workstation did, or all of them together.
 struct Tally {
     std::int64_t saved = 0;     // operations done
