@@ -266,12 +266,13 @@ TEST_P(SearchFrameTest, EveryFilledKeyIsOneConditionInItsOrderWithItsValueBound)
             "te.transporterranddate >= :search4", "te.transporterranddate <= :search5",
             "u.firstname LIKE :search6", "u.lastname LIKE :search7", "e.firstname LIKE :search8",
             "e.lastname LIKE :search9", "te.status = 'z'", "p.name LIKE :search10",
-            "tp.name LIKE :search11", "te.vehicleid = 2"}));
-    ASSERT_EQ(sql.Params().size(), 11u);
+            "tp.name LIKE :search11", "te.vehicleid = :search12"}));
+    ASSERT_EQ(sql.Params().size(), 12u);
     EXPECT_EQ(sql.Params()[0].second.asText(), "x'%");
     EXPECT_EQ(sql.Params()[3].second.asText(), "2024-03-01");
     EXPECT_EQ(sql.Params()[4].second.asText(), "2024-03-31");
     EXPECT_EQ(sql.Params()[5].second.asText(), "x'%");
+    EXPECT_EQ(sql.Params()[11].second.asInt(), 2) << "the picked vehicle's id";
     // The statement runs: every value is bound, none breaks the text.
     frame.FindButton->click();
     EXPECT_TRUE(dialogs.shown.empty());

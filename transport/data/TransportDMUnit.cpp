@@ -491,11 +491,11 @@ void TTransportDM::TakeStoredTransportErrand(std::int64_t ID, const std::set<std
 
 std::int32_t TTransportDM::GetActiveVehicleTransportErrandID(std::int32_t VehicleID)
 {
-    dataset::Statement st(
-        korvel::RequireConnection(ZConnection()),
-        "SELECT transporterrandid FROM transporterrand WHERE vehicleid = " +
-            std::to_string(VehicleID) +
-            " AND status = 'a' ORDER BY transporterranddate DESC, transporterrandid DESC");
+    dataset::Statement st(korvel::RequireConnection(ZConnection()),
+                          "SELECT transporterrandid FROM transporterrand WHERE vehicleid = :id "
+                          "AND status = 'a' ORDER BY transporterranddate DESC, transporterrandid "
+                          "DESC");
+    st.bind("id", dataset::Value(std::int64_t{VehicleID}));
     st.open();
     return st.eof() ? 0 : static_cast<std::int32_t>(st.value(0).asInt());
 }

@@ -79,8 +79,8 @@ bool TransportErrandGet(std::int32_t id, korvel::TTransportErrandDesc &errand)
 {
     // Not the shared errand dataset: the tab's list stays as it is.
     dataset::Query q(TransportDM->ZConnection());
-    q.setSql(
-        TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(id)));
+    q.setSql(TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = :transporterrandid"));
+    q.setParam("transporterrandid", dataset::Value(std::int64_t{id}));
     q.open();
     if (q.isEmpty())
         return false;

@@ -74,7 +74,7 @@ korvel::TSearchSQL TransportErrandSearchSQL(const TransportErrandSearchCells &ce
     prefix("partner", "p.name");
     prefix("transporter", "tp.name");
     if (vehicleId > 0)
-        sql.Add("te.vehicleid = " + std::to_string(vehicleId));
+        sql.Add("te.vehicleid =", dataset::Value(std::int64_t{vehicleId}));
     // Newest first, as the list shows it: the rows come in their final order, the first ones
     // first (the index on the date, which carries the key, serves it).
     sql.SetOrderBy("te.transporterranddate DESC, te.transporterrandid DESC");

@@ -121,8 +121,8 @@ void TTransportSnapin::OpenTransportErrand(std::int32_t id)
     dataset::Query &q = TransportDM->TransportErrandZQ;
     if (q.active())
         q.close();
-    q.setSql(
-        TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = " + std::to_string(id)));
+    q.setSql(TTransportDM::TransportErrandSQL("WHERE te.transporterrandid = :transporterrandid"));
+    q.setParam("transporterrandid", dataset::Value(std::int64_t{id}));
     q.open();
     q.first();
     if (q.isEmpty())
