@@ -93,12 +93,15 @@ public:
         if (given_ <= kOrdinary || bytes > kSlab)
             return std::make_shared_for_overwrite<std::byte[]>(bytes);
         bytes = (bytes + 63) / 64 * 64;
-        if (!slab_ || used_ + bytes > kSlab) {
-            slab_ = nextSlab();
-            used_ = 0;
+        // Blocks and text chunks are carved from slabs of their own: mixed, a block that no
+        // longer fits behind the chunks left the rest of its slab unused, written and held.
+        Carving &carving = bytes <= kChunk ? texts_ : blocks_;
+        if (!carving.slab || carving.used + bytes > kSlab) {
+            carving.slab = nextSlab();
+            carving.used = 0;
         }
-        std::shared_ptr<std::byte[]> piece(slab_, slab_.get() + used_);
-        used_ += bytes;
+        std::shared_ptr<std::byte[]> piece(carving.slab, carving.slab.get() + carving.used);
+        carving.used += bytes;
         return piece;
     }
 
@@ -160,8 +163,12 @@ private:
         return std::shared_ptr<std::byte[]>(slab, [](std::byte *p) { ::munmap(p, kSlab); });
     }
 
-    std::shared_ptr<std::byte[]> slab_; // being carved
-    std::size_t used_ = 0;
+    // A slab being carved, and how much of it is given out.
+    struct Carving {
+        std::shared_ptr<std::byte[]> slab;
+        std::size_t used = 0;
+    };
+    Carving blocks_, texts_;
     std::size_t given_ = 0;
     std::thread helper_;
     std::mutex mutex_;
