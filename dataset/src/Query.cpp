@@ -272,15 +272,17 @@ void Query::takeLoaded()
     detail::Load::Taken taken = load_->take();
     if (!taken.layout.plan.empty())
         rows_->begin(std::move(taken.layout));
+    const auto before = static_cast<RowId>(rows_->storedCount());
+    if (taken.batch.rows > 0)
+        rows_->append(std::move(taken.batch));
+    // After the append: the first rows that the whole statement ordered otherwise may have come
+    // in this same batch, when the loader was quicker than this thread.
     bool reordered = false;
     if (taken.removeTo > taken.removeFrom) {
         for (auto row = static_cast<RowId>(taken.removeFrom); row < taken.removeTo; ++row)
             rows_->remove(row);
         reordered = true;
     }
-    const auto before = static_cast<RowId>(rows_->storedCount());
-    if (taken.batch.rows > 0)
-        rows_->append(std::move(taken.batch));
     if (reordered)
         rebuildView(currentId());
     else
