@@ -143,6 +143,10 @@ void checkStatement(const TransportErrandSearchCells &cells, std::int32_t vehicl
                 value);
             continue;
         }
+        if (on == "te.vehicleid") {
+            check(vehicleId > 0 && value.isInt() && value.asInt() == vehicleId);
+            continue;
+        }
         if (on == "te.number" && condition.find(" LIKE ") == std::string::npos) {
             (condition.find(">=") != std::string::npos ? low : high) = std::string(value.text());
             continue;
